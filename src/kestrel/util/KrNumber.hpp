@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+/// The engine's numeric conversions, in one place so that every subsystem converts alike.
+///
+/// Doubles become 32-bit integers by truncating toward zero and keeping the low 32 bits of the
+/// 64-bit integer value; NaN and the infinities, which have no integer value, give 0.
+/// Integer arithmetic that must wrap at 32 bits goes through unsigned types.
+class KrNumber {
+public:
+    /// Truncation toward zero to a 32-bit signed integer (the engine's `int(x)`).
+    static std::int32_t toInt(double value);
+    /// Rounds down, then converts as `toInt`.
+    static std::int32_t floorInt(double value);
+    /// Rounds up, then converts as `toInt`.
+    static std::int32_t ceilInt(double value);
+    /// Rounds half up (floor(x + 0.5)), then converts as `toInt`.
+    static std::int32_t roundInt(double value);
+
+    /// 32-bit wrapping arithmetic, done in unsigned types.
+    static std::int32_t addWrap(std::int32_t a, std::int32_t b);
+    static std::int32_t subWrap(std::int32_t a, std::int32_t b);
+    static std::int32_t mulWrap(std::int32_t a, std::int32_t b);
+
+    /// A number as texts show it: at most ten significant digits, no trailing zeros and no
+    /// decimal point for whole values ("%.10g"); "NaN", "Infinity" and "-Infinity" for the rest.
+    static std::string toString(double value);
+    static std::string toString(std::int32_t value);
+    static std::string toString(std::int64_t value);
+    static std::string toString(bool value);
+
+    /// Reads a leading integer from text as the engine's parseInt does: optional blanks, an
+    /// optional sign, decimal digits (or "0x" and hex digits). Returns false when none is found.
+    static bool parseInt(const std::string& text, std::int32_t& out);
+    /// Reads a leading decimal number; returns NaN when none is found.
+    static double parseFloat(const std::string& text);
+};
+
+} // namespace kestrel
