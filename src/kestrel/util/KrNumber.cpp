@@ -1,5 +1,7 @@
 #include "kestrel/util/KrNumber.hpp"
 
+#include "kit/Numeric.hpp"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,25 +11,20 @@
 namespace kestrel {
 
 std::int32_t KrNumber::toInt(double value) {
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    double truncated = std::trunc(value);
-    // Beyond the 64-bit range the low 32 bits of the integer value are all zero (the value is a
-    // multiple of 2^32 there), so the result is 0; fmod keeps the exact low bits otherwise.
-    double low = std::fmod(truncated, 4294967296.0); // exact for doubles
-    if (low < 0) {
-        low += 4294967296.0;
-    }
-    auto bits = static_cast<std::uint32_t>(low);
-    return static_cast<std::int32_t>(bits);
+    return kit::toInt32(value);
 }
 
-std::int32_t KrNumber::floorInt(double value) { return toInt(std::floor(value)); }
+std::int32_t KrNumber::floorInt(double value) {
+    return toInt(std::floor(value));
+}
 
-std::int32_t KrNumber::ceilInt(double value) { return toInt(std::ceil(value)); }
+std::int32_t KrNumber::ceilInt(double value) {
+    return toInt(std::ceil(value));
+}
 
-std::int32_t KrNumber::roundInt(double value) { return toInt(std::floor(value + 0.5)); }
+std::int32_t KrNumber::roundInt(double value) {
+    return toInt(std::floor(value + 0.5));
+}
 
 std::int32_t KrNumber::addWrap(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -53,11 +50,17 @@ std::string KrNumber::toString(double value) {
     return buffer;
 }
 
-std::string KrNumber::toString(std::int32_t value) { return std::to_string(value); }
+std::string KrNumber::toString(std::int32_t value) {
+    return std::to_string(value);
+}
 
-std::string KrNumber::toString(std::int64_t value) { return std::to_string(value); }
+std::string KrNumber::toString(std::int64_t value) {
+    return std::to_string(value);
+}
 
-std::string KrNumber::toString(bool value) { return value ? "true" : "false"; }
+std::string KrNumber::toString(bool value) {
+    return value ? "true" : "false";
+}
 
 bool KrNumber::parseInt(const std::string& text, std::int32_t& out) {
     std::size_t i = 0;
