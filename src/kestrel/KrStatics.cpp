@@ -1,6 +1,7 @@
 #include "kestrel/KrStatics.hpp"
 
 #include "kestrel/KrMake.hpp"
+#include "kestrel/util/KrRandom.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -13,7 +14,9 @@ bool isInitialised = false;
 void registerClasses() {}
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
-void runStaticInitialisers() {}
+void runStaticInitialisers() {
+    KrRandom::initStatics();
+}
 
 } // namespace
 
