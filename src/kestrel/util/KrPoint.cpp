@@ -1,0 +1,172 @@
+#include "kestrel/util/KrPoint.hpp"
+
+#include "kestrel/util/KrNumber.hpp"
+#include "kestrel/util/KrPool.hpp"
+#include "kestrel/util/KrRect.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+
+#include <cmath>
+
+KIT_DEFINE_CLASS(kestrel::KrPoint, "kestrel.util.KrPoint")
+
+namespace kestrel {
+
+std::unique_ptr<KrPool<KrPoint>> KrPoint::_pool;
+
+namespace {
+
+KrPool<KrPoint>& pointPool() {
+    if (!KrPoint::_pool) {
+        throw kit::Error("KrPoint's pool does not exist yet: run KrStatics::init() first");
+    }
+    return *KrPoint::_pool;
+}
+
+} // namespace
+
+void KrPoint::staticInit() {
+    if (_pool) {
+        _pool->clear();
+    } else {
+        _pool = std::make_unique<KrPool<KrPoint>>();
+    }
+}
+
+void KrPoint::registerReflection(kit::Class& type) {
+    type.addProperty(
+        "x", [](const kit::Object& self) { return kit::Value(static_cast<const KrPoint&>(self).x); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrPoint&>(self).set_x(value.asNumber());
+        });
+    type.addProperty(
+        "y", [](const kit::Object& self) { return kit::Value(static_cast<const KrPoint&>(self).y); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrPoint&>(self).set_y(value.asNumber());
+        });
+}
+
+KrPoint* KrPoint::get(double X, double Y) {
+    KrPoint* point = pointPool().get();
+    point->set(X, Y);
+    point->_inPool = false;
+    point->_weak = false;
+    return point;
+}
+
+KrPoint* KrPoint::weak(double X, double Y) {
+    KrPoint* point = get(X, Y);
+    point->_weak = true;
+    return point;
+}
+
+void KrPoint::construct(double X, double Y) {
+    _weak = false;
+    _inPool = false;
+    set(X, Y);
+}
+
+void KrPoint::put() {
+    // Points of derived classes (the mouse, touches, replay records) belong to whoever made
+    // them; only points the pool made may go back into it.
+    if (_inPool || !_pool || !_pool->owns(this)) {
+        return;
+    }
+    _inPool = true;
+    _pool->putUnsafe(this);
+}
+
+void KrPoint::putWeak() {
+    if (_weak) {
+        put();
+    }
+}
+
+KrPoint* KrPoint::set(double X, double Y) {
+    set_x(X);
+    set_y(Y);
+    return this;
+}
+
+KrPoint* KrPoint::add(double X, double Y) {
+    set_x(x + X);
+    set_y(y + Y);
+    return this;
+}
+
+KrPoint* KrPoint::addPoint(KrPoint* point) {
+    set_x(x + point->x);
+    set_y(y + point->y);
+    point->putWeak();
+    return this;
+}
+
+KrPoint* KrPoint::subtract(double X, double Y) {
+    set_x(x - X);
+    set_y(y - Y);
+    return this;
+}
+
+KrPoint* KrPoint::subtractPoint(KrPoint* point) {
+    set_x(x - point->x);
+    set_y(y - point->y);
+    point->putWeak();
+    return this;
+}
+
+KrPoint* KrPoint::copyFrom(KrPoint* point) {
+    set_x(point->x);
+    set_y(point->y);
+    return this;
+}
+
+KrPoint* KrPoint::copyTo(KrPoint* point) {
+    if (point == nullptr) {
+        point = get();
+    }
+    point->set_x(x);
+    point->set_y(y);
+    return point;
+}
+
+bool KrPoint::inCoords(double X, double Y, double Width, double Height) const {
+    return X <= x && x <= X + Width && Y <= y && y <= Y + Height;
+}
+
+bool KrPoint::inKrRect(const KrRect* rect) const {
+    return inCoords(rect->x, rect->y, rect->width, rect->height);
+}
+
+double KrPoint::distanceTo(KrPoint* point) {
+    const double dx = x - point->x;
+    const double dy = y - point->y;
+    putWeak();
+    point->putWeak();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+KrPoint* KrPoint::floor() {
+    set_x(KrNumber::floorInt(x));
+    set_y(KrNumber::floorInt(y));
+    return this;
+}
+
+KrPoint* KrPoint::ceil() {
+    set_x(KrNumber::ceilInt(x));
+    set_y(KrNumber::ceilInt(y));
+    return this;
+}
+
+void KrPoint::destroy() {}
+
+double KrPoint::set_x(double value) {
+    x = value;
+    return value;
+}
+
+double KrPoint::set_y(double value) {
+    y = value;
+    return value;
+}
+
+} // namespace kestrel

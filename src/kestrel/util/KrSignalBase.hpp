@@ -1,0 +1,163 @@
+#pragma once
+
+#include "kestrel/interfaces/IKrDestroyable.hpp"
+#include "kestrel/interfaces/IKrSignal.hpp"
+#include "kestrel/util/KrSignalHandler.hpp"
+#include "kit/Error.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrel {
+
+template <class Signature>
+class KrSignalBase;
+
+/// The listener list shared by `KrSignal0` to `KrSignal4`.
+///
+/// Listeners run in the order they were added. During a dispatch a listener may add, remove or
+/// dispatch again: a handler added meanwhile runs in the same dispatch, after the others; a
+/// handler removed before its turn does not run; removing one never makes the dispatch skip the
+/// one after it. A listener that throws ends the dispatch, and the error reaches its caller.
+///
+/// After `destroy` the signal has no list; its operations then do nothing (and `has` is false).
+/// The signal itself must outlive any dispatch running on it.
+template <class... Args>
+class KrSignalBase<void(Args...)> : public IKrSignal<void(Args...)>, public IKrDestroyable {
+public:
+    using Listener = KrSignalListener<void(Args...)>;
+    using Handler = KrSignalHandler<void(Args...)>;
+
+    ~KrSignalBase() override = default;
+
+    /// Registers the listener unless it is already there; an absent listener is ignored.
+    void add(const Listener& listener) override {
+        if (listener) {
+            registerListener(listener, false);
+        }
+    }
+
+    /// As `add`, for one call only.
+    void addOnce(const Listener& listener) override {
+        if (listener) {
+            registerListener(listener, true);
+        }
+    }
+
+    /// Takes the listener's handler out of the list and destroys it; others keep their order.
+    void remove(const Listener& listener) override {
+        if (!listener || !_handlers) {
+            return;
+        }
+        auto& handlers = *_handlers;
+        for (std::size_t i = 0; i < handlers.size(); ++i) {
+            if (handlers[i]->listener == listener) {
+                std::shared_ptr<Handler> handler = std::move(handlers[i]);
+                handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
+                handler->destroy();
+                return;
+            }
+        }
+    }
+
+    bool has(const Listener& listener) const override { return listener && getHandler(listener) != nullptr; }
+
+    /// Destroys the handlers from the last added to the first; the signal stays usable.
+    void removeAll() override {
+        if (!_handlers) {
+            return;
+        }
+        while (!_handlers->empty()) {
+            std::shared_ptr<Handler> handler = std::move(_handlers->back());
+            _handlers->pop_back();
+            handler->destroy();
+        }
+    }
+
+    /// Empties the list as `removeAll` does and drops it.
+    void destroy() override {
+        removeAll();
+        _handlers.reset();
+    }
+
+    /// The listener's handler, made and appended when there is none yet. Raises a kit::Error
+    /// when the listener is registered with the other once-mode; returns nullptr after `destroy`.
+    virtual std::shared_ptr<Handler> registerListener(const Listener& listener, bool once = false) {
+        if (!_handlers) {
+            return nullptr;
+        }
+        std::shared_ptr<Handler> handler = getHandler(listener);
+        if (!handler) {
+            handler = std::make_shared<Handler>(listener, once, ++_lastOrder);
+            _handlers->push_back(handler);
+            return handler;
+        }
+        if (handler->dispatchOnce != once) {
+            throw kit::Error(
+                "You cannot addOnce() then add() the same listener without removing the relationship first.");
+        }
+        return handler;
+    }
+
+    /// The first handler whose listener matches, or nullptr.
+    virtual std::shared_ptr<Handler> getHandler(const Listener& listener) const {
+        if (!_handlers) {
+            return nullptr;
+        }
+        for (const std::shared_ptr<Handler>& handler : *_handlers) {
+            if (handler->listener == listener) {
+                return handler;
+            }
+        }
+        return nullptr;
+    }
+
+protected:
+    KrSignalBase() = default;
+
+    /// The dispatch walk of every arity.
+    void dispatchToHandlers(Args... args) {
+        std::size_t index = 0;
+        while (_handlers && index < _handlers->size()) {
+            // Held locally: the listener may drop its own handler (and with it the callable).
+            std::shared_ptr<Handler> handler = (*_handlers)[index];
+            std::shared_ptr<const typename Listener::Function> function = handler->listener.function();
+            const std::uint64_t order = handler->_order;
+            if (function) {
+                (*function)(args...);
+            }
+            if (handler->dispatchOnce) {
+                // A copy: `remove` destroys the handler, which clears the field it is given.
+                remove(Listener(handler->listener));
+            }
+            index = nextIndex(index, handler.get(), order);
+        }
+    }
+
+private:
+    // The position after the handler just called, found again by its registration number when
+    // the list changed under the walk.
+    std::size_t nextIndex(std::size_t index, const Handler* called, std::uint64_t order) const {
+        if (!_handlers) {
+            return 0;
+        }
+        const auto& handlers = *_handlers;
+        if (index < handlers.size() && handlers[index].get() == called) {
+            return index + 1;
+        }
+        auto next = std::upper_bound(handlers.begin(), handlers.end(), order,
+                                     [](std::uint64_t value, const std::shared_ptr<Handler>& handler) {
+                                         return value < handler->_order;
+                                     });
+        return static_cast<std::size_t>(next - handlers.begin());
+    }
+
+    std::optional<std::vector<std::shared_ptr<Handler>>> _handlers{std::in_place};
+    std::uint64_t _lastOrder = 0;
+};
+
+} // namespace kestrel
