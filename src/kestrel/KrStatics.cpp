@@ -1,7 +1,11 @@
 #include "kestrel/KrStatics.hpp"
 
 #include "kestrel/KrMake.hpp"
+#include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
+#include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -11,11 +15,18 @@ namespace {
 bool isInitialised = false;
 
 // Each class that takes part in reflection, base classes before derived ones.
-void registerClasses() {}
+void registerClasses() {
+    KrPoint::registerReflection(registerClass<KrPoint>());
+    registerClass<KrCallbackPoint>();
+    KrRect::registerReflection(registerClass<KrRect>());
+}
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
 void runStaticInitialisers() {
-    KrRandom::initStatics();
+    KrPoint::staticInit();
+    KrRect::staticInit();
+    LabelValuePair::staticInit();
+    KrRandom::staticInit();
 }
 
 } // namespace

@@ -40,7 +40,7 @@ std::int32_t alphaChannel(std::int32_t alpha) {
 
 } // namespace
 
-void KrRandom::initStatics() {
+void KrRandom::staticInit() {
     globalSeed = 1;
     _internalSeed = 1;
     _intHelper = 0;

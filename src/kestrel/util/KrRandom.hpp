@@ -39,7 +39,7 @@ public:
 
     /// Static initialiser: seed and state 1, scratch values 0. Also returns the generator to
     /// its start-up state between tests.
-    static void initStatics();
+    static void staticInit();
 
     /// One element between the indices `start` and `end` (both included; see the source for how
     /// out-of-range indices are mended), or a default-constructed value (null for pointers) when

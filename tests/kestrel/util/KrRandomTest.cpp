@@ -14,8 +14,8 @@ namespace {
 
 class KrRandomTest : public ::testing::Test {
 protected:
-    void SetUp() override { KrRandom::initStatics(); }
-    void TearDown() override { KrRandom::initStatics(); }
+    void SetUp() override { KrRandom::staticInit(); }
+    void TearDown() override { KrRandom::staticInit(); }
 
     /// Runs `call` and returns how many generator steps it took, measured by replaying the
     /// sequence from the state before the call until it reaches the state after it.
