@@ -1,0 +1,388 @@
+#include "kit/SharedObject.hpp"
+
+#include "kit/ByteArray.hpp"
+#include "kit/Error.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+namespace kit {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Marks the values JSON cannot spell (NaN, infinities, byte strings that are not UTF-8); user
+// keys beginning with "$" get one more "$" so they never read as the tag.
+constexpr const char* VALUE_TAG = "$kit";
+constexpr std::size_t MAX_FILE_BYTES = 64u * 1024u * 1024u;
+// Room for the extension and the temporary suffix within the usual 255-byte name limit.
+constexpr std::size_t MAX_ESCAPED_NAME = 160;
+constexpr int MAX_DEPTH = 256;
+
+// Constant-initialised: set only by tests, empty for the default folder.
+std::string rootOverride;
+
+std::string escapeComponent(const std::string& name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                     c == '-';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (out.size() > MAX_ESCAPED_NAME) {
+        // FNV-1a over the whole name keeps distinct long names apart.
+        std::uint64_t hash = 1469598103934665603ull;
+        for (unsigned char c : name) {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(hash));
+        out.resize(MAX_ESCAPED_NAME - 17);
+        // Never cut an escape in half.
+        while (!out.empty() && (out.back() == '%' || (out.size() >= 2 && out[out.size() - 2] == '%')))
+            out.pop_back();
+        out += suffix;
+    }
+    return out;
+}
+
+bool isUtf8(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i <= extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// JSON text must be UTF-8; other byte strings are kept exactly as hex behind the tag.
+Json encodeString(const std::string& text) {
+    if (isUtf8(text))
+        return text;
+    static const char* hex = "0123456789abcdef";
+    std::string out = "bytes:";
+    for (unsigned char c : text) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return Json{{VALUE_TAG, out}};
+}
+
+std::string decodeHex(const std::string& hex) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        throw std::runtime_error("malformed byte string");
+    };
+    if (hex.size() % 2 != 0)
+        throw std::runtime_error("malformed byte string");
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        out += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return out;
+}
+
+std::string escapeKey(const std::string& key) {
+    return (!key.empty() && key[0] == '$') ? "$" + key : key;
+}
+
+std::string unescapeKey(const std::string& key) {
+    return (key.size() >= 2 && key[0] == '$' && key[1] == '$') ? key.substr(1) : key;
+}
+
+struct Encoder {
+    const std::string& file;
+    std::unordered_set<const void*> open;
+
+    Json encode(const Value& value, int depth) {
+        if (depth > MAX_DEPTH)
+            throw Error("Cannot save " + file + ": the data is nested too deeply");
+        switch (value.type()) {
+        case Value::Type::None:
+            return nullptr;
+        case Value::Type::Bool:
+            return value.asBool();
+        case Value::Type::Int:
+            return value.asInt();
+        case Value::Type::Double: {
+            double d = value.asNumber();
+            if (std::isnan(d))
+                return Json{{VALUE_TAG, "nan"}};
+            if (std::isinf(d))
+                return Json{{VALUE_TAG, d > 0 ? "inf" : "-inf"}};
+            return d;
+        }
+        case Value::Type::String:
+            return encodeString(value.asString());
+        case Value::Type::List: {
+            auto& list = value.asList();
+            Guard guard(*this, &list);
+            Json out = Json::array();
+            for (const auto& item : list)
+                out.push_back(encode(item, depth + 1));
+            return out;
+        }
+        case Value::Type::Record: {
+            auto& record = value.asRecord();
+            Guard guard(*this, &record);
+            Json out = Json::object();
+            for (const auto& [key, item] : record) {
+                if (!isUtf8(key))
+                    throw Error("Cannot save " + file + ": a record key is not UTF-8 text");
+                out[escapeKey(key)] = encode(item, depth + 1);
+            }
+            return out;
+        }
+        case Value::Type::Object:
+        case Value::Type::Callable:
+            break;
+        }
+        throw Error("Cannot save " + file + ": a value of type " + Value::typeName(value.type()) +
+                    " cannot be stored");
+    }
+
+    struct Guard {
+        Encoder& encoder;
+        const void* key;
+        Guard(Encoder& e, const void* k) : encoder(e), key(k) {
+            if (!encoder.open.insert(key).second)
+                throw Error("Cannot save " + encoder.file + ": the data contains itself");
+        }
+        ~Guard() { encoder.open.erase(key); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    };
+};
+
+// Raises std::runtime_error on data this kit did not write; the caller turns it into a warning.
+Value decode(const Json& json, int depth) {
+    if (depth > MAX_DEPTH)
+        throw std::runtime_error("nested too deeply");
+    switch (json.type()) {
+    case Json::value_t::null:
+        return Value();
+    case Json::value_t::boolean:
+        return Value(json.get<bool>());
+    case Json::value_t::number_integer:
+        return Value(json.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return Value(json.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return Value(json.get<double>());
+    case Json::value_t::string:
+        return Value(json.get<std::string>());
+    case Json::value_t::array: {
+        Value list = Value::newList();
+        for (const auto& item : json)
+            list.asList().push_back(decode(item, depth + 1));
+        return list;
+    }
+    case Json::value_t::object: {
+        auto tag = json.find(VALUE_TAG);
+        if (tag != json.end()) {
+            if (json.size() != 1 || !tag->is_string())
+                throw std::runtime_error("malformed value tag");
+            const auto& text = tag->get_ref<const std::string&>();
+            if (text == "nan")
+                return Value(std::nan(""));
+            if (text == "inf")
+                return Value(HUGE_VAL);
+            if (text == "-inf")
+                return Value(-HUGE_VAL);
+            if (text.starts_with("bytes:"))
+                return Value(decodeHex(text.substr(6)));
+            throw std::runtime_error("malformed value tag");
+        }
+        Value record = Value::newRecord();
+        for (auto it = json.begin(); it != json.end(); ++it)
+            record.asRecord()[unescapeKey(it.key())] = decode(it.value(), depth + 1);
+        return record;
+    }
+    default:
+        throw std::runtime_error("unexpected value");
+    }
+}
+
+Value readRecord(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return Value::newRecord();
+    auto warn = [&](const std::string& problem) {
+        std::fprintf(stderr, "Warning: save file %s is unreadable (%s); starting with empty data\n",
+                     path.c_str(), problem.c_str());
+        return Value::newRecord();
+    };
+    auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return warn(error.message());
+    if (size > MAX_FILE_BYTES)
+        return warn("larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
+    auto bytes = ByteArray::readFile(path);
+    if (!bytes)
+        return warn("cannot be read");
+    Json json = Json::parse(bytes->bytes().begin(), bytes->bytes().end(), nullptr, false);
+    if (json.is_discarded())
+        return warn("not valid JSON");
+    if (!json.is_object() || json.contains(VALUE_TAG))
+        return warn("the top level is not a record");
+    try {
+        return decode(json, 0);
+    } catch (const std::exception& e) {
+        return warn(e.what());
+    }
+}
+
+void writeAll(int fd, const std::string& text, const std::string& path) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot write " + path + ": " + std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+void SharedObject::setRootDirectory(const std::string& directory) {
+    rootOverride = directory;
+}
+
+std::string SharedObject::rootDirectory() {
+    if (!rootOverride.empty())
+        return rootOverride;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return (std::filesystem::path(xdg) / "quelvar").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0')
+        return (std::filesystem::path(home) / ".local" / "share" / "quelvar").string();
+    return (std::filesystem::temp_directory_path() / "quelvar").string();
+}
+
+std::string SharedObject::fileNameFor(const std::string& name) {
+    return escapeComponent(name) + ".json";
+}
+
+std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, const std::string& localPath,
+                                                     bool /*secure*/) {
+    auto object = std::make_shared<SharedObject>();
+    std::filesystem::path folder(rootDirectory());
+    if (!localPath.empty())
+        folder /= escapeComponent(localPath);
+    object->_path = (folder / fileNameFor(name)).string();
+    object->data = readRecord(object->_path);
+    return object;
+}
+
+SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
+    if (!data.isRecord())
+        throw Error("Cannot save " + _path + ": data is not a record");
+    Encoder encoder{_path, {}};
+    std::string text;
+    try {
+        text = encoder.encode(data, 0).dump(1, '\t');
+    } catch (const Json::exception& e) {
+        throw Error("Cannot save " + _path + ": " + e.what());
+    }
+    text += '\n';
+
+    std::filesystem::path target(_path);
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error)
+        throw Error("Cannot create the save folder " + target.parent_path().string() + ": " +
+                    error.message());
+
+    std::string temp = _path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    try {
+        writeAll(fd, text, temp);
+        if (::fsync(fd) != 0)
+            throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    }
+    if (::rename(temp.c_str(), _path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        throw Error("Cannot replace " + _path + ": " + std::strerror(saved));
+    }
+    // The rename itself is only durable once the folder is synced.
+    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return FlushStatus::FLUSHED;
+}
+
+void SharedObject::clear() {
+    std::error_code error;
+    std::filesystem::remove(_path, error);
+    if (error)
+        throw Error("Cannot delete " + _path + ": " + error.message());
+}
+
+} // namespace kit

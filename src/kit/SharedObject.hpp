@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/Value.hpp"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+// A named record of values kept on disk between runs: one JSON file per name under the save
+// folder ($XDG_DATA_HOME/quelvar, else ~/.local/share/quelvar).
+//
+// Names are escaped into file names, so no name reaches outside the folder. A write goes to a
+// temporary file that replaces the old one only once it is complete on disk. A file that is
+// unreadable or corrupt reads as an empty record, with a warning on standard error naming the
+// file; it stays on disk until the next successful flush replaces it.
+class SharedObject {
+public:
+    enum class FlushStatus { FLUSHED, PENDING };
+
+    // The object for name, its data read from the latest flush under that name (an empty record
+    // when nothing was stored). localPath, when not empty, names a sub-folder (escaped likewise).
+    static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "",
+                                                  bool secure = false);
+
+    // The record users read and write; a record Value, shared by reference.
+    Value data;
+
+    // Writes data at once and answers FLUSHED. Raises kit::Error naming the file when it cannot
+    // be written, or when data holds a value that cannot be stored (an object, a callable, a
+    // record that contains itself). The minimum disk space is not used.
+    FlushStatus flush(int minDiskSpace = 0);
+
+    // Deletes the stored copy. data keeps its values; a later flush stores them again.
+    void clear();
+
+    // The file that holds this object's data.
+    const std::string& path() const { return _path; }
+
+    // The folder all shared objects live in. Tests point it elsewhere; an empty text restores
+    // the default.
+    static void setRootDirectory(const std::string& directory);
+    static std::string rootDirectory();
+
+    // The file name a slot name is stored under (escaped; long names are shortened with a hash).
+    static std::string fileNameFor(const std::string& name);
+
+private:
+    std::string _path;
+};
+
+} // namespace kit

@@ -1,0 +1,197 @@
+#include "kit/SharedObject.hpp"
+
+#include "kit/Error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::SharedObject;
+using kit::Value;
+
+class SharedObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("kit-shared-object-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        SharedObject::setRootDirectory((root / "saves").string());
+    }
+    void TearDown() override {
+        SharedObject::setRootDirectory("");
+        fs::remove_all(root);
+    }
+
+    void writeFile(const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root;
+};
+
+TEST_F(SharedObjectTest, NewSlotHasAnEmptyRecordAndNoFile) {
+    auto slot = SharedObject::getLocal("kestrel");
+    ASSERT_TRUE(slot->data.isRecord());
+    EXPECT_TRUE(slot->data.asRecord().empty());
+    EXPECT_FALSE(fs::exists(slot->path()));
+}
+
+TEST_F(SharedObjectTest, RoundTripKeepsEveryValueExactly) {
+    const double doubles[] = {0.1, 1e-300, 5e-324, -0.0, 3.0, 1.7976931348623157e308, 2.5e15};
+    {
+        auto slot = SharedObject::getLocal("kestrel");
+        slot->data.set("volume", 0.3);
+        slot->data.set("mute", true);
+        slot->data.set("count", 7);
+        slot->data.set("minInt", std::numeric_limits<std::int32_t>::min());
+        slot->data.set("nothing", Value());
+        slot->data.set("text", std::string("a\"b\\c\n\xc3\xa9"));
+        slot->data.set("$kit", "user key that looks like the tag");
+        slot->data.set("nan", std::nan(""));
+        slot->data.set("inf", -HUGE_VAL);
+        Value list = Value::newList();
+        for (double d : doubles)
+            list.asList().push_back(d);
+        Value inner = Value::newRecord();
+        inner.set("flags", Value::newList());
+        inner.get("flags").asList().push_back(false);
+        inner.get("flags").asList().push_back(true);
+        list.asList().push_back(inner);
+        slot->data.set("list", list);
+        EXPECT_EQ(slot->flush(), SharedObject::FlushStatus::FLUSHED);
+    }
+    auto slot = SharedObject::getLocal("kestrel");
+    const Value& data = slot->data;
+    EXPECT_TRUE(data.get("volume").isDouble());
+    EXPECT_EQ(data.get("volume").asNumber(), 0.3);
+    EXPECT_EQ(data.get("mute"), Value(true));
+    ASSERT_TRUE(data.get("count").isInt()) << "ints stay ints";
+    EXPECT_EQ(data.get("count").asInt(), 7);
+    EXPECT_EQ(data.get("minInt").asInt(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_TRUE(data.has("nothing"));
+    EXPECT_TRUE(data.get("nothing").isNone());
+    EXPECT_EQ(data.get("text").asString(), "a\"b\\c\n\xc3\xa9");
+    EXPECT_EQ(data.get("$kit").asString(), "user key that looks like the tag");
+    EXPECT_TRUE(std::isnan(data.get("nan").asNumber()));
+    EXPECT_EQ(data.get("inf").asNumber(), -HUGE_VAL);
+
+    const auto& list = data.get("list").asList();
+    ASSERT_EQ(list.size(), std::size(doubles) + 1);
+    for (std::size_t i = 0; i < std::size(doubles); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(list[i].isDouble()) << "doubles stay doubles, also whole ones";
+        double got = list[i].asNumber();
+        EXPECT_EQ(std::memcmp(&got, &doubles[i], sizeof got), 0) << got << " vs " << doubles[i];
+    }
+    const auto& flags = list.back().get("flags").asList();
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0], Value(false));
+    EXPECT_EQ(flags[1], Value(true));
+}
+
+TEST_F(SharedObjectTest, ClearDeletesTheFileButKeepsTheData) {
+    auto slot = SharedObject::getLocal("kestrel");
+    slot->data.set("volume", 0.5);
+    slot->flush();
+    ASSERT_TRUE(fs::exists(slot->path()));
+    slot->clear();
+    EXPECT_FALSE(fs::exists(slot->path()));
+    EXPECT_EQ(slot->data.get("volume").asNumber(), 0.5);
+    EXPECT_TRUE(SharedObject::getLocal("kestrel")->data.asRecord().empty());
+    slot->flush();
+    EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.5);
+}
+
+TEST_F(SharedObjectTest, CorruptFileReadsAsEmptyWithAWarningAndIsKept) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated", "{\"volume\": 0.3, \"mute\": tr"},
+        {"top-level list", "[1, 2, 3]"},
+        {"top-level number", "42"},
+        {"malformed tag", "{\"a\": {\"$kit\": 5}}"},
+        {"binary garbage", std::string("\x00\xff\xfe\x89PNG\r\n\x1a\n", 12)},
+        {"empty", ""},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+        writeFile(path, bytes);
+        ::testing::internal::CaptureStderr();
+        auto slot = SharedObject::getLocal("kestrel");
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(slot->data.isRecord());
+        EXPECT_TRUE(slot->data.asRecord().empty());
+        EXPECT_NE(warning.find(path), std::string::npos) << warning;
+        EXPECT_EQ(readFile(path), bytes) << "the corrupt file is kept until a flush";
+
+        slot->data.set("volume", 0.7);
+        slot->flush();
+        EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.7);
+    }
+}
+
+TEST_F(SharedObjectTest, UnstorableValuesRaiseAndLeaveTheOldFile) {
+    auto slot = SharedObject::getLocal("kestrel");
+    slot->data.set("volume", 0.25);
+    slot->flush();
+    const std::string before = readFile(slot->path());
+
+    slot->data.set("callback", Value(kit::ValueFunction([](const std::vector<Value>&) { return Value(); })));
+    EXPECT_THROW(slot->flush(), kit::Error);
+    slot->data.remove("callback");
+
+    Value loop = Value::newRecord();
+    loop.set("self", loop);
+    slot->data.set("loop", loop);
+    EXPECT_THROW(slot->flush(), kit::Error);
+    loop.remove("self"); // break the cycle so the record can be freed
+    EXPECT_EQ(readFile(slot->path()), before);
+    for (const auto& entry : fs::directory_iterator(root / "saves"))
+        EXPECT_EQ(entry.path().string(), slot->path()) << "no temporary file left behind";
+}
+
+TEST_F(SharedObjectTest, HostileNamesStayInsideTheFolderAndApart) {
+    const std::string names[] = {"../x",
+                                 "/etc/passwd",
+                                 std::string("a\0b", 3),
+                                 std::string(5000, 'n'),
+                                 std::string(5000, 'n') + "2",
+                                 "..",
+                                 ".",
+                                 "",
+                                 "a/b",
+                                 "a%2Fb",
+                                 "\xff\xfe"};
+    const fs::path folder = fs::weakly_canonical(root / "saves");
+    std::set<std::string> paths;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size() > 40 ? name.substr(0, 40) + "..." : name);
+        auto slot = SharedObject::getLocal(name);
+        fs::path path = fs::weakly_canonical(slot->path());
+        EXPECT_EQ(path.parent_path(), folder);
+        EXPECT_LE(path.filename().string().size(), 255u);
+        EXPECT_TRUE(paths.insert(path.string()).second) << "two names share a file";
+        slot->data.set("name", name);
+        slot->flush();
+        EXPECT_EQ(SharedObject::getLocal(name)->data.get("name").asString(), name);
+    }
+    EXPECT_FALSE(fs::exists(root / "x"));
+    auto nested = SharedObject::getLocal("slot", "../../outside");
+    EXPECT_EQ(fs::weakly_canonical(nested->path()).parent_path().parent_path(), folder);
+}
+
+} // namespace
