@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class BitmapData;
+
+/// PNG reading and writing for BitmapData. Every PNG colour type is read as straight 8-bit
+/// ARGB. A file that cannot be read throws kit::Error whose text names the file and the reason.
+class PngCodec {
+public:
+    static std::shared_ptr<BitmapData> decodeFile(const std::string& path);
+    /// `name` stands for the data in error messages.
+    static std::shared_ptr<BitmapData> decode(const std::uint8_t* data, std::size_t size,
+                                              const std::string& name);
+    static std::vector<std::uint8_t> encode(const BitmapData& bitmap);
+    /// Throws kit::Error naming the file when it cannot be written.
+    static void encodeFile(const BitmapData& bitmap, const std::string& path);
+};
+
+} // namespace kit

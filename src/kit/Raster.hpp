@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/BlendMode.hpp"
+#include "kit/Blit.hpp"
+#include "kit/Matrix.hpp"
+
+#include <cstdint>
+
+namespace kit {
+
+class BitmapData;
+class Rectangle;
+
+/// Transformed image drawing shared by BitmapData::draw, tile batches and the compositor.
+///
+/// Destination pixel centres are mapped back through the inverse transform; a pixel is drawn
+/// when its centre falls inside the source rectangle. Sampling is nearest by default and
+/// bilinear on premultiplied values with smoothing; texels outside the source bitmap are
+/// transparent and bilinear samples never reach outside the source rectangle.
+class Raster {
+public:
+    /// Half-open integer rectangle [x0, x1) x [y0, y1).
+    struct IntRect {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        IntRect intersect(const IntRect& o) const;
+        /// The pixels whose centres lie inside the rectangle.
+        static IntRect fromRectangle(const Rectangle& r);
+    };
+
+    /// Rounds entries that sit within rounding noise of 0, 1, -1 or a whole translation onto
+    /// them, so that mirrors and quarter turns built from sin and cos stay exact permutations.
+    static Matrix snapped(const Matrix& m);
+
+    /// Draws `srcRect` of `src` through `m` (source pixels to target pixels) into `target`,
+    /// limited to `clip`.
+    static void drawImage(BitmapData& target, const IntRect& clip, const BitmapData& src,
+                          const IntRect& srcRect, const Matrix& m, BlendMode mode,
+                          const Blit::Modulation& mod, bool smooth);
+
+    /// Draws a premultiplied ARGB image (as cairo leaves it) whose top-left pixel lands on
+    /// (x, y) of the target.
+    static void drawPremultiplied(BitmapData& target, const IntRect& clip, const std::uint32_t* pixels,
+                                  int stride, int x, int y, int width, int height, BlendMode mode,
+                                  const Blit::Modulation& mod);
+
+    /// One colour over a rectangle of the target.
+    static void fillSolid(BitmapData& target, const IntRect& area, std::uint32_t colour, BlendMode mode);
+};
+
+} // namespace kit
