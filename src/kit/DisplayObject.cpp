@@ -1,0 +1,54 @@
+#include "kit/DisplayObject.hpp"
+
+#include "kit/Event.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace kit {
+
+Matrix DisplayObject::localMatrix() const {
+    Matrix m;
+    if (scrollRect) {
+        m.translate(-scrollRect->x, -scrollRect->y);
+    }
+    m.scale(scaleX, scaleY);
+    if (rotation != 0) {
+        // Quarter turns are common (cameras, frames); keep them exact instead of sin/cos noise.
+        double turns = rotation / 90;
+        if (turns == std::round(turns)) {
+            static const Matrix quarter[4] = {Matrix(1, 0, 0, 1, 0, 0), Matrix(0, 1, -1, 0, 0, 0),
+                                              Matrix(-1, 0, 0, -1, 0, 0), Matrix(0, -1, 1, 0, 0, 0)};
+            int q = static_cast<int>(std::fmod(std::fmod(turns, 4) + 4, 4));
+            m.concat(quarter[q]);
+        } else {
+            m.rotate(rotation * std::numbers::pi / 180);
+        }
+    }
+    m.translate(x, y);
+    return m;
+}
+
+void DisplayObject::renderContent(const RasterState&) const {}
+
+void DisplayObject::setStageRoot(Stage* stage) {
+    propagateStage(stage);
+}
+
+void DisplayObject::propagateStage(Stage* stage) {
+    if (_stage == stage) {
+        return;
+    }
+    bool arriving = _stage == nullptr;
+    _stage = stage;
+    Event event(arriving ? Event::ADDED_TO_STAGE : Event::REMOVED_FROM_STAGE);
+    if (stage != nullptr && !arriving) {
+        // Moved straight from one stage to another: it left one and arrived at the other.
+        Event left(Event::REMOVED_FROM_STAGE);
+        dispatchEvent(left);
+        event.setType(Event::ADDED_TO_STAGE);
+    }
+    dispatchEvent(event);
+}
+
+} // namespace kit

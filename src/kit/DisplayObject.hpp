@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/ColorTransform.hpp"
+#include "kit/EventDispatcher.hpp"
+#include "kit/Matrix.hpp"
+#include "kit/RasterState.hpp"
+#include "kit/Rectangle.hpp"
+
+#include <optional>
+#include <string>
+
+namespace kit {
+
+class DisplayObjectContainer;
+class Stage;
+
+/// A node of the display list: position, scale, rotation (degrees, clockwise on screen), alpha,
+/// visibility, an optional scroll rectangle and a colour transform. Children are owned by their
+/// container through std::shared_ptr; parent and stage are non-owning back-pointers, valid while
+/// the object is in the tree.
+class DisplayObject : public EventDispatcher {
+public:
+    struct Transform {
+        ColorTransform colorTransform;
+    };
+
+    DisplayObject() = default;
+    ~DisplayObject() override = default;
+
+    double x = 0;
+    double y = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    double rotation = 0;
+    double alpha = 1;
+    bool visible = true;
+    /// When set, the content is shown through this rectangle of the object's own space: its
+    /// top-left corner appears at the origin and everything outside it is clipped.
+    std::optional<Rectangle> scrollRect;
+    Transform transform;
+    std::string name;
+
+    DisplayObjectContainer* parent() const { return _parent; }
+    Stage* stage() const { return _stage; }
+
+    /// The object's own space to its parent's: scale, then rotation, then position; the scroll
+    /// rectangle's offset is applied before all of them.
+    Matrix localMatrix() const;
+
+    /// Draws the object's own content (not its children) as the state says. Composition calls it.
+    virtual void renderContent(const RasterState& state) const;
+
+protected:
+    /// For the stage: makes `stage` the stage of this object and everything below it, sending
+    /// "addedToStage" to each object that had none.
+    void setStageRoot(Stage* stage);
+
+private:
+    friend class DisplayObjectContainer;
+    virtual void propagateStage(Stage* stage);
+
+    DisplayObjectContainer* _parent = nullptr;
+    Stage* _stage = nullptr;
+};
+
+} // namespace kit
