@@ -1,0 +1,15 @@
+#include "kestrel/input/touch/KrTouchManager.hpp"
+
+namespace kestrel {
+
+void KrTouchManager::reset() {}
+
+void KrTouchManager::update() {}
+
+void KrTouchManager::onFocus() {}
+
+void KrTouchManager::onFocusLost() {}
+
+void KrTouchManager::destroy() {}
+
+} // namespace kestrel

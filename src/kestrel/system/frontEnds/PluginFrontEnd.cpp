@@ -1,0 +1,83 @@
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+
+#include "kit/Class.hpp"
+
+namespace kestrel {
+
+std::shared_ptr<KrPlugin> PluginFrontEnd::get(const kit::Class& ClassType) {
+    for (const std::shared_ptr<KrPlugin>& plugin : list) {
+        if (plugin->isInstanceOf(ClassType)) {
+            return plugin;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<KrPlugin> PluginFrontEnd::remove(const std::shared_ptr<KrPlugin>& Plugin) {
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (list[i] == Plugin) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    return Plugin;
+}
+
+bool PluginFrontEnd::removeType(const kit::Class& ClassType) {
+    bool removed = false;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (list[i]->isInstanceOf(ClassType)) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void PluginFrontEnd::update() {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Held: a plugin may remove itself while it runs.
+        std::shared_ptr<KrPlugin> plugin = list[i];
+        if (plugin->exists && plugin->active) {
+            plugin->update();
+        }
+    }
+}
+
+void PluginFrontEnd::draw() {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Held: a plugin may remove itself while it runs.
+        std::shared_ptr<KrPlugin> plugin = list[i];
+        if (plugin->exists && plugin->visible) {
+            plugin->draw();
+        }
+    }
+}
+
+void PluginFrontEnd::onStateSwitch() {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Held: a plugin may remove itself while it runs.
+        std::shared_ptr<KrPlugin> plugin = list[i];
+        if (plugin->exists) {
+            plugin->onStateSwitch();
+        }
+    }
+}
+
+void PluginFrontEnd::onResize(std::int32_t Width, std::int32_t Height) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Held: a plugin may remove itself while it runs.
+        std::shared_ptr<KrPlugin> plugin = list[i];
+        if (plugin->exists) {
+            plugin->onResize(Width, Height);
+        }
+    }
+}
+
+std::string PluginFrontEnd::shortClassName(const KrPlugin& plugin) {
+    const std::string& name = plugin.getClass().name();
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+} // namespace kestrel

@@ -1,0 +1,78 @@
+#include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/system/KrSound.hpp"
+
+#include <algorithm>
+
+namespace kestrel {
+
+SoundFrontEnd::SoundFrontEnd() {
+    volumeUpKeys = {"PLUS", "NUMPADPLUS"};
+    volumeDownKeys = {"MINUS", "NUMPADMINUS"};
+    muteKeys = {"ZERO", "NUMPADZERO"};
+}
+
+void SoundFrontEnd::destroy(bool ForceDestroy) {
+    if (music && (ForceDestroy || !music->persist)) {
+        music->destroy();
+        music = nullptr;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<KrSound> sound = list[i];
+        if (sound && (ForceDestroy || !sound->persist)) {
+            sound->destroy();
+        }
+    }
+}
+
+void SoundFrontEnd::update() {
+    if (music && music->active) {
+        music->update();
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<KrSound> sound = list[i];
+        if (sound && sound->exists && sound->active) {
+            sound->update();
+        }
+    }
+}
+
+void SoundFrontEnd::onFocusLost() {
+    if (music) {
+        music->onFocusLost();
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]) {
+            list[i]->onFocusLost();
+        }
+    }
+}
+
+void SoundFrontEnd::onFocus() {
+    if (music) {
+        music->onFocus();
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]) {
+            list[i]->onFocus();
+        }
+    }
+}
+
+void SoundFrontEnd::loadSavedPrefs() {
+    set_volume(0.5);
+    muted = false;
+}
+
+double SoundFrontEnd::set_volume(double Volume) {
+    // NaN fails both comparisons and would pass a plain clamp: treat it as silence.
+    double clamped = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
+    if (volumeHandler) {
+        volumeHandler(muted ? 0.0 : clamped);
+    }
+    volume = clamped;
+    return volume;
+}
+
+} // namespace kestrel

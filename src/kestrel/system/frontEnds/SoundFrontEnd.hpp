@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class KrSound;
+
+/// The sound front end, `KrG::sound`: the music, every other sound made through it, and the
+/// global volume and mute flag.
+class SoundFrontEnd {
+public:
+    SoundFrontEnd();
+    virtual ~SoundFrontEnd() = default;
+
+    /// The music, outside `list`.
+    std::shared_ptr<KrSound> music;
+    bool muted = false;
+    /// Told the effective global volume (0 when muted) whenever the volume is set.
+    std::function<void(double)> volumeHandler;
+    std::vector<std::string> volumeUpKeys;
+    std::vector<std::string> volumeDownKeys;
+    std::vector<std::string> muteKeys;
+    bool soundTrayEnabled = true;
+    /// Every other sound object made through the front end.
+    std::vector<std::shared_ptr<KrSound>> list;
+    /// 0 to 1. Read here; write through `set_volume`.
+    double volume = 1.0;
+
+    /// Destroys the music and the sounds, except those marked persistent unless `ForceDestroy`.
+    virtual void destroy(bool ForceDestroy = false);
+    /// Once per update step: the music, then the other sounds.
+    virtual void update();
+    virtual void onFocusLost();
+    virtual void onFocus();
+    /// The volume and mute flag from the save slot; 0.5 and unmuted when it holds none.
+    virtual void loadSavedPrefs();
+    /// Clamps to 0 .. 1 and tells `volumeHandler`.
+    virtual double set_volume(double Volume);
+};
+
+} // namespace kestrel
