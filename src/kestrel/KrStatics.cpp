@@ -1,6 +1,12 @@
 #include "kestrel/KrStatics.hpp"
 
+#include "kestrel/KrBasic.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/KrSubState.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
@@ -19,14 +25,22 @@ void registerClasses() {
     KrPoint::registerReflection(registerClass<KrPoint>());
     registerClass<KrCallbackPoint>();
     KrRect::registerReflection(registerClass<KrRect>());
+    KrBasic::registerReflection(registerClass<KrBasic>());
+    KrObject::registerReflection(registerClass<KrObject>());
+    KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
+    registerClass<KrGroup>();
+    KrState::registerReflection(registerClass<KrState>());
+    KrSubState::registerReflection(registerClass<KrSubState>());
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
 void runStaticInitialisers() {
     KrPoint::staticInit();
     KrRect::staticInit();
+    KrObject::staticInit();
     LabelValuePair::staticInit();
     KrRandom::staticInit();
+    KrAngle::staticInit();
 }
 
 } // namespace

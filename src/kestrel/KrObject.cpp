@@ -1,0 +1,505 @@
+#include "kestrel/KrObject.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/util/KrDestroyUtil.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/KrStringUtil.hpp"
+#include "kestrel/util/KrVelocity.hpp"
+#include "kestrel/util/LabelValuePair.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+
+#if __has_include("kestrel/KrCamera.hpp")
+#include "kestrel/KrCamera.hpp"
+#endif
+
+namespace kestrel {
+
+KIT_DEFINE_CLASS(KrObject, "kestrel.KrObject")
+
+KrRect* KrObject::_firstSeparateKrRect = nullptr;
+KrRect* KrObject::_secondSeparateKrRect = nullptr;
+
+namespace {
+
+// The camera's scroll and integer size, read through whatever the camera class offers. With no
+// camera at all the screen is the world: no scroll and nothing on screen.
+struct CameraView {
+    double scrollX = 0;
+    double scrollY = 0;
+    double width = 0;
+    double height = 0;
+};
+
+template <class C>
+CameraView viewOf(const std::shared_ptr<C>& camera) {
+    CameraView view;
+    if constexpr (requires(C & c) {
+                      c.scroll->x;
+                      c.width;
+                      c.height;
+                  }) {
+        if (camera) {
+            if (camera->scroll != nullptr) {
+                view.scrollX = camera->scroll->x;
+                view.scrollY = camera->scroll->y;
+            }
+            view.width = camera->width;
+            view.height = camera->height;
+        }
+    }
+    return view;
+}
+
+template <class C>
+std::shared_ptr<KrCameraList> defaultCamerasOf() {
+    if constexpr (requires { C::defaultCameras; }) {
+        return C::defaultCameras;
+    } else {
+        return nullptr;
+    }
+}
+
+const std::shared_ptr<KrCamera>& orDefault(const std::shared_ptr<KrCamera>& camera) {
+    return camera ? camera : KrG::camera;
+}
+
+// Strict: rectangles that only share an edge do not overlap.
+bool rectanglesOverlap(double ax, double ay, double aw, double ah, double bx, double by, double bw,
+                       double bh) {
+    return ax + aw > bx && ax < bx + bw && ay + ah > by && ay < by + bh;
+}
+
+// A fresh point from the pool in place of the one held, which goes back first: taking the
+// points twice must not strand the first ones.
+void takePoint(KrPoint*& field, double X, double Y) {
+    field = KrDestroyUtil::put(field);
+    field = KrPoint::get(X, Y);
+}
+
+template <class T, class F>
+void numberField(kit::Class& type, const std::string& name, F T::*member) {
+    type.field(name, member);
+}
+
+} // namespace
+
+void KrObject::staticInit() {
+    _firstSeparateKrRect = KrRect::get(0, 0, 0, 0);
+    _secondSeparateKrRect = KrRect::get(0, 0, 0, 0);
+}
+
+void KrObject::registerReflection(kit::Class& type) {
+    type.addProperty(
+        "x", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).x); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_x(value.asNumber());
+        });
+    type.addProperty(
+        "y", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).y); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_y(value.asNumber());
+        });
+    type.property("width", &KrObject::get_width, &KrObject::set_width);
+    type.property("height", &KrObject::get_height, &KrObject::set_height);
+    type.addProperty(
+        "angle", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).angle); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_angle(value.asNumber());
+        });
+    type.addProperty(
+        "moves", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).moves); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_moves(value.asBool());
+        });
+    type.addProperty(
+        "immovable",
+        [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).immovable); },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_immovable(value.asBool());
+        });
+    type.addProperty(
+        "pixelPerfectRender",
+        [](const kit::Object& self) {
+            return kit::Value(static_cast<const KrObject&>(self).pixelPerfectRender);
+        },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrObject&>(self).set_pixelPerfectRender(value.asBool());
+        });
+    type.property("solid", &KrObject::get_solid, &KrObject::set_solid);
+    numberField(type, "mass", &KrObject::mass);
+    numberField(type, "elasticity", &KrObject::elasticity);
+    numberField(type, "angularVelocity", &KrObject::angularVelocity);
+    numberField(type, "angularAcceleration", &KrObject::angularAcceleration);
+    numberField(type, "angularDrag", &KrObject::angularDrag);
+    numberField(type, "maxAngular", &KrObject::maxAngular);
+    numberField(type, "health", &KrObject::health);
+    numberField(type, "touching", &KrObject::touching);
+    numberField(type, "wasTouching", &KrObject::wasTouching);
+    numberField(type, "allowCollisions", &KrObject::allowCollisions);
+    numberField(type, "collisonXDrag", &KrObject::collisonXDrag);
+}
+
+void KrObject::construct(double X, double Y, double Width, double Height) {
+    set_x(X);
+    set_y(Y);
+    set_width(Width);
+    set_height(Height);
+    initVars();
+}
+
+void KrObject::initVars() {
+    collisionType = KrCollisionType::OBJECT;
+    takePoint(last, x, y);
+    takePoint(scrollFactor, 1, 1);
+    takePoint(_point, 0, 0);
+    takePoint(velocity, 0, 0);
+    takePoint(acceleration, 0, 0);
+    takePoint(drag, 0, 0);
+    takePoint(maxVelocity, 10000, 10000);
+}
+
+void KrObject::initMotionVars() {
+    takePoint(velocity, 0, 0);
+    takePoint(acceleration, 0, 0);
+    takePoint(drag, 0, 0);
+    takePoint(maxVelocity, 10000, 10000);
+}
+
+void KrObject::destroy() {
+    KrBasic::destroy();
+    velocity = KrDestroyUtil::put(velocity);
+    acceleration = KrDestroyUtil::put(acceleration);
+    drag = KrDestroyUtil::put(drag);
+    maxVelocity = KrDestroyUtil::put(maxVelocity);
+    scrollFactor = KrDestroyUtil::put(scrollFactor);
+    last = KrDestroyUtil::put(last);
+    _point = KrDestroyUtil::put(_point);
+    _cameras = nullptr;
+}
+
+void KrObject::update() {
+    // A destroyed object has given its points back; there is nothing left to move.
+    if (last == nullptr) {
+        return;
+    }
+    last->set(x, y);
+    if (moves) {
+        updateMotion();
+    }
+    wasTouching = touching;
+    touching = NONE;
+}
+
+void KrObject::updateMotion() {
+    if (velocity == nullptr) {
+        return;
+    }
+    const double e = KrG::elapsed;
+
+    // Each axis moves by the mean of its old and new velocity, which is exact for constant
+    // acceleration.
+    double delta =
+        0.5 * (KrVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, e) -
+               angularVelocity);
+    angularVelocity += delta;
+    set_angle(angle + angularVelocity * e);
+    angularVelocity += delta;
+
+    delta = 0.5 * (KrVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, e) -
+                   velocity->x);
+    velocity->set_x(velocity->x + delta);
+    double step = velocity->x;
+    velocity->set_x(velocity->x + delta);
+    set_x(x + step * e);
+
+    delta = 0.5 * (KrVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, e) -
+                   velocity->y);
+    velocity->set_y(velocity->y + delta);
+    step = velocity->y;
+    velocity->set_y(velocity->y + delta);
+    set_y(y + step * e);
+}
+
+bool KrObject::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InScreenSpace,
+                        const std::shared_ptr<KrCamera>& Camera) {
+    if (!ObjectOrGroup) {
+        return false;
+    }
+    const std::int32_t kind = ObjectOrGroup->collisionType;
+    if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
+        if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
+            return KrGroup::overlaps(
+                [this](const std::shared_ptr<KrBasic>& member, double X, double Y, bool screen,
+                       const std::shared_ptr<KrCamera>& camera) {
+                    return overlapsCallback(member, X, Y, screen, camera);
+                },
+                group, 0, 0, InScreenSpace, Camera);
+        }
+    }
+    auto* other = dynamic_cast<KrObject*>(ObjectOrGroup.get());
+    if (other == nullptr) {
+        throw kit::Error("Invalid Cast");
+    }
+    if (kind == KrCollisionType::TILEMAP) {
+        // The tile map overrides `overlaps` with its tile-by-tile test.
+        return other->overlaps(std::static_pointer_cast<KrBasic>(shared_from_this()), InScreenSpace, Camera);
+    }
+    if (!InScreenSpace) {
+        return rectanglesOverlap(other->x, other->y, other->width, other->height, x, y, width, height);
+    }
+    const std::shared_ptr<KrCamera>& camera = orDefault(Camera);
+    KrPoint* p = other->getScreenXY(nullptr, camera);
+    const double px = p->x;
+    const double py = p->y;
+    p->put();
+    getScreenXY(_point, camera);
+    return rectanglesOverlap(px, py, other->width, other->height, _point->x, _point->y, width, height);
+}
+
+bool KrObject::overlapsCallback(const std::shared_ptr<KrBasic>& ObjectOrGroup, double /*X*/, double /*Y*/,
+                                bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
+    return overlaps(ObjectOrGroup, InScreenSpace, Camera);
+}
+
+bool KrObject::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup,
+                          bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
+    if (!ObjectOrGroup) {
+        return false;
+    }
+    const std::int32_t kind = ObjectOrGroup->collisionType;
+    if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
+        if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
+            return KrGroup::overlaps(
+                [this](const std::shared_ptr<KrBasic>& member, double atX, double atY, bool screen,
+                       const std::shared_ptr<KrCamera>& camera) {
+                    return overlapsAtCallback(member, atX, atY, screen, camera);
+                },
+                group, X, Y, InScreenSpace, Camera);
+        }
+    }
+    auto* other = dynamic_cast<KrObject*>(ObjectOrGroup.get());
+    if (other == nullptr) {
+        throw kit::Error("Invalid Cast");
+    }
+    if (kind == KrCollisionType::TILEMAP) {
+        // Move the map by the opposite of this object's displacement and test it where it stands.
+        return other->overlapsAt(other->x - (X - x), other->y - (Y - y),
+                                 std::static_pointer_cast<KrBasic>(shared_from_this()), InScreenSpace,
+                                 Camera);
+    }
+    if (!InScreenSpace) {
+        return rectanglesOverlap(other->x, other->y, other->width, other->height, X, Y, width, height);
+    }
+    // On screen the test uses where this object stands now, as `overlaps` does.
+    const std::shared_ptr<KrCamera>& camera = orDefault(Camera);
+    KrPoint* p = other->getScreenXY(nullptr, camera);
+    const double px = p->x;
+    const double py = p->y;
+    p->put();
+    getScreenXY(_point, camera);
+    return rectanglesOverlap(px, py, other->width, other->height, _point->x, _point->y, width, height);
+}
+
+bool KrObject::overlapsAtCallback(const std::shared_ptr<KrBasic>& ObjectOrGroup, double X, double Y,
+                                  bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
+    return overlapsAt(X, Y, ObjectOrGroup, InScreenSpace, Camera);
+}
+
+bool KrObject::overlapsPoint(KrPoint* Point, bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
+    if (Point == nullptr) {
+        return false;
+    }
+    double px = Point->x;
+    double py = Point->y;
+    bool inside = false;
+    if (!InScreenSpace) {
+        inside = px > x && px < x + width && py > y && py < y + height;
+    } else {
+        const std::shared_ptr<KrCamera>& camera = orDefault(Camera);
+        const CameraView view = viewOf(camera);
+        px -= view.scrollX;
+        py -= view.scrollY;
+        getScreenXY(_point, camera);
+        inside = px > _point->x && px < _point->x + width && py > _point->y && py < _point->y + height;
+    }
+    Point->putWeak();
+    return inside;
+}
+
+bool KrObject::inWorldBounds() {
+    const KrRect* bounds = KrG::worldBounds;
+    if (bounds == nullptr) {
+        return false;
+    }
+    return rectanglesOverlap(x, y, width, height, bounds->x, bounds->y, bounds->width, bounds->height);
+}
+
+KrPoint* KrObject::getScreenXY(KrPoint* Point, const std::shared_ptr<KrCamera>& Camera) {
+    if (Point == nullptr) {
+        Point = KrPoint::get();
+    }
+    const CameraView view = viewOf(orDefault(Camera));
+    const double factorX = scrollFactor != nullptr ? scrollFactor->x : 1;
+    const double factorY = scrollFactor != nullptr ? scrollFactor->y : 1;
+    Point->set(x - view.scrollX * factorX, y - view.scrollY * factorY);
+    return Point;
+}
+
+KrPoint* KrObject::getMidpoint(KrPoint* Point) {
+    if (Point == nullptr) {
+        Point = KrPoint::get();
+    }
+    Point->set(x + width * 0.5, y + height * 0.5);
+    return Point;
+}
+
+void KrObject::reset(double X, double Y) {
+    revive();
+    touching = NONE;
+    wasTouching = NONE;
+    setPosition(X, Y);
+    if (last != nullptr) {
+        last->set(x, y);
+    }
+    if (velocity != nullptr) {
+        velocity->set(0, 0);
+    }
+}
+
+bool KrObject::isOnScreen(const std::shared_ptr<KrCamera>& Camera) {
+    const std::shared_ptr<KrCamera>& camera = orDefault(Camera);
+    if (!camera || _point == nullptr) {
+        return false;
+    }
+    const CameraView view = viewOf(camera);
+    getScreenXY(_point, camera);
+    return _point->x + width > 0 && _point->x < view.width && _point->y + height > 0 &&
+           _point->y < view.height;
+}
+
+bool KrObject::isTouching(std::int32_t Direction) {
+    return (touching & Direction) > NONE;
+}
+
+bool KrObject::justTouched(std::int32_t Direction) {
+    return (touching & Direction) > NONE && (wasTouching & Direction) <= NONE;
+}
+
+void KrObject::hurt(double Damage) {
+    health = health - Damage;
+    if (health <= 0) {
+        kill();
+    }
+}
+
+void KrObject::setPosition(double X, double Y) {
+    set_x(X);
+    set_y(Y);
+}
+
+void KrObject::setSize(double Width, double Height) {
+    set_width(Width);
+    set_height(Height);
+}
+
+double KrObject::set_x(double Value) {
+    x = Value;
+    return Value;
+}
+
+double KrObject::set_y(double Value) {
+    y = Value;
+    return Value;
+}
+
+double KrObject::set_width(double Value) {
+    width = Value;
+    return Value;
+}
+
+double KrObject::set_height(double Value) {
+    height = Value;
+    return Value;
+}
+
+double KrObject::get_width() const {
+    return width;
+}
+
+double KrObject::get_height() const {
+    return height;
+}
+
+bool KrObject::get_solid() const {
+    return (allowCollisions & ANY) != 0;
+}
+
+bool KrObject::set_solid(bool Solid) {
+    allowCollisions = Solid ? ANY : NONE;
+    return Solid;
+}
+
+double KrObject::set_angle(double Value) {
+    angle = Value;
+    return Value;
+}
+
+bool KrObject::set_moves(bool Value) {
+    moves = Value;
+    return Value;
+}
+
+bool KrObject::set_immovable(bool Value) {
+    immovable = Value;
+    return Value;
+}
+
+std::shared_ptr<KrCamera> KrObject::get_camera() const {
+    if (!_cameras || _cameras->empty()) {
+        std::shared_ptr<KrCameraList> defaults = defaultCamerasOf<KrCamera>();
+        return defaults && !defaults->empty() ? defaults->front() : nullptr;
+    }
+    return _cameras->front();
+}
+
+std::shared_ptr<KrCamera> KrObject::set_camera(const std::shared_ptr<KrCamera>& Value) {
+    if (!_cameras) {
+        _cameras = std::make_shared<KrCameraList>(KrCameraList{Value});
+    } else if (_cameras->empty()) {
+        _cameras->push_back(Value);
+    } else {
+        _cameras->front() = Value;
+    }
+    return Value;
+}
+
+std::shared_ptr<KrCameraList> KrObject::get_cameras() const {
+    return _cameras ? _cameras : defaultCamerasOf<KrCamera>();
+}
+
+std::shared_ptr<KrCameraList> KrObject::set_cameras(const std::shared_ptr<KrCameraList>& Value) {
+    _cameras = Value;
+    return Value;
+}
+
+bool KrObject::set_pixelPerfectRender(bool Value) {
+    pixelPerfectRender = Value;
+    return Value;
+}
+
+std::string KrObject::toString() const {
+    std::string velocityText = "null";
+    if (velocity != nullptr) {
+        velocityText = KrStringUtil::getDebugString(
+            {LabelValuePair::weak("x", velocity->x), LabelValuePair::weak("y", velocity->y)});
+    }
+    return KrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y),
+                                         LabelValuePair::weak("w", width), LabelValuePair::weak("h", height),
+                                         LabelValuePair::weak("visible", visible),
+                                         LabelValuePair::weak("velocity", velocityText)});
+}
+
+} // namespace kestrel

@@ -1,0 +1,151 @@
+#include "kestrel/KrState.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrSubState.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+
+namespace kestrel {
+
+KIT_DEFINE_CLASS(KrState, "kestrel.KrState")
+
+namespace {
+
+template <class Cameras>
+std::uint32_t camerasBgColor(const std::shared_ptr<Cameras>& cameras) {
+    if constexpr (requires(Cameras & c) { c.get_bgColor(); }) {
+        return cameras ? static_cast<std::uint32_t>(cameras->get_bgColor()) : 0;
+    } else {
+        return 0;
+    }
+}
+
+template <class Cameras>
+std::uint32_t setCamerasBgColor(const std::shared_ptr<Cameras>& cameras, std::uint32_t value) {
+    if constexpr (requires(Cameras & c) { c.set_bgColor(value); }) {
+        return cameras ? static_cast<std::uint32_t>(cameras->set_bgColor(value)) : value;
+    } else {
+        return value;
+    }
+}
+
+// A group's list is dropped by its destroy; a substate without one cannot be shown again.
+bool isDestroyed(const KrSubState& subState) {
+    return !subState.members;
+}
+
+} // namespace
+
+void KrState::registerReflection(kit::Class& type) {
+    type.field("persistentUpdate", &KrState::persistentUpdate);
+    type.field("persistentDraw", &KrState::persistentDraw);
+    type.field("destroySubStates", &KrState::destroySubStates);
+    type.property("bgColor", &KrState::get_bgColor, &KrState::set_bgColor);
+    type.method("create", &KrState::create);
+    type.method("closeSubState", &KrState::closeSubState);
+}
+
+void KrState::construct(std::int32_t MaxSize) {
+    KrGroup::construct(MaxSize);
+}
+
+void KrState::destroy() {
+    if (std::shared_ptr<KrSubState> open = std::move(subState)) {
+        subState = nullptr;
+        open->destroy();
+    }
+    _requestedSubState = nullptr;
+    KrGroup::destroy();
+}
+
+void KrState::draw() {
+    std::shared_ptr<KrSubState> open = subState;
+    if (persistentDraw || !open) {
+        KrGroup::draw();
+    }
+    if (open) {
+        open->draw();
+    }
+}
+
+void KrState::create() {}
+
+void KrState::openSubState(const std::shared_ptr<KrSubState>& SubState) {
+    // Opening one that was destroyed would show a substate without members or background.
+    if (SubState && isDestroyed(*SubState)) {
+        throw kit::Error(
+            "Cannot open a substate that was destroyed; keep it with destroySubStates = false to reopen it");
+    }
+    _requestSubStateReset = true;
+    _requestedSubState = SubState;
+}
+
+void KrState::closeSubState() {
+    _requestSubStateReset = true;
+}
+
+void KrState::resetSubState() {
+    std::shared_ptr<KrSubState> closing = subState;
+    std::shared_ptr<KrSubState> opening = std::move(_requestedSubState);
+    _requestedSubState = nullptr;
+
+    // Asking for the open substate again keeps it open: closing it first would destroy the very
+    // substate that is about to be shown.
+    if (closing && closing != opening) {
+        if (closing->closeCallback) {
+            closing->closeCallback();
+        }
+        if (destroySubStates) {
+            closing->destroy();
+        }
+    }
+
+    // It may have been destroyed since it was requested.
+    if (opening && isDestroyed(*opening)) {
+        opening = nullptr;
+    }
+    subState = opening;
+    if (!opening) {
+        return;
+    }
+    if (!persistentUpdate && KrG::inputs) {
+        KrG::inputs->reset();
+    }
+    // Whoever opened it last is its parent, so that its `close` reaches the state showing it.
+    opening->_parentState = std::static_pointer_cast<KrState>(shared_from_this());
+    if (opening->_created) {
+        return;
+    }
+    opening->_created = true;
+    opening->create();
+}
+
+void KrState::onFocusLost() {}
+
+void KrState::onFocus() {}
+
+void KrState::onResize(std::int32_t /*Width*/, std::int32_t /*Height*/) {}
+
+void KrState::tryUpdate() {
+    if (persistentUpdate || !subState) {
+        update();
+    }
+    if (_requestSubStateReset) {
+        _requestSubStateReset = false;
+        resetSubState();
+    } else if (std::shared_ptr<KrSubState> open = subState) {
+        open->tryUpdate();
+    }
+}
+
+std::uint32_t KrState::get_bgColor() const {
+    return camerasBgColor(KrG::cameras);
+}
+
+std::uint32_t KrState::set_bgColor(std::uint32_t Value) {
+    return setCamerasBgColor(KrG::cameras, Value);
+}
+
+} // namespace kestrel

@@ -1,0 +1,48 @@
+#include "kestrel/KrSubState.hpp"
+
+#include "kit/Class.hpp"
+
+namespace kestrel {
+
+KIT_DEFINE_CLASS(KrSubState, "kestrel.KrSubState")
+
+void KrSubState::registerReflection(kit::Class& type) {
+    type.method("close", &KrSubState::close);
+}
+
+void KrSubState::construct(std::uint32_t BGColor) {
+    KrState::construct(0);
+    set_bgColor(BGColor);
+}
+
+void KrSubState::destroy() {
+    KrState::destroy();
+    closeCallback = nullptr;
+    _parentState.reset();
+    _bgSprite = nullptr;
+}
+
+void KrSubState::draw() {
+    if (_bgSprite) {
+        _bgSprite->draw();
+    }
+    KrState::draw();
+}
+
+std::uint32_t KrSubState::get_bgColor() const {
+    return _bgColor;
+}
+
+std::uint32_t KrSubState::set_bgColor(std::uint32_t Value) {
+    _bgColor = Value;
+    return Value;
+}
+
+void KrSubState::close() {
+    std::shared_ptr<KrState> parent = _parentState.lock();
+    if (parent && parent->subState.get() == this) {
+        parent->closeSubState();
+    }
+}
+
+} // namespace kestrel

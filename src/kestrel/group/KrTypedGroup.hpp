@@ -1,0 +1,504 @@
+#pragma once
+
+#include "kestrel/KrBasic.hpp"
+#include "kestrel/group/KrGroupMembers.hpp"
+#include "kestrel/group/KrTypedGroupIterator.hpp"
+#include "kestrel/system/KrCollisionType.hpp"
+#include "kestrel/util/KrRandom.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+#include "kit/Value.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+/// An ordered list of members that is itself a `KrBasic`: updating, drawing, killing or
+/// destroying the group does the same to its members, in slot order.
+///
+/// Slots may be empty: removing without splicing leaves a hole that the next `add` fills, so
+/// members keep their indices and the list does not reallocate. With a `maxSize` the group is a
+/// ring: once full, `recycle` hands out its members again, oldest first.
+///
+/// Every walk goes from slot 0 while the slot is below `length`, reading `length` again after
+/// each call, so members added by a callback are visited in the same walk.
+template <class T>
+class KrTypedGroup : public KrBasic, public KrGroupMembers {
+    KIT_CLASS(KrTypedGroup, KrBasic)
+
+public:
+    using Member = std::shared_ptr<T>;
+    using MemberList = std::vector<Member>;
+    using Iterator = KrTypedGroupIterator<T>;
+    using Callback = std::function<void(const Member&)>;
+    using Filter = std::function<bool(const Member&)>;
+    /// A comparison taking the order and two members (either may be an empty slot).
+    using Comparison = std::function<std::int32_t(std::int32_t, const Member&, const Member&)>;
+
+    /// Makes `maxSize` settable and `length` readable by name.
+    static void registerReflection(kit::Class& type) {
+        type.property("maxSize", &KrTypedGroup::get_maxSize, &KrTypedGroup::set_maxSize);
+        type.addProperty("length", [](const kit::Object& self) {
+            return kit::Value(static_cast<const KrTypedGroup&>(self).length);
+        });
+    }
+
+    KrTypedGroup() = default;
+    ~KrTypedGroup() override = default;
+
+    void construct(std::int32_t MaxSize = 0) {
+        set_maxSize(MaxSize);
+        collisionType = KrCollisionType::GROUP;
+    }
+
+    /// The slots; null once the group is destroyed.
+    std::shared_ptr<MemberList> members = std::make_shared<MemberList>();
+    /// 0: unlimited.
+    std::int32_t maxSize = 0;
+    /// The number of slots, empty ones included.
+    std::int32_t length = 0;
+    /// Where a full ring hands out its next member.
+    std::int32_t _marker = 0;
+
+    // ----- life cycle -----------------------------------------------------------------------
+
+    /// Marks the group gone, then destroys every member and drops the list.
+    void destroy() override {
+        KrBasic::destroy();
+        std::shared_ptr<MemberList> list = std::move(members);
+        members = nullptr;
+        if (!list) {
+            return;
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(length) && i < list->size(); ++i) {
+            Member member = (*list)[i];
+            if (member) {
+                member->destroy();
+            }
+        }
+    }
+
+    /// Kills the existing members, then the group itself.
+    void kill() override {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (member && member->exists) {
+                member->kill();
+            }
+        }
+        KrBasic::kill();
+    }
+
+    void update() override {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (member && member->exists && member->active) {
+                member->update();
+            }
+        }
+    }
+
+    void draw() override {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (member && member->exists && member->visible) {
+                member->draw();
+            }
+        }
+    }
+
+    // ----- membership -----------------------------------------------------------------------
+
+    /// Puts the object in the first empty slot, else at the end. Answers the object when it is
+    /// (or already was) a member, and null for a null object or a full group.
+    virtual Member add(const Member& Element) {
+        if (!Element || !members) {
+            return nullptr;
+        }
+        if (indexOf(Element) >= 0) {
+            return Element;
+        }
+        std::int32_t index = getFirstNull();
+        if (index != -1) {
+            (*members)[static_cast<std::size_t>(index)] = Element;
+            return Element;
+        }
+        if (maxSize > 0 && length >= maxSize) {
+            return nullptr;
+        }
+        members->push_back(Element);
+        length = static_cast<std::int32_t>(members->size());
+        return Element;
+    }
+
+    /// A member to reuse, or a new one made from ObjectClass.
+    ///
+    /// Unlimited: the first member that does not exist (see `getFirstAvailable`), revived when
+    /// asked. Limited and full: the slot at the ring's marker, whatever its class and state.
+    /// Otherwise a new object of ObjectClass is created without arguments and added; none
+    /// without a class. A new member is not revived: it is alive from construction.
+    virtual Member recycle(const kit::Class* ObjectClass = nullptr,
+                           const kit::ValueList& ConstructorArgs = {}, bool Force = false,
+                           bool Revive = true) {
+        if (!members) {
+            return nullptr;
+        }
+        if (maxSize < 1) {
+            Member available = getFirstAvailable(ObjectClass, Force);
+            if (available) {
+                if (Revive) {
+                    available->revive();
+                }
+                return available;
+            }
+        } else if (length >= maxSize) {
+            std::int32_t index = _marker;
+            if (++_marker >= maxSize) {
+                _marker = 0;
+            }
+            Member reused = slot(index);
+            if (reused) {
+                if (Revive) {
+                    reused->revive();
+                }
+                return reused;
+            }
+            // The slot was emptied by a removal without splice: fill that hole, so the ring
+            // keeps its size and order.
+            if (ObjectClass == nullptr) {
+                return nullptr;
+            }
+            Member created = createMember(*ObjectClass, ConstructorArgs);
+            (*members)[static_cast<std::size_t>(index)] = created;
+            return created;
+        }
+        if (ObjectClass == nullptr) {
+            return nullptr;
+        }
+        return add(createMember(*ObjectClass, ConstructorArgs));
+    }
+
+    /// Takes the object out: its slot becomes empty, or with Splice the later members move down.
+    /// Answers the object, or null when it is not a member. The object is left alive.
+    virtual Member remove(const Member& Element, bool Splice = false) {
+        if (!members) {
+            return nullptr;
+        }
+        std::int32_t index = indexOf(Element);
+        if (index < 0) {
+            return nullptr;
+        }
+        if (Splice) {
+            members->erase(members->begin() + index);
+            length = static_cast<std::int32_t>(members->size());
+        } else {
+            (*members)[static_cast<std::size_t>(index)] = nullptr;
+        }
+        return Element;
+    }
+
+    /// Puts NewObject in OldObject's slot; null when OldObject is not a member.
+    virtual Member replace(const Member& OldObject, const Member& NewObject) {
+        if (!members) {
+            return nullptr;
+        }
+        std::int32_t index = indexOf(OldObject);
+        if (index < 0) {
+            return nullptr;
+        }
+        (*members)[static_cast<std::size_t>(index)] = NewObject;
+        return NewObject;
+    }
+
+    /// Sorts the slots in place by Function(Order, a, b), a first when it is negative. The sort
+    /// is stable (equal members keep their order, so a per-frame sort by y does not make equal
+    /// members flicker), allocates nothing, and stays within the list even when the comparison
+    /// is inconsistent.
+    virtual void sort(const Comparison& Function, std::int32_t Order = -1) {
+        if (!members || !Function) {
+            return;
+        }
+        MemberList& list = *members;
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (Function(Order, list[i], list[i - 1]) >= 0) {
+                continue;
+            }
+            Member moving = std::move(list[i]);
+            std::size_t j = i;
+            while (j > 0 && Function(Order, moving, list[j - 1]) < 0) {
+                list[j] = std::move(list[j - 1]);
+                --j;
+            }
+            list[j] = std::move(moving);
+        }
+    }
+
+    // ----- by name --------------------------------------------------------------------------
+
+    /// Writes the field of every member by name, through its setter; member groups pass it on
+    /// to their own members when Recurse is set.
+    void setAll(const std::string& VariableName, const kit::Value& Value, bool Recurse = true) override {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (!member) {
+                continue;
+            }
+            if (Recurse && member->collisionType == KrCollisionType::GROUP) {
+                asGroup(*member).setAll(VariableName, Value, Recurse);
+            } else {
+                kit::setProperty(*member, VariableName, Value);
+            }
+        }
+    }
+
+    /// Calls the method of every member by name with Args; member groups pass it on when
+    /// Recurse is set.
+    void callAll(const std::string& FunctionName, const kit::ValueList& Args = {},
+                 bool Recurse = true) override {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (!member) {
+                continue;
+            }
+            if (Recurse && member->collisionType == KrCollisionType::GROUP) {
+                asGroup(*member).callAll(FunctionName, Args, Recurse);
+            } else {
+                kit::callMethod(*member, FunctionName, Args);
+            }
+        }
+    }
+
+    // ----- search and counts ----------------------------------------------------------------
+
+    /// The first member that does not exist and is an instance of ObjectClass (when given);
+    /// with Force the member's class must be ObjectClass itself, not a subclass.
+    virtual Member getFirstAvailable(const kit::Class* ObjectClass = nullptr, bool Force = false) {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (!member || member->exists) {
+                continue;
+            }
+            if (ObjectClass != nullptr) {
+                if (!member->isInstanceOf(*ObjectClass)) {
+                    continue;
+                }
+                if (Force && member->getClass().name() != ObjectClass->name()) {
+                    continue;
+                }
+            }
+            return member;
+        }
+        return nullptr;
+    }
+
+    /// The index of the first empty slot, or -1.
+    virtual std::int32_t getFirstNull() {
+        for (std::int32_t i = 0; i < length; ++i) {
+            if (!slot(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    virtual Member getFirstExisting() {
+        return findFirst([](const Member& member) { return member->exists; });
+    }
+
+    virtual Member getFirstAlive() {
+        return findFirst([](const Member& member) { return member->exists && member->alive; });
+    }
+
+    /// Only `alive` counts: a killed member whose `exists` was set again is still dead.
+    virtual Member getFirstDead() {
+        return findFirst([](const Member& member) { return !member->alive; });
+    }
+
+    /// Members that exist and are alive; -1 when the group holds no member at all.
+    virtual std::int32_t countLiving() {
+        return count([](const Member& member) { return member->exists && member->alive; });
+    }
+
+    /// Members that are not alive; -1 when the group holds no member at all.
+    virtual std::int32_t countDead() {
+        return count([](const Member& member) { return !member->alive; });
+    }
+
+    /// A member drawn from the slots Start to End, both included (End 0 or less: to the last
+    /// slot); null when an empty slot is drawn.
+    virtual Member getRandom(std::int32_t Start = 0, std::int32_t End = 0) {
+        if (!members) {
+            return nullptr;
+        }
+        if (Start < 0) {
+            Start = 0;
+        }
+        if (End <= 0) {
+            End = length;
+        }
+        return KrRandom::getObject(*members, Start, End);
+    }
+
+    /// Empties the list; the former members are neither killed nor destroyed.
+    virtual void clear() {
+        length = 0;
+        if (members) {
+            members->clear();
+        }
+    }
+
+    // ----- visiting -------------------------------------------------------------------------
+
+    virtual Iterator iterator(Filter FilterFunction = nullptr) {
+        return Iterator(members, std::move(FilterFunction));
+    }
+
+    virtual void forEach(const Callback& Function) {
+        visit(Function, [](const Member&) { return true; });
+    }
+
+    virtual void forEachAlive(const Callback& Function) {
+        visit(Function, [](const Member& member) { return member->exists && member->alive; });
+    }
+
+    virtual void forEachDead(const Callback& Function) {
+        visit(Function, [](const Member& member) { return !member->alive; });
+    }
+
+    virtual void forEachExists(const Callback& Function) {
+        visit(Function, [](const Member& member) { return member->exists; });
+    }
+
+    virtual void forEachOfType(const kit::Class& ObjectClass, const Callback& Function) {
+        visit(Function, [&ObjectClass](const Member& member) { return member->isInstanceOf(ObjectClass); });
+    }
+
+    /// Sets the limit (its absolute value). Shrinking below the current length destroys the
+    /// members beyond the limit and cuts the list there.
+    virtual std::int32_t set_maxSize(std::int32_t Size) {
+        maxSize = Size < 0 ? -Size : Size;
+        if (_marker >= maxSize) {
+            _marker = 0;
+        }
+        if (maxSize == 0 || !members || maxSize >= length) {
+            return maxSize;
+        }
+        std::int32_t oldLength = length;
+        for (std::int32_t i = maxSize; i < oldLength; ++i) {
+            Member member = slot(i);
+            if (member) {
+                member->destroy();
+            }
+        }
+        if (members && static_cast<std::int32_t>(members->size()) > maxSize) {
+            members->resize(static_cast<std::size_t>(maxSize));
+        }
+        length = members ? static_cast<std::int32_t>(members->size()) : length;
+        return maxSize;
+    }
+
+    std::int32_t get_maxSize() const { return maxSize; }
+
+    // ----- the untyped view -----------------------------------------------------------------
+
+    std::int32_t get_length() const override { return length; }
+
+    std::shared_ptr<KrBasic> memberAt(std::int32_t index) const override { return slot(index); }
+
+    /// The member in slot `index`, or null for an empty slot, an index outside the list or a
+    /// destroyed group.
+    Member slot(std::int32_t index) const {
+        if (!members || index < 0 || static_cast<std::size_t>(index) >= members->size()) {
+            return nullptr;
+        }
+        return (*members)[static_cast<std::size_t>(index)];
+    }
+
+protected:
+    std::int32_t indexOf(const Member& Element) const {
+        if (!members || !Element) {
+            return -1;
+        }
+        for (std::size_t i = 0; i < members->size(); ++i) {
+            if ((*members)[i] == Element) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    template <class Predicate>
+    Member findFirst(Predicate predicate) const {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (member && predicate(member)) {
+                return member;
+            }
+        }
+        return nullptr;
+    }
+
+    template <class Predicate>
+    std::int32_t count(Predicate predicate) const {
+        std::int32_t counted = 0;
+        bool anyMember = false;
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (!member) {
+                continue;
+            }
+            anyMember = true;
+            if (predicate(member)) {
+                ++counted;
+            }
+        }
+        return anyMember ? counted : -1;
+    }
+
+    template <class Predicate>
+    void visit(const Callback& Function, Predicate predicate) {
+        for (std::int32_t i = 0; i < length; ++i) {
+            Member member = slot(i);
+            if (member && predicate(member)) {
+                Function(member);
+            }
+        }
+    }
+
+    static KrGroupMembers& asGroup(KrBasic& member) {
+        auto* group = dynamic_cast<KrGroupMembers*>(&member);
+        if (group == nullptr) {
+            throw kit::Error("Invalid Cast");
+        }
+        return *group;
+    }
+
+    Member createMember(const kit::Class& type, const kit::ValueList& ConstructorArgs) const {
+        // The class registry creates objects without arguments only; passing arguments that
+        // would be silently dropped would build a different object than the caller asked for.
+        if (!ConstructorArgs.empty()) {
+            throw kit::Error("Cannot recycle " + type.name() +
+                             " with constructor arguments: classes are created "
+                             "without arguments");
+        }
+        Member created = std::dynamic_pointer_cast<T>(type.create());
+        if (!created) {
+            throw kit::Error("Invalid Cast: " + type.name() + " cannot be a member of this group");
+        }
+        return created;
+    }
+};
+
+template <class T>
+kit::Class& KrTypedGroup<T>::staticClass() {
+    static kit::Class descriptor("kestrel.group.KrTypedGroup", &KrBasic::staticClass());
+    return descriptor;
+}
+
+} // namespace kestrel
