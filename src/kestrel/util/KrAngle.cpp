@@ -1,0 +1,153 @@
+#include "kestrel/util/KrAngle.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "kestrel/util/KrPoint.hpp"
+
+namespace kestrel {
+
+std::vector<double> KrAngle::cosTable;
+std::vector<double> KrAngle::sinTable;
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+/// A parabola fitted to the sine over [-pi, pi], refined once; cheap and within about 0.001.
+double fastSin(double radians) {
+    double s = radians < 0 ? 1.27323954 * radians + 0.405284735 * radians * radians
+                           : 1.27323954 * radians - 0.405284735 * radians * radians;
+    return s + 0.225 * (s * std::abs(s) - s);
+}
+
+KrPoint* resultPoint(KrPoint* point) {
+    return point != nullptr ? point : KrPoint::get();
+}
+
+} // namespace
+
+void KrAngle::staticInit() {
+    cosTable.clear();
+    sinTable.clear();
+}
+
+KrPoint* KrAngle::rotatePoint(double x, double y, double pivotX, double pivotY, double angle,
+                              KrPoint* point) {
+    double radians = -(angle * PI / 180);
+    // Turning by whole turns one at a time never ends for an infinite angle, and barely ends
+    // for a huge one (past 2^53 a turn does not even change it): those are reduced at once.
+    if (!std::isfinite(radians)) {
+        radians = std::numeric_limits<double>::quiet_NaN();
+    } else if (std::abs(radians) > 1e6) {
+        radians = std::remainder(radians, 2 * PI);
+    }
+    while (radians < -PI) {
+        radians += 2 * PI;
+    }
+    while (radians > PI) {
+        radians -= 2 * PI;
+    }
+    double sin = fastSin(radians);
+    radians += PI / 2;
+    if (radians > PI) {
+        radians -= 2 * PI;
+    }
+    double cos = fastSin(radians);
+    double dx = x - pivotX;
+    double dy = y - pivotY;
+    KrPoint* result = resultPoint(point);
+    result->set_x(pivotX + cos * dx - sin * dy);
+    result->set_y(pivotY - sin * dx - cos * dy);
+    return result;
+}
+
+double KrAngle::getAngle(KrPoint* point1, KrPoint* point2) {
+    double dx = point2->x - point1->x;
+    double dy = point2->y - point1->y;
+    point1->putWeak();
+    point2->putWeak();
+    if (dx == 0 && dy == 0) {
+        return 0;
+    }
+    double c1 = PI * 0.25;
+    double c2 = 3 * c1;
+    double ay = std::abs(dy);
+    double angle = dx >= 0 ? c1 - c1 * ((dx - ay) / (dx + ay)) : c2 - c1 * ((dx + ay) / (ay - dx));
+    angle = (dy < 0 ? -angle : angle) * 180 / PI;
+    return angle > 90 ? angle - 270 : angle + 90;
+}
+
+void KrAngle::sinCosGenerator(std::int32_t length, double sinAmplitude, double cosAmplitude,
+                              double frequency) {
+    cosTable.clear();
+    sinTable.clear();
+    if (length <= 0) {
+        return;
+    }
+    cosTable.reserve(static_cast<std::size_t>(length));
+    sinTable.reserve(static_cast<std::size_t>(length));
+    double f = frequency * PI / length;
+    double s = sinAmplitude;
+    double c = cosAmplitude;
+    for (std::int32_t i = 0; i < length; ++i) {
+        c -= s * f;
+        s += c * f;
+        cosTable.push_back(c);
+        sinTable.push_back(s);
+    }
+}
+
+double KrAngle::wrapAngle(double angle) {
+    if (angle > 180) {
+        return -180;
+    }
+    if (angle < -180) {
+        return 180;
+    }
+    return angle;
+}
+
+double KrAngle::angleLimit(double angle, double min, double max) {
+    if (angle > max) {
+        return max;
+    }
+    if (angle < min) {
+        return min;
+    }
+    return angle;
+}
+
+double KrAngle::asDegrees(double radians) {
+    return radians * (180 / PI);
+}
+
+double KrAngle::asRadians(double degrees) {
+    return degrees * (PI / 180);
+}
+
+KrPoint* KrAngle::getCartesianCoords(double radius, double angle, KrPoint* point) {
+    double radians = angle * PI / 180;
+    KrPoint* result = resultPoint(point);
+    result->set_x(std::cos(radians) * radius);
+    result->set_y(std::sin(radians) * radius);
+    return result;
+}
+
+KrPoint* KrAngle::getPolarCoords(double x, double y, KrPoint* point) {
+    KrPoint* result = resultPoint(point);
+    result->set_x(std::sqrt(x * x + y * y));
+    result->set_y(std::atan2(y, x) * 180 / PI);
+    return result;
+}
+
+double KrAngle::get_TO_DEG() {
+    return 180 / PI;
+}
+
+double KrAngle::get_TO_RAD() {
+    return PI / 180;
+}
+
+} // namespace kestrel
