@@ -1,5 +1,6 @@
 #include "kestrel/util/KrPoint.hpp"
 
+#include "kestrel/util/KrMath.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -129,12 +130,24 @@ KrPoint* KrPoint::copyTo(KrPoint* point) {
     return point;
 }
 
+KrPoint* KrPoint::copyFromFlash(const kit::Point& point) {
+    set_x(point.x);
+    set_y(point.y);
+    return this;
+}
+
+kit::Point& KrPoint::copyToFlash(kit::Point& point) const {
+    point.x = x;
+    point.y = y;
+    return point;
+}
+
 bool KrPoint::inCoords(double X, double Y, double Width, double Height) const {
-    return X <= x && x <= X + Width && Y <= y && y <= Y + Height;
+    return KrMath::pointInCoordinates(x, y, X, Y, Width, Height);
 }
 
 bool KrPoint::inKrRect(const KrRect* rect) const {
-    return inCoords(rect->x, rect->y, rect->width, rect->height);
+    return KrMath::pointInKrRect(x, y, rect);
 }
 
 double KrPoint::distanceTo(KrPoint* point) {

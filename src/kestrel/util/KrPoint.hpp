@@ -3,6 +3,7 @@
 #include "kestrel/interfaces/IKrDestroyable.hpp"
 #include "kestrel/interfaces/IKrPooled.hpp"
 #include "kit/Object.hpp"
+#include "kit/Point.hpp"
 
 #include <memory>
 
@@ -65,6 +66,10 @@ public:
     /// Writes the coordinates into `point`, or into a new point from the pool when null; returns
     /// the target.
     virtual KrPoint* copyTo(KrPoint* point = nullptr);
+    /// Takes the coordinates of a platform point, through the setters.
+    virtual KrPoint* copyFromFlash(const kit::Point& point);
+    /// Writes the coordinates into a platform point and returns it.
+    virtual kit::Point& copyToFlash(kit::Point& point) const;
     /// Whether the point lies in the rectangle given by its coordinates, edges included.
     virtual bool inCoords(double X, double Y, double Width, double Height) const;
     /// Whether the point lies in `rect` (not null), edges included.

@@ -1,5 +1,6 @@
 #include "kestrel/util/KrRect.hpp"
 
+#include "kestrel/util/KrMath.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kit/Class.hpp"
@@ -93,13 +94,29 @@ KrRect* KrRect::copyTo(KrRect* rect) {
     return rect;
 }
 
+KrRect* KrRect::copyFromFlash(const kit::Rectangle& rect) {
+    x = rect.x;
+    y = rect.y;
+    width = rect.width;
+    height = rect.height;
+    return this;
+}
+
+kit::Rectangle& KrRect::copyToFlash(kit::Rectangle& rect) const {
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    return rect;
+}
+
 bool KrRect::overlaps(const KrRect* rect) const {
     return rect->x + rect->width > x && rect->x < x + width && rect->y + rect->height > y &&
            rect->y < y + height;
 }
 
 bool KrRect::containsKrPoint(const KrPoint* point) const {
-    return x <= point->x && point->x <= x + width && y <= point->y && point->y <= y + height;
+    return KrMath::pointInKrRect(point->x, point->y, this);
 }
 
 KrRect* KrRect::union_(const KrRect* rect) {

@@ -3,6 +3,7 @@
 #include "kestrel/interfaces/IKrDestroyable.hpp"
 #include "kestrel/interfaces/IKrPooled.hpp"
 #include "kit/Object.hpp"
+#include "kit/Rectangle.hpp"
 
 #include <memory>
 
@@ -50,6 +51,9 @@ public:
     virtual KrRect* copyFrom(const KrRect* rect);
     /// Writes the four fields into `rect` (not null) and returns it.
     virtual KrRect* copyTo(KrRect* rect);
+    virtual KrRect* copyFromFlash(const kit::Rectangle& rect);
+    /// Writes the four fields into a platform rectangle and returns it.
+    virtual kit::Rectangle& copyToFlash(kit::Rectangle& rect) const;
     /// Strict test: rectangles that only share an edge do not overlap.
     virtual bool overlaps(const KrRect* rect) const;
     /// Edges included; a weak point is not put back.

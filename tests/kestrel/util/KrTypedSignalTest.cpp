@@ -1,0 +1,65 @@
+#include "kestrel/util/KrTypedSignal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrel {
+namespace {
+
+TEST(KrTypedSignalTest, ArgumentsReachEveryListenerUnchangedAndInOrder) {
+    std::vector<std::string> seen;
+
+    KrTypedSignal<void()> none;
+    none.add([&] { seen.push_back("0"); });
+    none.dispatch();
+
+    KrTypedSignal<void(int)> one;
+    one.add([&](int a) { seen.push_back(std::to_string(a)); });
+    one.dispatch(1);
+
+    KrTypedSignal<void(int, int)> two;
+    for (int i = 0; i < 2; ++i) {
+        two.add([&](int width, int height) {
+            seen.push_back(std::to_string(width) + "x" + std::to_string(height));
+        });
+    }
+    two.get_dispatch()(640, 480);
+
+    KrTypedSignal<void(std::string, double, bool)> three;
+    three.add(
+        [&](std::string a, double b, bool c) { seen.push_back(a + std::to_string(b) + (c ? "t" : "f")); });
+    three.dispatch("s", 0.5, true);
+
+    KrTypedSignal<void(int, int, int, int)> four;
+    four.add([&](int a, int b, int c, int d) {
+        seen.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c) + std::to_string(d));
+    });
+    four.dispatch(1, 2, 3, 4);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "640x480", "640x480", "s0.500000t", "1234"}));
+}
+
+TEST(KrTypedSignalTest, ForwardsRegistrationToTheHeldSignal) {
+    KrTypedSignal<void(int, int)> signal;
+    std::vector<int> seen;
+    KrSignalListener<void(int, int)> first([&](int a, int) { seen.push_back(a); });
+    KrSignalListener<void(int, int)> second([&](int, int b) { seen.push_back(b); });
+    signal.add(first);
+    signal.addOnce(second);
+    EXPECT_TRUE(signal.has(first));
+    EXPECT_TRUE(signal.has(second));
+    signal.dispatch(1, 2);
+    signal.dispatch(3, 4);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    signal.remove(first);
+    EXPECT_FALSE(signal.has(first));
+    signal.add(second);
+    signal.removeAll();
+    signal.dispatch(5, 6);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+} // namespace
+} // namespace kestrel
