@@ -4,6 +4,9 @@
 #include <limits>
 #include <numbers>
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 namespace kestrel {
@@ -125,6 +128,18 @@ double KrAngle::asDegrees(double radians) {
 
 double KrAngle::asRadians(double degrees) {
     return degrees * (PI / 180);
+}
+
+double KrAngle::angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees) {
+    if (!object) {
+        return 0;
+    }
+    KrPoint* screen = object->getScreenXY(nullptr, nullptr);
+    double dx = KrG::mouse->screenX - screen->x;
+    double dy = KrG::mouse->screenY - screen->y;
+    screen->put();
+    double angle = std::atan2(dy, dx);
+    return asDegrees ? angle * 180 / PI : angle;
 }
 
 KrPoint* KrAngle::getCartesianCoords(double radius, double angle, KrPoint* point) {

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestrel {
 
+class KrObject;
 class KrPoint;
 
 /// Degree and radian conversion, angles between points, a fast approximate rotation and atan2,
 /// polar and cartesian coordinates, and a sine and cosine table generator.
 ///
 /// Angles from atan2 point along +x at 0 and grow toward +y, which is down on the screen;
-/// `getAngle` alone measures degrees with 0 pointing up. Operations that measure from sprites,
-/// objects, the mouse or touches belong with those classes once they exist.
+/// `getAngle` alone measures degrees with 0 pointing up. The angles measured from sprites and
+/// touches are still to come: they need the sprite and touch classes.
 class KrAngle {
 public:
     /// The tables of the last `sinCosGenerator` call; empty at start-up.
@@ -42,6 +44,9 @@ public:
     static double angleLimit(double angle, double min, double max);
     static double asDegrees(double radians);
     static double asRadians(double degrees);
+    /// Angle from the object's position on the default camera's screen to the mouse's screen
+    /// position, in radians or degrees; 0 when there is no object. `KrG::mouse` must exist.
+    static double angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees = false);
     /// (cos(a) * radius, sin(a) * radius) for `angle` degrees, into `point` or a new pooled one.
     static KrPoint* getCartesianCoords(double radius, double angle, KrPoint* point = nullptr);
     /// (radius, angle in degrees) of (x, y), into `point` or a new pooled one.

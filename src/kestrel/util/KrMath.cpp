@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -57,6 +59,17 @@ bool KrMath::pointInCoordinates(double pointX, double pointY, double rectX, doub
 
 bool KrMath::pointInKrRect(double pointX, double pointY, const KrRect* rect) {
     return pointInCoordinates(pointX, pointY, rect->x, rect->y, rect->width, rect->height);
+}
+
+bool KrMath::mouseInKrRect(bool useWorldCoords, const KrRect* rect) {
+    if (rect == nullptr) {
+        return true;
+    }
+    const KrMouse& mouse = *KrG::mouse;
+    if (useWorldCoords) {
+        return pointInKrRect(KrNumber::floorInt(mouse.x), KrNumber::floorInt(mouse.y), rect);
+    }
+    return pointInKrRect(mouse.screenX, mouse.screenY, rect);
 }
 
 bool KrMath::pointInRectangle(double pointX, double pointY, const kit::Rectangle& rect) {

@@ -13,8 +13,8 @@ class KrRect;
 
 /// Rounding, clamping, interpolation, parity, point-in-rectangle tests and distances.
 ///
-/// Operations that measure from sprites, the mouse or touches live with those classes' owners
-/// once they exist; the ones here need only numbers, points and rectangles.
+/// The distances measured from sprites, the mouse and touches are still to come: they need the
+/// sprite class.
 class KrMath {
 public:
     /// The smallest positive double (a subnormal).
@@ -44,6 +44,9 @@ public:
                                    double rectHeight);
     /// As `pointInCoordinates` with the rectangle's fields; `rect` must not be null.
     static bool pointInKrRect(double pointX, double pointY, const KrRect* rect);
+    /// Whether the mouse lies in `rect`, edges included: its world position rounded down when
+    /// `useWorldCoords`, else its screen position. True when `rect` is null. `KrG::mouse` must exist.
+    static bool mouseInKrRect(bool useWorldCoords, const KrRect* rect);
     /// Whether the point lies in the platform rectangle, all four edges included.
     static bool pointInRectangle(double pointX, double pointY, const kit::Rectangle& rect);
     /// value + amount, but `max` when above it and `min` when at or below it.

@@ -3,9 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 namespace kestrel {
+
+double KrVelocity::computeVelocity(double velocity, double acceleration, double drag, double max) {
+    return computeVelocity(velocity, acceleration, drag, max, KrG::elapsed);
+}
 
 double KrVelocity::computeVelocity(double velocity, double acceleration, double drag, double max,
                                    double elapsed) {

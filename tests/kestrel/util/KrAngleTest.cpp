@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 using kestrel::KrAngle;
+using kestrel::KrG;
+using kestrel::KrMouse;
+using kestrel::KrObject;
 using kestrel::KrPoint;
 
 namespace {
@@ -126,6 +135,33 @@ TEST_F(KrAngleTest, Conversions) {
     EXPECT_DOUBLE_EQ(KrAngle::asRadians(180), PI);
     EXPECT_EQ(KrAngle::get_TO_DEG(), 180 / PI);
     EXPECT_EQ(KrAngle::get_TO_RAD(), PI / 180);
+}
+
+TEST_F(KrAngleTest, AngleBetweenMouse) {
+    kestrel::KrStatics::reset();
+    auto mouse = std::make_shared<KrMouse>();
+    mouse->screenX = 20;
+    mouse->screenY = 20;
+    mouse->x = -500; // the world position plays no part
+    const auto saved = KrG::mouse;
+    KrG::mouse = mouse;
+
+    EXPECT_EQ(KrAngle::angleBetweenMouse(nullptr), 0);
+    auto object = kestrel::make<KrObject>(10, 10, 4, 4);
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenMouse(object), PI / 4);
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenMouse(object, true), 45);
+    mouse->screenX = 0;
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenMouse(object, true), std::atan2(10, -10) * 180 / PI);
+
+    // The screen position it reads goes back to the pool: the next point handed out is the
+    // one it borrowed.
+    KrPoint* spare = KrPoint::get();
+    spare->put();
+    KrAngle::angleBetweenMouse(object);
+    KrPoint* next = KrPoint::get();
+    EXPECT_EQ(next, spare);
+    next->put();
+    KrG::mouse = saved;
 }
 
 TEST_F(KrAngleTest, CartesianAndPolar) {

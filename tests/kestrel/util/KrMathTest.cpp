@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kit/Rectangle.hpp"
 
+using kestrel::KrG;
 using kestrel::KrMath;
+using kestrel::KrMouse;
 using kestrel::KrPoint;
 using kestrel::KrRect;
 
@@ -91,6 +96,29 @@ TEST(KrMathTest, PointInRectanglesIncludesEdges) {
     kit::Rectangle platform(0, 0, 10, 10);
     EXPECT_TRUE(KrMath::pointInRectangle(10, 10, platform));
     EXPECT_FALSE(KrMath::pointInRectangle(10, 10.5, platform));
+}
+
+TEST(KrMathTest, MouseInKrRect) {
+    KrRect::staticInit();
+    auto mouse = std::make_shared<KrMouse>();
+    mouse->x = 9.7; // world position, rounded down for the test
+    mouse->y = -0.5;
+    mouse->screenX = 30;
+    mouse->screenY = 40;
+    const auto saved = KrG::mouse;
+    KrG::mouse = mouse;
+
+    EXPECT_TRUE(KrMath::mouseInKrRect(true, nullptr));
+    EXPECT_TRUE(KrMath::mouseInKrRect(false, nullptr));
+    KrRect* world = KrRect::get(0, -1, 9, 9);
+    EXPECT_TRUE(KrMath::mouseInKrRect(true, world)); // (9, -1): on two edges
+    EXPECT_FALSE(KrMath::mouseInKrRect(false, world));
+    KrRect* screen = KrRect::get(30, 40, 1, 1);
+    EXPECT_TRUE(KrMath::mouseInKrRect(false, screen));
+    EXPECT_FALSE(KrMath::mouseInKrRect(true, screen));
+    world->put();
+    screen->put();
+    KrG::mouse = saved;
 }
 
 TEST(KrMathTest, MaxAdd) {

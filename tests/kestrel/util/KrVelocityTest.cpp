@@ -6,8 +6,10 @@
 #include <numbers>
 #include <vector>
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
+using kestrel::KrG;
 using kestrel::KrPoint;
 using kestrel::KrVelocity;
 
@@ -37,6 +39,16 @@ TEST(KrVelocityTest, ComputeVelocityOneStep) {
                          c.expected)
             << c.velocity << ", " << c.acceleration << ", " << c.drag << ", " << c.max;
     }
+}
+
+TEST(KrVelocityTest, ComputeVelocityStepsByTheGamesElapsedTime) {
+    const double saved = KrG::elapsed;
+    KrG::elapsed = 0.016;
+    EXPECT_DOUBLE_EQ(KrVelocity::computeVelocity(100, 0, 50, 0), 99.2);
+    KrG::elapsed = 0.5;
+    EXPECT_DOUBLE_EQ(KrVelocity::computeVelocity(100, 0, 50, 0), 75);
+    EXPECT_DOUBLE_EQ(KrVelocity::computeVelocity(10, 0, 50, 0), 0);
+    KrG::elapsed = saved;
 }
 
 TEST(KrVelocityTest, VelocityFromAngle) {
