@@ -4,6 +4,8 @@
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/KrStringUtil.hpp"
+#include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
@@ -180,6 +182,10 @@ double KrPoint::set_x(double value) {
 double KrPoint::set_y(double value) {
     y = value;
     return value;
+}
+
+std::string KrPoint::toString() const {
+    return KrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y)});
 }
 
 } // namespace kestrel

@@ -6,6 +6,7 @@
 #include "kit/Point.hpp"
 
 #include <memory>
+#include <string>
 
 namespace kestrel {
 
@@ -84,6 +85,9 @@ public:
     void destroy() override;
     virtual double set_x(double value);
     virtual double set_y(double value);
+
+    /// The debug text, "(x: 1.5 | y: 2)"; numbers rounded to the debugger's precision.
+    virtual std::string toString() const;
 };
 
 } // namespace kestrel

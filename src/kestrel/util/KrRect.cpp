@@ -3,6 +3,8 @@
 #include "kestrel/util/KrMath.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
+#include "kestrel/util/KrStringUtil.hpp"
+#include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
@@ -169,6 +171,12 @@ double KrRect::get_bottom() const {
 double KrRect::set_bottom(double value) {
     height = value - y;
     return value;
+}
+
+std::string KrRect::toString() const {
+    return KrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y),
+                                         LabelValuePair::weak("w", width),
+                                         LabelValuePair::weak("h", height)});
 }
 
 } // namespace kestrel

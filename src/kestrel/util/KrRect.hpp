@@ -6,6 +6,7 @@
 #include "kit/Rectangle.hpp"
 
 #include <memory>
+#include <string>
 
 namespace kestrel {
 
@@ -70,6 +71,9 @@ public:
     virtual double set_top(double value);
     virtual double get_bottom() const;
     virtual double set_bottom(double value);
+
+    /// The debug text, "(x: 0 | y: 0 | w: 640 | h: 480)"; numbers rounded to the debugger's precision.
+    virtual std::string toString() const;
 };
 
 } // namespace kestrel

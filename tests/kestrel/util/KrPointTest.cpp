@@ -4,6 +4,7 @@
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 #include "kit/Point.hpp"
 
@@ -178,6 +179,13 @@ TEST_F(KrPointTest, ContainmentIncludesTheEdges) {
         EXPECT_EQ(point->inKrRect(rect), c.inside);
         EXPECT_EQ(point->inCoords(0, 0, 10, 10), c.inside);
     }
+}
+
+TEST_F(KrPointTest, DebugTextRoundsToThreeDecimalsAndReturnsItsPairs) {
+    EXPECT_EQ(KrPoint::get(1.5, 2)->toString(), "(x: 1.5 | y: 2)");
+    const std::int32_t pairs = LabelValuePair::_pool->get_length();
+    EXPECT_EQ(KrPoint::get(10.12345, -0.5)->toString(), "(x: 10.123 | y: -0.5)");
+    EXPECT_EQ(LabelValuePair::_pool->get_length(), pairs);
 }
 
 TEST_F(KrPointTest, CopiesToAndFromPlatformPoints) {

@@ -132,6 +132,11 @@ TEST_F(KrRectTest, SettersAndCopies) {
     EXPECT_EQ(platform, kit::Rectangle(-1, -2, 30, 40));
 }
 
+TEST_F(KrRectTest, DebugText) {
+    EXPECT_EQ(KrRect::get(0, 0, 640, 480)->toString(), "(x: 0 | y: 0 | w: 640 | h: 480)");
+    EXPECT_EQ(KrRect::get(-1.25, 0.0004, 2.5, 1e6)->toString(), "(x: -1.25 | y: 0 | w: 2.5 | h: 1000000)");
+}
+
 TEST_F(KrRectTest, FieldsAndEdgesAreSettableByName) {
     KrRect* rect = KrRect::get(0, 0, 10, 10);
     kit::setProperty(*rect, "left", 4);
