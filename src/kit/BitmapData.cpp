@@ -1,6 +1,7 @@
 #include "kit/BitmapData.hpp"
 
 #include "kit/Blit.hpp"
+#include "kit/Compositor.hpp"
 #include "kit/Error.hpp"
 #include "kit/PngCodec.hpp"
 #include "kit/Raster.hpp"
@@ -224,6 +225,15 @@ void BitmapData::dispose() {
     _height = 0;
     _pixels.clear();
     _pixels.shrink_to_fit();
+}
+
+} // namespace kit
+
+namespace kit {
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
+                      BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
+    Compositor::draw(source, *this, matrix, colorTransform, blendMode, clipRect, smoothing);
 }
 
 } // namespace kit

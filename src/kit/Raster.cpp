@@ -144,11 +144,12 @@ void Raster::drawImage(BitmapData& target, const IntRect& clipIn, const BitmapDa
     std::uint32_t* dstPixels = target.pixels();
     const int dstStride = target.width();
 
-    // Whole-pixel translation: straight row blits, no sampling needed.
-    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::round(m.tx) &&
-        m.ty == std::round(m.ty) && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9) {
-        int ox = static_cast<int>(m.tx);
-        int oy = static_cast<int>(m.ty);
+    // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
+    // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
+        (!smooth || (m.tx == std::round(m.tx) && m.ty == std::round(m.ty)))) {
+        int ox = -static_cast<int>(std::floor(0.5 - m.tx));
+        int oy = -static_cast<int>(std::floor(0.5 - m.ty));
         IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
         IntRect area =
             IntRect{visible.x0 + ox, visible.y0 + oy, visible.x1 + ox, visible.y1 + oy}.intersect(clip);

@@ -1,0 +1,526 @@
+#include "kit/Graphics.hpp"
+
+#include "kit/BitmapData.hpp"
+#include "kit/Blit.hpp"
+#include "kit/Tilesheet.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+constexpr double KAPPA = 0.5522847498307936; // cubic approximation of a quarter circle
+
+std::uint32_t argb(std::uint32_t rgb, double alpha) {
+    double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    return (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (rgb & 0xFFFFFF);
+}
+
+void setSource(cairo_t* cr, std::uint32_t colour) {
+    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+}
+
+bool whole(double v) {
+    return std::abs(v - std::round(v)) < 1e-7;
+}
+
+} // namespace
+
+Graphics::~Graphics() = default;
+
+void Graphics::clear() {
+    _commands.clear();
+    _tileData.clear();
+    _tileSources.clear();
+}
+
+void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha, bool pixelHinting,
+                         LineScaleMode scaleMode, CapsStyle caps, JointStyle joints, double miterLimit) {
+    (void)pixelHinting; // lines are antialiased at their exact positions
+    Command c{};
+    if (std::isnan(thickness)) {
+        c.op = Op::NoLine;
+        push(c);
+        return;
+    }
+    c.op = Op::LineStyle;
+    c.color = argb(color, alpha);
+    c.v[0] = std::max(thickness, 0.0);
+    c.v[1] = std::isnan(miterLimit) ? 3 : std::max(miterLimit, 1.0);
+    c.caps = static_cast<std::uint8_t>(caps);
+    c.joints = static_cast<std::uint8_t>(joints);
+    c.scaleMode = static_cast<std::uint8_t>(scaleMode);
+    push(c);
+}
+
+void Graphics::beginFill(std::uint32_t color, double alpha) {
+    Command c{};
+    c.op = Op::BeginFill;
+    c.color = argb(color, alpha);
+    push(c);
+}
+
+void Graphics::endFill() {
+    Command c{};
+    c.op = Op::EndFill;
+    push(c);
+}
+
+void Graphics::moveTo(double x, double y) {
+    Command c{};
+    c.op = Op::MoveTo;
+    c.v[0] = x;
+    c.v[1] = y;
+    push(c);
+}
+
+void Graphics::lineTo(double x, double y) {
+    Command c{};
+    c.op = Op::LineTo;
+    c.v[0] = x;
+    c.v[1] = y;
+    push(c);
+}
+
+void Graphics::drawRect(double x, double y, double width, double height) {
+    Command c{};
+    c.op = Op::Rect;
+    c.v[0] = x;
+    c.v[1] = y;
+    c.v[2] = width;
+    c.v[3] = height;
+    push(c);
+}
+
+void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
+                             double ellipseHeight) {
+    double rx = std::min(std::abs(ellipseWidth) / 2, std::abs(width) / 2);
+    double ry = std::min(std::abs(std::isnan(ellipseHeight) ? ellipseWidth : ellipseHeight) / 2,
+                         std::abs(height) / 2);
+    if (!(rx > 0 && ry > 0)) {
+        drawRect(x, y, width, height);
+        return;
+    }
+    double r = x + width;
+    double b = y + height;
+    auto cubic = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
+        Command c{};
+        c.op = Op::CubicTo;
+        c.v[0] = x1;
+        c.v[1] = y1;
+        c.v[2] = x2;
+        c.v[3] = y2;
+        c.v[4] = x3;
+        c.v[5] = y3;
+        push(c);
+    };
+    double kx = rx * KAPPA;
+    double ky = ry * KAPPA;
+    moveTo(x + rx, y);
+    lineTo(r - rx, y);
+    cubic(r - rx + kx, y, r, y + ry - ky, r, y + ry);
+    lineTo(r, b - ry);
+    cubic(r, b - ry + ky, r - rx + kx, b, r - rx, b);
+    lineTo(x + rx, b);
+    cubic(x + rx - kx, b, x, b - ry + ky, x, b - ry);
+    lineTo(x, y + ry);
+    cubic(x, y + ry - ky, x + rx - kx, y, x + rx, y);
+    Command close{};
+    close.op = Op::Close;
+    push(close);
+}
+
+void Graphics::drawCircle(double x, double y, double radius) {
+    drawEllipse(x - radius, y - radius, radius * 2, radius * 2);
+}
+
+void Graphics::drawEllipse(double x, double y, double width, double height) {
+    double rx = width / 2;
+    double ry = height / 2;
+    double cx = x + rx;
+    double cy = y + ry;
+    double kx = rx * KAPPA;
+    double ky = ry * KAPPA;
+    auto cubic = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
+        Command c{};
+        c.op = Op::CubicTo;
+        c.v[0] = x1;
+        c.v[1] = y1;
+        c.v[2] = x2;
+        c.v[3] = y2;
+        c.v[4] = x3;
+        c.v[5] = y3;
+        push(c);
+    };
+    moveTo(cx + rx, cy);
+    cubic(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    cubic(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    cubic(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    cubic(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    Command close{};
+    close.op = Op::Close;
+    push(close);
+}
+
+void Graphics::appendTiles(const std::shared_ptr<const TileTable>& table, const double* data,
+                           std::size_t count, bool smooth, int flags) {
+    Command c{};
+    c.op = Op::Tiles;
+    c.flags = flags;
+    c.smooth = smooth;
+    c.offset = _tileData.size();
+    c.count = count;
+    _tileData.insert(_tileData.end(), data, data + count);
+    c.v[0] = static_cast<double>(_tileSources.size());
+    _tileSources.push_back(table);
+    push(c);
+}
+
+void Graphics::render(const RasterState& state) const {
+    if (state.target == nullptr || _commands.empty()) {
+        return;
+    }
+    // Paths are painted a group at a time: a group ends where a fill begins or ends and where a
+    // tile batch comes, so that everything keeps the order in which it was issued.
+    const Command* fill = nullptr;
+    std::size_t groupStart = 0;
+    auto flush = [&](std::size_t end) {
+        if (end > groupStart) {
+            renderPaths(state, groupStart, end, fill);
+        }
+    };
+    for (std::size_t i = 0; i < _commands.size(); ++i) {
+        const Command& c = _commands[i];
+        switch (c.op) {
+        case Op::BeginFill:
+        case Op::EndFill:
+        case Op::Tiles:
+            flush(i);
+            fill = c.op == Op::BeginFill ? &c : nullptr;
+            if (c.op == Op::Tiles) {
+                renderTiles(state, c);
+            }
+            groupStart = i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    flush(_commands.size());
+}
+
+void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::size_t end,
+                           const Command* fill) const {
+    BitmapData& target = *state.target;
+    Raster::IntRect clip = state.clip.intersect(Raster::IntRect{0, 0, target.width(), target.height()});
+    if (clip.empty()) {
+        return;
+    }
+    const Matrix m = Raster::snapped(state.matrix);
+    Blit::Modulation mod = Blit::Modulation::from(state.colorTransform);
+
+    // The line style in force at the group's start is the last one issued before it.
+    const Command* line = nullptr;
+    for (std::size_t i = 0; i < begin; ++i) {
+        if (_commands[i].op == Op::LineStyle) {
+            line = &_commands[i];
+        } else if (_commands[i].op == Op::NoLine) {
+            line = nullptr;
+        }
+    }
+
+    // Does the group draw lines at all, and is it nothing but rectangles?
+    bool anyLine = line != nullptr;
+    bool onlyRects = true;
+    bool anyGeometry = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        Op op = _commands[i].op;
+        anyLine = anyLine || op == Op::LineStyle;
+        onlyRects = onlyRects && (op == Op::Rect || op == Op::NoLine);
+        anyGeometry = anyGeometry || op == Op::Rect || op == Op::LineTo || op == Op::CubicTo;
+    }
+    if (!anyGeometry || (fill == nullptr && !anyLine)) {
+        return;
+    }
+
+    // Solid axis-aligned rectangles on whole pixels (camera backgrounds and fades) need no
+    // rasteriser: each one is a plain fill.
+    if (fill != nullptr && !anyLine && onlyRects && m.b == 0 && m.c == 0) {
+        bool exact = true;
+        for (std::size_t i = begin; i < end && exact; ++i) {
+            const Command& c = _commands[i];
+            if (c.op != Op::Rect) {
+                continue;
+            }
+            exact = whole(m.a * c.v[0] + m.tx) && whole(m.d * c.v[1] + m.ty) &&
+                    whole(m.a * (c.v[0] + c.v[2]) + m.tx) && whole(m.d * (c.v[1] + c.v[3]) + m.ty);
+        }
+        int rects = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            rects += _commands[i].op == Op::Rect ? 1 : 0;
+        }
+        // Overlapping rectangles cancel under the even-odd rule, so only one may take this path.
+        if (exact && rects == 1) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const Command& c = _commands[i];
+                if (c.op != Op::Rect) {
+                    continue;
+                }
+                double x0 = std::round(m.a * c.v[0] + m.tx);
+                double x1 = std::round(m.a * (c.v[0] + c.v[2]) + m.tx);
+                double y0 = std::round(m.d * c.v[1] + m.ty);
+                double y1 = std::round(m.d * (c.v[1] + c.v[3]) + m.ty);
+                Raster::IntRect area = Raster::IntRect::fromRectangle(
+                    Rectangle(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)));
+                Raster::fillSolid(target, area.intersect(clip), mod.apply(fill->color), state.blendMode);
+            }
+            return;
+        }
+    }
+
+    // Everything else goes through cairo into a premultiplied scratch image covering the part of
+    // the clip that the group can touch.
+    double minX = INFINITY;
+    double minY = INFINITY;
+    double maxX = -INFINITY;
+    double maxY = -INFINITY;
+    double widest = 0;
+    auto include = [&](double px, double py) {
+        double tx = m.a * px + m.c * py + m.tx;
+        double ty = m.b * px + m.d * py + m.ty;
+        minX = std::min(minX, tx);
+        maxX = std::max(maxX, tx);
+        minY = std::min(minY, ty);
+        maxY = std::max(maxY, ty);
+    };
+    double scaleMax = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    auto lineReach = [&](const Command* l) {
+        if (l == nullptr) {
+            return 0.0;
+        }
+        double w = l->v[0] == 0 ? 1 : l->v[0] * (l->scaleMode == 1 ? 1 : scaleMax);
+        return w * std::max(l->v[1], 1.0);
+    };
+    widest = lineReach(line);
+    for (std::size_t i = begin; i < end; ++i) {
+        const Command& c = _commands[i];
+        switch (c.op) {
+        case Op::MoveTo:
+        case Op::LineTo:
+            include(c.v[0], c.v[1]);
+            break;
+        case Op::CubicTo:
+            include(c.v[0], c.v[1]);
+            include(c.v[2], c.v[3]);
+            include(c.v[4], c.v[5]);
+            break;
+        case Op::Rect:
+            include(c.v[0], c.v[1]);
+            include(c.v[0] + c.v[2], c.v[1] + c.v[3]);
+            include(c.v[0] + c.v[2], c.v[1]);
+            include(c.v[0], c.v[1] + c.v[3]);
+            break;
+        case Op::LineStyle:
+            widest = std::max(widest, lineReach(&c));
+            break;
+        default:
+            break;
+        }
+    }
+    // Lines start at (0, 0) when nothing moved the pen first.
+    include(0, 0);
+    double margin = widest + 2;
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY) ||
+        !std::isfinite(margin)) {
+        return;
+    }
+    Raster::IntRect area = Raster::IntRect{static_cast<int>(std::clamp(std::floor(minX - margin), -1e9, 1e9)),
+                                           static_cast<int>(std::clamp(std::floor(minY - margin), -1e9, 1e9)),
+                                           static_cast<int>(std::clamp(std::ceil(maxX + margin), -1e9, 1e9)),
+                                           static_cast<int>(std::clamp(std::ceil(maxY + margin), -1e9, 1e9))}
+                               .intersect(clip);
+    if (area.empty()) {
+        return;
+    }
+    int w = area.x1 - area.x0;
+    int h = area.y1 - area.y0;
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    _scratch.assign(std::size_t(stride / 4) * std::size_t(h), 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(_scratch.data()), CAIRO_FORMAT_ARGB32, w, h, stride);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - area.x0, m.ty - area.y0);
+
+    auto buildPath = [&](std::size_t from, std::size_t to) {
+        cairo_set_matrix(cr, &cm);
+        cairo_new_path(cr);
+        double penX = 0;
+        double penY = 0;
+        // The pen position carries over from commands before the group.
+        for (std::size_t i = 0; i < from; ++i) {
+            const Command& c = _commands[i];
+            if (c.op == Op::MoveTo || c.op == Op::LineTo) {
+                penX = c.v[0];
+                penY = c.v[1];
+            } else if (c.op == Op::CubicTo) {
+                penX = c.v[4];
+                penY = c.v[5];
+            }
+        }
+        cairo_move_to(cr, penX, penY);
+        for (std::size_t i = from; i < to; ++i) {
+            const Command& c = _commands[i];
+            switch (c.op) {
+            case Op::MoveTo:
+                cairo_move_to(cr, c.v[0], c.v[1]);
+                break;
+            case Op::LineTo:
+                cairo_line_to(cr, c.v[0], c.v[1]);
+                break;
+            case Op::CubicTo:
+                cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
+                break;
+            case Op::Rect:
+                cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
+                break;
+            case Op::Close:
+                cairo_close_path(cr);
+                break;
+            default:
+                break;
+            }
+        }
+    };
+
+    if (fill != nullptr) {
+        buildPath(begin, end);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        setSource(cr, fill->color);
+        cairo_fill(cr);
+    }
+    // Outlines over the fill, one run per line style.
+    auto stroke = [&](std::size_t from, std::size_t to, const Command* style) {
+        if (style == nullptr || from >= to) {
+            return;
+        }
+        buildPath(from, to);
+        static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT,
+                                                CAIRO_LINE_CAP_SQUARE};
+        static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
+                                                  CAIRO_LINE_JOIN_BEVEL};
+        cairo_set_line_cap(cr, caps[std::min<int>(style->caps, 2)]);
+        cairo_set_line_join(cr, joins[std::min<int>(style->joints, 2)]);
+        cairo_set_miter_limit(cr, style->v[1]);
+        if (style->v[0] == 0 || style->scaleMode == 1) {
+            // Hairlines and unscaled lines are measured in target pixels.
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, style->v[0] == 0 ? 1 : style->v[0]);
+        } else {
+            cairo_set_line_width(cr, style->v[0]);
+        }
+        setSource(cr, style->color);
+        cairo_stroke(cr);
+    };
+    std::size_t runStart = begin;
+    const Command* style = line;
+    for (std::size_t i = begin; i < end; ++i) {
+        Op op = _commands[i].op;
+        if (op == Op::LineStyle || op == Op::NoLine) {
+            stroke(runStart, i, style);
+            style = op == Op::LineStyle ? &_commands[i] : nullptr;
+            runStart = i + 1;
+        }
+    }
+    stroke(runStart, end, style);
+
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    Raster::drawPremultiplied(target, clip, _scratch.data(), stride / 4, area.x0, area.y0, w, h,
+                              state.blendMode, mod);
+}
+
+void Graphics::renderTiles(const RasterState& state, const Command& batch) const {
+    const TileTable& table = *_tileSources[static_cast<std::size_t>(batch.v[0])];
+    if (!table.bitmap) {
+        return;
+    }
+    const BitmapData& image = *table.bitmap;
+    const int flags = batch.flags;
+    const bool trans2x2 = (flags & Tilesheet::TILE_TRANS_2x2) != 0;
+    const bool hasScale = !trans2x2 && (flags & Tilesheet::TILE_SCALE) != 0;
+    const bool hasRotation = !trans2x2 && (flags & Tilesheet::TILE_ROTATION) != 0;
+    const bool hasRgb = (flags & Tilesheet::TILE_RGB) != 0;
+    const bool hasAlpha = (flags & Tilesheet::TILE_ALPHA) != 0;
+    const std::size_t stride = 3 + (trans2x2 ? 4 : 0) + (hasScale ? 1 : 0) + (hasRotation ? 1 : 0) +
+                               (hasRgb ? 3 : 0) + (hasAlpha ? 1 : 0);
+    BlendMode mode = state.blendMode;
+    if (flags & Tilesheet::TILE_BLEND_ADD) {
+        mode = BlendMode::ADD;
+    } else if (flags & Tilesheet::TILE_BLEND_MULTIPLY) {
+        mode = BlendMode::MULTIPLY;
+    } else if (flags & Tilesheet::TILE_BLEND_SCREEN) {
+        mode = BlendMode::SCREEN;
+    }
+    const bool smooth = batch.smooth || state.smoothing;
+    const Blit::Modulation plain = Blit::Modulation::from(state.colorTransform);
+    const double* data = _tileData.data() + batch.offset;
+    for (std::size_t at = 0; at + stride <= batch.count; at += stride) {
+        const double* r = data + at;
+        double id = r[2];
+        if (!(id >= 0 && id < static_cast<double>(table.tiles.size()))) {
+            continue;
+        }
+        const TileTable::Tile& tile = table.tiles[static_cast<std::size_t>(id)];
+        std::size_t k = 3;
+        double a = 1;
+        double b = 0;
+        double c = 0;
+        double d = 1;
+        if (trans2x2) {
+            a = r[k];
+            b = r[k + 1];
+            c = r[k + 2];
+            d = r[k + 3];
+            k += 4;
+        } else {
+            double s = hasScale ? r[k++] : 1;
+            double q = hasRotation ? r[k++] : 0;
+            double cs = std::cos(q);
+            double sn = std::sin(q);
+            a = s * cs;
+            b = s * sn;
+            c = -s * sn;
+            d = s * cs;
+        }
+        Blit::Modulation mod = plain;
+        if (hasRgb || hasAlpha) {
+            double red = hasRgb ? r[k] : 1;
+            double green = hasRgb ? r[k + 1] : 1;
+            double blue = hasRgb ? r[k + 2] : 1;
+            double alpha = hasAlpha ? r[k + (hasRgb ? 3 : 0)] : 1;
+            if (red != 1 || green != 1 || blue != 1 || alpha != 1) {
+                if (!(alpha > 0)) {
+                    continue;
+                }
+                ColorTransform ct = state.colorTransform;
+                ct.concat(ColorTransform(red, green, blue, alpha));
+                mod = Blit::Modulation::from(ct);
+            }
+        }
+        // Texels are measured from the tile's centre point inside the bitmap.
+        double ox = tile.rect.x + tile.center.x;
+        double oy = tile.rect.y + tile.center.y;
+        Matrix m(a, b, c, d, r[0] - a * ox - c * oy, r[1] - b * ox - d * oy);
+        m.concat(state.matrix);
+        Raster::drawImage(*state.target, state.clip, image, tile.pixels, m, mode, mod, smooth);
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kit/DisplayObjectContainer.hpp"
+#include "kit/Graphics.hpp"
+
+#include <memory>
+
+namespace kit {
+
+/// A container with its own vector drawing, painted below its children.
+class Sprite : public DisplayObjectContainer {
+public:
+    Sprite() : _graphics(std::make_shared<Graphics>()) {}
+
+    const std::shared_ptr<Graphics>& graphics() const { return _graphics; }
+
+    void renderContent(const RasterState& state) const override;
+
+private:
+    std::shared_ptr<Graphics> _graphics;
+};
+
+} // namespace kit
