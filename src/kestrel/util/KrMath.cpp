@@ -15,7 +15,8 @@ namespace kestrel {
 
 double KrMath::roundDecimal(double value, std::int32_t precision) {
     double multiplier = 1;
-    for (std::int32_t i = 0; i < precision; ++i) {
+    // Past about 308 decimals the multiplier is infinite and stays so: no need to go on.
+    for (std::int32_t i = 0; i < precision && std::isfinite(multiplier); ++i) {
         multiplier *= 10;
     }
     return KrNumber::floorInt(value * multiplier + 0.5) / multiplier;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 
 #include "kestrel/util/KrNumber.hpp"
@@ -31,6 +32,25 @@ std::int32_t packColor(std::int32_t alpha, std::int32_t red, std::int32_t green,
                 (static_cast<std::uint32_t>(red) & 0xFFu) << 16 |
                 (static_cast<std::uint32_t>(green) & 0xFFu) << 8 | (static_cast<std::uint32_t>(blue) & 0xFFu);
     return static_cast<std::int32_t>(bits);
+}
+
+/// Whether every integer from low to high is excluded: redrawing could then never end.
+bool excludesWholeRange(std::int32_t low, std::int32_t high, const std::vector<std::int32_t>& excludes) {
+    std::int64_t count = static_cast<std::int64_t>(high) - low + 1;
+    if (count > static_cast<std::int64_t>(excludes.size())) {
+        return false;
+    }
+    std::vector<std::int32_t> inRange;
+    std::copy_if(excludes.begin(), excludes.end(), std::back_inserter(inRange),
+                 [low, high](std::int32_t value) { return value >= low && value <= high; });
+    std::sort(inRange.begin(), inRange.end());
+    inRange.erase(std::unique(inRange.begin(), inRange.end()), inRange.end());
+    return static_cast<std::int64_t>(inRange.size()) == count;
+}
+
+template <typename T>
+bool contains(const std::vector<T>& values, T value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 /// An alpha of 1 or less is a fraction of full opacity; anything larger is the channel itself.
@@ -95,11 +115,14 @@ std::int32_t KrRandom::intRanged(std::int32_t min, std::int32_t max,
     std::int32_t low = std::min(min, max);
     std::int32_t high = std::max(min, max);
     double span = static_cast<double>(high) - static_cast<double>(low) + 1.0;
+    // Redrawing stops where it could never succeed: when every value is excluded, or when the
+    // generator has reached its fixed point 0 and would repeat the same value forever.
+    bool canRedraw = !excludes.empty() && !excludesWholeRange(low, high, excludes);
     std::int32_t value = 0;
     do {
         double fraction = generate() / static_cast<double>(MODULUS);
         value = KrNumber::floorInt(fraction * span + low);
-    } while (std::find(excludes.begin(), excludes.end(), value) != excludes.end());
+    } while (canRedraw && _internalSeed != 0 && contains(excludes, value));
     _intHelper = value;
     return value;
 }
@@ -115,7 +138,7 @@ double KrRandom::floatRanged(double min, double max, const std::vector<double>& 
     do {
         double fraction = generate() / static_cast<double>(MODULUS);
         value = fraction * (high - low) + low;
-    } while (std::find(excludes.begin(), excludes.end(), value) != excludes.end());
+    } while (_internalSeed != 0 && contains(excludes, value));
     _floatHelper = value;
     return value;
 }

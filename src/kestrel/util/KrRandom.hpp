@@ -61,11 +61,12 @@ public:
     /// One step, as a fraction in [0, 1).
     static double float_();
     /// An integer between the bounds, both included, in either order; values in `excludes` are
-    /// drawn again. No step when min equals max.
+    /// drawn again. No step when min equals max. When no allowed value can come out (all are
+    /// excluded, or the state is stuck at 0) the last value drawn is returned, excluded or not.
     static std::int32_t intRanged(std::int32_t min = 0, std::int32_t max = 2147483647,
                                   const std::vector<std::int32_t>& excludes = {});
     /// The lower bound plus the span times a fraction in [0, 1); values in `excludes` are drawn
-    /// again. No step when min equals max.
+    /// again, unless the state is stuck at 0. No step when min equals max.
     static double floatRanged(double min = 0, double max = 1, const std::vector<double>& excludes = {});
     /// True with `chance` percent probability; always one step.
     static bool chanceRoll(double chance = 50);

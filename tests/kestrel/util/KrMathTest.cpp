@@ -48,6 +48,7 @@ TEST(KrMathTest, RoundDecimal) {
     // Beyond the integer range the result wraps instead of aborting.
     EXPECT_TRUE(std::isfinite(KrMath::roundDecimal(1e300, 2)));
     EXPECT_EQ(KrMath::roundDecimal(std::nan(""), 2), 0.0);
+    EXPECT_EQ(KrMath::roundDecimal(0.5, INT32_MAX), 0.0); // returns at once; no value survives
 }
 
 TEST(KrMathTest, BoundLerpAndComparisons) {

@@ -161,6 +161,19 @@ TEST_F(KrRandomTest, IntRangedRedrawsExcludedValues) {
     EXPECT_EQ(stepsTaken([] { KrRandom::intRanged(0, 9, {}); }), 1);
 }
 
+TEST_F(KrRandomTest, ExclusionsThatCannotBeSatisfiedDoNotHang) {
+    // Every value excluded: one draw, and its value.
+    std::int32_t value = 0;
+    EXPECT_EQ(stepsTaken([&] { value = KrRandom::intRanged(0, 2, {2, 0, 1, 1}); }), 1);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 2);
+    // At the generator's fixed point every draw repeats the lower bound.
+    KrRandom::set_globalSeed(1622613393);
+    EXPECT_EQ(KrRandom::intRanged(4, 9, {4}), 4);
+    EXPECT_EQ(KrRandom::floatRanged(4, 9, {4.0}), 4.0);
+    EXPECT_EQ(KrRandom::_internalSeed, 0);
+}
+
 TEST_F(KrRandomTest, FloatRanged) {
     EXPECT_EQ(stepsTaken([] { EXPECT_EQ(KrRandom::floatRanged(3, 3), 3.0); }), 0);
     EXPECT_EQ(KrRandom::_floatHelper, 3.0);
