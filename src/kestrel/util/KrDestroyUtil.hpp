@@ -2,6 +2,7 @@
 
 #include "kestrel/interfaces/IKrDestroyable.hpp"
 #include "kestrel/interfaces/IKrPooled.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Value.hpp"
 
 #include <memory>
@@ -85,6 +86,14 @@ public:
     template <class E>
     static std::shared_ptr<std::vector<E>> putArray(const std::shared_ptr<std::vector<E>>& list) {
         putArray(list.get());
+        return nullptr;
+    }
+
+    /// Frees the bitmap's pixels when present; it must not be drawn afterwards.
+    static std::shared_ptr<kit::BitmapData> dispose(const std::shared_ptr<kit::BitmapData>& bitmap) {
+        if (bitmap) {
+            bitmap->dispose();
+        }
         return nullptr;
     }
 

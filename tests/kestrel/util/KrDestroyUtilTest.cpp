@@ -96,6 +96,14 @@ TEST_F(KrDestroyUtilTest, DestroyArrayDestroysTheDestroyableElementsOnly) {
     EXPECT_TRUE(strings.empty());
 }
 
+TEST_F(KrDestroyUtilTest, DisposeFreesTheBitmapsPixels) {
+    auto bitmap = std::make_shared<kit::BitmapData>(4, 3);
+    auto holder = bitmap;
+    EXPECT_EQ(KrDestroyUtil::dispose(bitmap), nullptr);
+    EXPECT_EQ(holder->width(), 0);
+    EXPECT_EQ(KrDestroyUtil::dispose(nullptr), nullptr);
+}
+
 TEST_F(KrDestroyUtilTest, CallbackPointsAreNeverPooled) {
     auto point = make<KrCallbackPoint>();
     std::vector<KrPoint*> list{point.get()};
