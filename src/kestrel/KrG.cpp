@@ -1,6 +1,8 @@
 #include "kestrel/KrG.hpp"
 
+#include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrState.hpp"
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
@@ -20,13 +22,18 @@
 #include "kestrel/system/frontEnds/WatchFrontEnd.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/KrSave.hpp"
+#include "kit/Application.hpp"
+#include "kit/Error.hpp"
+#include "kit/Stage.hpp"
 
 #include <cstdlib>
+#include <limits>
 
 namespace kestrel {
 
 std::shared_ptr<KrVersion> KrG::VERSION;
-std::shared_ptr<KrGame> KrG::game;
+KrGame* KrG::game = nullptr;
 std::int32_t KrG::width = 0;
 std::int32_t KrG::height = 0;
 double KrG::elapsed = 0;
@@ -81,7 +88,7 @@ void KrG::staticInit() {
     maxElapsed = 0.1;
     fullscreen = false;
     worldBounds = KrRect::get(0, 0, 0, 0);
-    save = nullptr;
+    save = make<KrSave>();
     swipes.clear();
 
     inputs = make<InputFrontEnd>();
@@ -97,6 +104,111 @@ void KrG::staticInit() {
     sound = make<SoundFrontEnd>();
     signals = make<SignalFrontEnd>();
     _scaleMode = nullptr;
+}
+
+namespace {
+
+// The magnitude of a 32-bit value; the one value without a positive counterpart keeps its bits.
+std::int32_t absInt(std::int32_t value) {
+    return value < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(value)) : value;
+}
+
+KrGame& requireGame(const char* operation) {
+    if (KrG::game == nullptr) {
+        throw kit::Error(std::string("KrG.") + operation + " needs the game: create the KrGame first");
+    }
+    return *KrG::game;
+}
+
+// Every accumulator the cap allows must be able to run a step, which needs more than one step
+// length: a cap of exactly one step would never update.
+void keepCapAboveStep(KrGame& theGame) {
+    if (theGame._maxAccumulation <= theGame._stepMS) {
+        theGame._maxAccumulation = theGame._stepMS + 1;
+    }
+}
+
+} // namespace
+
+void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double) {
+    game = Game;
+    width = absInt(Width);
+    height = absInt(Height);
+    keys = inputs->add(make<KrKeyboard>());
+    set_mouse(inputs->add(make<KrMouse>(game->_inputContainer)));
+    touches = inputs->add(make<KrTouchManager>());
+    gamepads = inputs->add(make<KrGamepadManager>());
+    save->bind("kestrel");
+    sound->loadSavedPrefs();
+}
+
+void KrG::switchState(const std::shared_ptr<KrState>& State) {
+    requireGame("switchState")._requestedState = State;
+}
+
+void KrG::resetState() {
+    KrGame& theGame = requireGame("resetState");
+    if (!theGame._state) {
+        throw kit::Error("KrG.resetState needs a current state");
+    }
+    auto state = std::dynamic_pointer_cast<KrState>(theGame._state->getClass().create());
+    if (!state) {
+        throw kit::Error("KrG.resetState: " + theGame._state->getClass().name() + " does not make a state");
+    }
+    theGame._requestedState = state;
+}
+
+void KrG::resetGame() {
+    requireGame("resetGame")._resetGame = true;
+}
+
+std::shared_ptr<KrState> KrG::get_state() {
+    return requireGame("state")._state;
+}
+
+kit::Stage* KrG::get_stage() {
+    kit::Application* application = kit::Application::active();
+    return application != nullptr ? application->stage().get() : nullptr;
+}
+
+std::int32_t KrG::get_updateFramerate() {
+    return 1000 / requireGame("updateFramerate")._stepMS;
+}
+
+std::int32_t KrG::set_updateFramerate(std::int32_t Framerate) {
+    KrGame& theGame = requireGame("updateFramerate");
+    if (Framerate == 0) {
+        throw kit::Error("The update framerate must not be 0");
+    }
+    // Above 1000 updates a second the step would be 0 ms long and a frame would never end.
+    const std::int64_t rate = std::abs(static_cast<std::int64_t>(Framerate));
+    theGame._stepMS = static_cast<std::int32_t>(std::max<std::int64_t>(1, 1000 / rate));
+    theGame._stepSeconds = theGame._stepMS / 1000.0;
+    keepCapAboveStep(theGame);
+    return Framerate;
+}
+
+std::int32_t KrG::set_drawFramerate(std::int32_t Framerate) {
+    KrGame& theGame = requireGame("drawFramerate");
+    if (Framerate == 0) {
+        throw kit::Error("The draw framerate must not be 0");
+    }
+    drawFramerate = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::abs(static_cast<std::int64_t>(Framerate)), std::numeric_limits<std::int32_t>::max()));
+    if (kit::Stage* gameStage = theGame.stage()) {
+        gameStage->setFrameRate(drawFramerate);
+    }
+    theGame._maxAccumulation = 2000 / drawFramerate - 1;
+    keepCapAboveStep(theGame);
+    return Framerate;
+}
+
+bool KrG::set_fullscreen(bool Value) {
+    if (kit::Stage* stage = get_stage()) {
+        stage->setDisplayState(Value ? kit::StageDisplayState::FULL_SCREEN : kit::StageDisplayState::NORMAL);
+    }
+    fullscreen = Value;
+    return Value;
 }
 
 void KrG::reset() {

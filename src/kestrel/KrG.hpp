@@ -48,8 +48,9 @@ public:
 
     static std::shared_ptr<KrVersion> VERSION;
 
-    /// The one game object; set by `init`.
-    static std::shared_ptr<KrGame> game;
+    /// The one game object; set by `init`. The display list owns the game, which clears this
+    /// pointer when it dies.
+    static KrGame* game;
     /// The game size in game pixels.
     static std::int32_t width;
     static std::int32_t height;
@@ -104,8 +105,7 @@ public:
 
     /// Called once, by the game's construction: size, default zoom, input devices, save slot and
     /// sound preferences.
-    static void init(const std::shared_ptr<KrGame>& Game, std::int32_t Width, std::int32_t Height,
-                     double Zoom);
+    static void init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoom);
     /// Per-game defaults, at every game reset: random seed, caches, inputs, sounds, timing and
     /// world bounds. Frame rates, game size, scale mode and save slot stay.
     static void reset();
@@ -128,8 +128,6 @@ public:
     /// Sets the draw rate and the accumulator cap; raises a kit::Error for a rate of 0.
     static std::int32_t set_drawFramerate(std::int32_t Framerate);
     static bool set_fullscreen(bool Value);
-    static std::shared_ptr<BaseScaleMode> set_scaleMode(const std::shared_ptr<BaseScaleMode>& ScaleMode);
-    static void resizeGame(std::int32_t Width, std::int32_t Height);
     static std::shared_ptr<KrMouse> set_mouse(const std::shared_ptr<KrMouse>& NewMouse);
 };
 

@@ -1,11 +1,15 @@
 #include "kestrel/KrStatics.hpp"
 
 #include "kestrel/KrBasic.hpp"
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/KrSound.hpp"
+#include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
@@ -31,6 +35,8 @@ void registerClasses() {
     registerClass<KrGroup>();
     KrState::registerReflection(registerClass<KrState>());
     KrSubState::registerReflection(registerClass<KrSubState>());
+    registerClass<KrPlugin>();
+    registerClass<KrSound>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -40,6 +46,8 @@ void runStaticInitialisers() {
     KrObject::staticInit();
     LabelValuePair::staticInit();
     KrRandom::staticInit();
+    LogStyle::staticInit();
+    KrG::staticInit();
     KrAngle::staticInit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/system/KrSound.hpp"
+#include "kestrel/util/KrSave.hpp"
 
 #include <algorithm>
 
@@ -61,8 +62,13 @@ void SoundFrontEnd::onFocus() {
 }
 
 void SoundFrontEnd::loadSavedPrefs() {
-    set_volume(0.5);
-    muted = false;
+    // An unbound slot has no data: every read below then gives none.
+    const kit::Value data = KrG::save ? KrG::save->data : kit::Value();
+    const kit::Value savedVolume = data.get("volume");
+    // A value of the wrong type counts as none, so a damaged save file cannot stop the game.
+    set_volume(savedVolume.isNumber() ? savedVolume.asNumber() : 0.5);
+    const kit::Value savedMute = data.get("mute");
+    muted = savedMute.isBool() && savedMute.asBool();
 }
 
 double SoundFrontEnd::set_volume(double Volume) {

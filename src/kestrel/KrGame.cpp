@@ -1,0 +1,334 @@
+#include "kestrel/KrGame.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
+#include "kestrel/system/ui/KrFocusLostScreen.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
+#include "kestrel/util/KrNumber.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+#include "kit/Event.hpp"
+#include "kit/FocusEvent.hpp"
+#include "kit/Lib.hpp"
+#include "kit/Stage.hpp"
+
+#include <limits>
+
+namespace kestrel {
+
+KrGame::KrGame() {
+    _customSoundTray = [] { return make<KrSoundTray>(); };
+    _customFocusLostScreen = [] { return make<KrFocusLostScreen>(); };
+}
+
+KrGame::~KrGame() {
+    if (KrG::game == this) {
+        KrG::game = nullptr;
+    }
+    if (std::shared_ptr<kit::Stage> listened = _listenedStage.lock()) {
+        listened->removeEventListener(kit::FocusEvent::FOCUS_OUT, _focusOutListener);
+        listened->removeEventListener(kit::FocusEvent::FOCUS_IN, _focusInListener);
+        listened->removeEventListener(kit::Event::ENTER_FRAME, _enterFrameListener);
+        listened->removeEventListener(kit::Event::RESIZE, _resizeListener);
+    }
+}
+
+void KrGame::construct(std::int32_t GameSizeX, std::int32_t GameSizeY, const kit::Class* InitialState,
+                       double Zoom, std::int32_t UpdateFramerate, std::int32_t DrawFramerate, bool SkipSplash,
+                       bool StartFullscreen) {
+    _startFullscreen = StartFullscreen;
+    _inputContainer = std::make_shared<kit::Sprite>();
+    KrG::init(this, GameSizeX, GameSizeY, Zoom);
+    KrG::set_updateFramerate(UpdateFramerate);
+    KrG::set_drawFramerate(DrawFramerate);
+    _accumulator = _stepMS;
+    _skipSplash = SkipSplash;
+    _initialState = InitialState != nullptr ? InitialState : &KrState::staticClass();
+    _addedListener = addEventListener(kit::Event::ADDED_TO_STAGE, [this](kit::Event&) { create(); });
+}
+
+void KrGame::create() {
+    kit::Stage* gameStage = stage();
+    if (gameStage == nullptr) {
+        return;
+    }
+    removeEventListener(kit::Event::ADDED_TO_STAGE, _addedListener);
+    _total = kit::Lib::getTimer();
+    KrG::set_fullscreen(_startFullscreen);
+    gameStage->scaleMode = kit::StageScaleMode::NO_SCALE;
+    gameStage->align = kit::StageAlign::TOP_LEFT;
+    gameStage->setFrameRate(KrG::drawFramerate);
+    addChild(_inputContainer);
+    soundTray = _customSoundTray ? _customSoundTray() : nullptr;
+    if (soundTray) {
+        addChild(soundTray);
+    }
+    _focusLostScreen = _customFocusLostScreen ? _customFocusLostScreen() : nullptr;
+    if (_focusLostScreen) {
+        addChild(_focusLostScreen);
+    }
+
+    std::shared_ptr<kit::Stage> shared = kit::Lib::stage();
+    if (shared.get() == gameStage) {
+        _listenedStage = shared;
+    }
+    _focusOutListener =
+        gameStage->addEventListener(kit::FocusEvent::FOCUS_OUT, [this](kit::Event&) { onFocusLost(); });
+    _focusInListener =
+        gameStage->addEventListener(kit::FocusEvent::FOCUS_IN, [this](kit::Event&) { onFocus(); });
+
+    resetGame();
+    switchState();
+
+    _enterFrameListener =
+        gameStage->addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event&) { onEnterFrame(); });
+    _resizeListener = gameStage->addEventListener(kit::Event::RESIZE, [this](kit::Event&) { onResize(); });
+
+    std::shared_ptr<kit::Stage> current = kit::Lib::stage();
+    kit::Stage* measured = current ? current.get() : gameStage;
+    resizeGame(measured->stageWidth(), measured->stageHeight());
+}
+
+void KrGame::onFocus() {
+    if (!_onFocusFiredOnce) {
+        _onFocusFiredOnce = true;
+        return;
+    }
+    _lostFocus = false;
+    KrG::signals->focusGained->dispatch();
+    if (!KrG::autoPause) {
+        if (_state) {
+            _state->onFocus();
+        }
+        return;
+    }
+    if (_focusLostScreen) {
+        _focusLostScreen->visible = false;
+    }
+    if (kit::Stage* gameStage = stage()) {
+        gameStage->setFrameRate(KrG::drawFramerate);
+    }
+    KrG::sound->onFocus();
+    const auto& devices = KrG::inputs->list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->onFocus();
+    }
+}
+
+void KrGame::onFocusLost() {
+    _lostFocus = true;
+    KrG::signals->focusLost->dispatch();
+    if (!KrG::autoPause) {
+        if (_state) {
+            _state->onFocusLost();
+        }
+        return;
+    }
+    if (_focusLostScreen) {
+        _focusLostScreen->visible = true;
+    }
+    if (kit::Stage* gameStage = stage()) {
+        gameStage->setFrameRate(focusLostFramerate);
+    }
+    KrG::sound->onFocusLost();
+    const auto& devices = KrG::inputs->list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->onFocusLost();
+    }
+}
+
+void KrGame::onResize() {
+    std::shared_ptr<kit::Stage> current = kit::Lib::stage();
+    kit::Stage* measured = current ? current.get() : stage();
+    if (measured == nullptr) {
+        return;
+    }
+    const std::int32_t width = measured->stageWidth();
+    const std::int32_t height = measured->stageHeight();
+    KrG::bitmap->onContext();
+    if (_state) {
+        _state->onResize(width, height);
+    }
+    const auto& plugins = KrG::plugins->list;
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        std::shared_ptr<KrPlugin> plugin = plugins[i];
+        if (plugin->exists) {
+            plugin->onResize(width, height);
+        }
+    }
+    KrG::signals->gameResized->dispatch(width, height);
+    resizeGame(width, height);
+}
+
+void KrGame::resizeGame(std::int32_t, std::int32_t) {
+    if (_focusLostScreen) {
+        _focusLostScreen->draw();
+    }
+    if (soundTray) {
+        soundTray->screenCenter();
+    }
+    _inputContainer->scaleX = 1 / scaleX;
+    _inputContainer->scaleY = 1 / scaleY;
+}
+
+void KrGame::onEnterFrame() {
+    ticks = kit::Lib::getTimer();
+    _elapsedMS = KrNumber::subWrap(ticks, _total);
+    _total = ticks;
+
+    if (soundTray && soundTray->active) {
+        soundTray->update(_elapsedMS);
+    }
+    if (_lostFocus && KrG::autoPause) {
+        return;
+    }
+    if (KrG::vcr->paused) {
+        if (KrG::vcr->stepRequested) {
+            KrG::vcr->stepRequested = false;
+        } else if (_state == _requestedState) {
+            return;
+        }
+    }
+
+    if (KrG::fixedTimestep) {
+        // Summed wide: a frame after a long stall must hit the cap, not wrap around it.
+        const std::int64_t accumulated = static_cast<std::int64_t>(_accumulator) + _elapsedMS;
+        _accumulator = static_cast<std::int32_t>(std::max<std::int64_t>(
+            std::numeric_limits<std::int32_t>::min(), std::min<std::int64_t>(accumulated, _maxAccumulation)));
+        while (_accumulator > _stepMS) {
+            step();
+            _accumulator -= _stepMS;
+        }
+    } else {
+        step();
+    }
+    draw();
+}
+
+void KrGame::step() {
+    if (_resetGame) {
+        resetGame();
+        _resetGame = false;
+    }
+    update();
+}
+
+void KrGame::resetGame() {
+    KrG::signals->gameReset->dispatch();
+    _requestedState = createInitialState();
+    _gameJustStarted = true;
+    KrG::reset();
+}
+
+std::shared_ptr<KrState> KrGame::createInitialState() const {
+    const kit::Class* type = _initialState != nullptr ? _initialState : &KrState::staticClass();
+    auto state = std::dynamic_pointer_cast<KrState>(type->create());
+    if (!state) {
+        throw kit::Error("The initial state class " + type->name() + " does not make a state");
+    }
+    return state;
+}
+
+void KrGame::update() {
+    // A pending switch goes first, even while the current state is paused or dead: otherwise
+    // such a state could never be left, and a pending reset would stay half-applied.
+    if (_requestedState && _state != _requestedState) {
+        switchState();
+    }
+    if (!_state || !_state->active || !_state->exists) {
+        return;
+    }
+
+    KrG::signals->preUpdate->dispatch();
+    if (KrG::fixedTimestep) {
+        KrG::elapsed = KrG::timeScale * _stepSeconds;
+    } else {
+        KrG::elapsed = KrG::timeScale * (_elapsedMS / 1000.0);
+        if (KrG::elapsed > KrG::maxElapsed * KrG::timeScale) {
+            KrG::elapsed = KrG::maxElapsed * KrG::timeScale;
+        }
+    }
+    updateInput();
+    KrG::sound->update();
+    const auto& plugins = KrG::plugins->list;
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        std::shared_ptr<KrPlugin> plugin = plugins[i];
+        if (plugin->exists && plugin->active) {
+            plugin->update();
+        }
+    }
+    // Held: the state may request its own replacement while it updates.
+    std::shared_ptr<KrState> state = _state;
+    state->tryUpdate();
+    KrG::cameras->update();
+    KrG::signals->postUpdate->dispatch();
+    KrG::swipes.clear();
+}
+
+void KrGame::updateInput() {
+    const auto& devices = KrG::inputs->list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->update();
+    }
+}
+
+void KrGame::switchState() {
+    KrG::bitmap->clearCache();
+    KrG::cameras->reset();
+    KrG::inputs->reset();
+    KrG::sound->destroy();
+    const auto& plugins = KrG::plugins->list;
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        std::shared_ptr<KrPlugin> plugin = plugins[i];
+        if (plugin->exists) {
+            plugin->onStateSwitch();
+        }
+    }
+    KrG::signals->stateSwitched->dispatch();
+    if (_state) {
+        _state->destroy();
+    }
+    _state = _requestedState;
+    if (_state) {
+        _state->create();
+    }
+    if (_gameJustStarted) {
+        gameStart();
+    }
+}
+
+void KrGame::gameStart() {
+    KrG::signals->gameStarted->dispatch();
+    _gameJustStarted = false;
+}
+
+void KrGame::draw() {
+    if (!_state || !_state->visible || !_state->exists) {
+        return;
+    }
+    KrG::signals->preDraw->dispatch();
+    KrG::cameras->lock();
+    const auto& plugins = KrG::plugins->list;
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        std::shared_ptr<KrPlugin> plugin = plugins[i];
+        if (plugin->exists && plugin->visible) {
+            plugin->draw();
+        }
+    }
+    std::shared_ptr<KrState> state = _state;
+    state->draw();
+    KrG::cameras->render();
+    KrG::cameras->unlock();
+    KrG::signals->postDraw->dispatch();
+}
+
+} // namespace kestrel

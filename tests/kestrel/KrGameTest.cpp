@@ -1,0 +1,383 @@
+#include "kestrel/KrGame.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
+#include "kestrel/system/ui/KrFocusLostScreen.hpp"
+#include "kit/Application.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
+#include "kit/HeadlessBackend.hpp"
+#include "kit/Lib.hpp"
+#include "kit/SharedObject.hpp"
+#include "kit/Stage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestrel::KrG;
+using kestrel::KrGame;
+
+// Everything the loop touches writes here, so one vector shows the order of every phase.
+std::vector<std::string> trace;
+
+class RecordingState : public kestrel::KrState {
+    KIT_CLASS(RecordingState, kestrel::KrState)
+public:
+    std::string name = "state";
+    bool killOnUpdate = false;
+    void create() override { trace.push_back(name + ".create"); }
+    void tryUpdate() override {
+        trace.push_back(name + ".update");
+        if (killOnUpdate) {
+            kill();
+        }
+    }
+    void draw() override { trace.push_back(name + ".draw"); }
+    void destroy() override {
+        trace.push_back(name + ".destroy");
+        KrState::destroy();
+    }
+};
+KIT_DEFINE_CLASS(RecordingState, "test.RecordingState")
+
+class RecordingDevice : public kestrel::IKrInput {
+public:
+    void reset() override { trace.push_back("input.reset"); }
+    void update() override { trace.push_back("input.update"); }
+    void onFocus() override { trace.push_back("input.onFocus"); }
+    void onFocusLost() override { trace.push_back("input.onFocusLost"); }
+    void destroy() override {}
+};
+
+class RecordingSound : public kestrel::SoundFrontEnd {
+public:
+    void destroy(bool ForceDestroy) override {
+        trace.push_back(ForceDestroy ? "sound.destroy(force)" : "sound.destroy");
+    }
+    void update() override { trace.push_back("sound.update"); }
+    void onFocus() override { trace.push_back("sound.onFocus"); }
+    void onFocusLost() override { trace.push_back("sound.onFocusLost"); }
+};
+
+class RecordingBitmap : public kestrel::BitmapFrontEnd {
+public:
+    void clearCache() override { trace.push_back("bitmap.clearCache"); }
+};
+
+class RecordingCameras : public kestrel::CameraFrontEnd {
+public:
+    void reset(const std::shared_ptr<kestrel::KrCamera>&) override { trace.push_back("cameras.reset"); }
+    void lock() override { trace.push_back("cameras.lock"); }
+    void render() override { trace.push_back("cameras.render"); }
+    void unlock() override { trace.push_back("cameras.unlock"); }
+    void update() override { trace.push_back("cameras.update"); }
+};
+
+class RecordingPlugin : public kestrel::KrPlugin {
+    KIT_CLASS(RecordingPlugin, kestrel::KrPlugin)
+public:
+    void update() override { trace.push_back("plugin.update"); }
+    void draw() override { trace.push_back("plugin.draw"); }
+    void onStateSwitch() override { trace.push_back("plugin.onStateSwitch"); }
+};
+KIT_DEFINE_CLASS(RecordingPlugin, "test.RecordingPlugin")
+
+// A headless game at the given rates, with every service replaced by a recording fake.
+class KrGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        trace.clear();
+        saves =
+            std::filesystem::temp_directory_path() /
+            ("KrGameTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(saves);
+        kit::SharedObject::setRootDirectory(saves.string());
+        kestrel::KrStatics::reset();
+        kestrel::registerClass<RecordingState>();
+        KrG::sound = std::make_shared<RecordingSound>();
+        KrG::bitmap = std::make_shared<RecordingBitmap>();
+        KrG::cameras = std::make_shared<RecordingCameras>();
+        KrG::plugins->list.push_back(kestrel::make<RecordingPlugin>());
+        const char* signalNames[] = {"stateSwitched", "gameReset", "gameStarted", "preUpdate", "postUpdate",
+                                     "preDraw",       "postDraw",  "focusGained", "focusLost"};
+        auto& s = *KrG::signals;
+        std::shared_ptr<kestrel::KrSignal0> signalList[] = {s.stateSwitched, s.gameReset,   s.gameStarted,
+                                                            s.preUpdate,     s.postUpdate,  s.preDraw,
+                                                            s.postDraw,      s.focusGained, s.focusLost};
+        for (int i = 0; i < 9; ++i) {
+            std::string name = signalNames[i];
+            signalList[i]->add([name] { trace.push_back(name); });
+        }
+        s.gameResized->add([](std::int32_t w, std::int32_t h) {
+            trace.push_back("gameResized " + std::to_string(w) + "x" + std::to_string(h));
+        });
+        app = kit::Application::startHeadless();
+        machine = app->headless();
+        app->setExitHandler([this](int code) { exitCodes.push_back(code); });
+    }
+
+    void TearDown() override {
+        game.reset();
+        app.reset();
+        kestrel::KrStatics::reset();
+        kit::SharedObject::setRootDirectory("");
+        std::filesystem::remove_all(saves);
+        EXPECT_TRUE(exitCodes.empty()) << "an error reached the platform's boundary";
+    }
+
+    void boot(std::int32_t updateRate = 60, std::int32_t drawRate = 60) {
+        kit::Lib::create(
+            [this, updateRate, drawRate] {
+                game = kestrel::make<KrGame>(640, 480, &RecordingState::staticClass(), 1.0, updateRate,
+                                             drawRate, true, false);
+                KrG::inputs->list.push_back(std::make_shared<RecordingDevice>());
+                kit::Lib::current()->addChild(game);
+            },
+            640, 480, 60.0, 0, 0, "Test");
+    }
+
+    // One platform frame, `ms` milliseconds after the previous one; returns the update steps run.
+    int frame(double ms) {
+        machine->advanceTime(ms);
+        trace.clear();
+        app->step();
+        return static_cast<int>(std::count(trace.begin(), trace.end(), currentName() + ".update"));
+    }
+
+    std::string currentName() const {
+        auto state = std::dynamic_pointer_cast<RecordingState>(game->_state);
+        return state ? state->name : "";
+    }
+
+    std::shared_ptr<RecordingState> newState(const std::string& name) {
+        auto state = kestrel::make<RecordingState>();
+        state->name = name;
+        return state;
+    }
+
+    std::filesystem::path saves;
+    std::unique_ptr<kit::Application> app;
+    kit::HeadlessBackend* machine = nullptr;
+    std::shared_ptr<KrGame> game;
+    std::vector<int> exitCodes;
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(KrGameTest, StartUpResetsThenCreatesTheInitialStateBeforeTheFirstFrame) {
+    boot();
+    ASSERT_TRUE(game->_state);
+    EXPECT_EQ(KrG::game, game.get());
+    EXPECT_EQ(game->_state, game->_requestedState);
+    Trace expected{
+        "gameReset",     "bitmap.clearCache", "input.reset",   "sound.destroy(force)", "bitmap.clearCache",
+        "cameras.reset", "input.reset",       "sound.destroy", "plugin.onStateSwitch", "stateSwitched",
+        "state.create",  "gameStarted"};
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
+    EXPECT_EQ(game->_stepMS, 16);
+    EXPECT_EQ(game->_maxAccumulation, 32);
+    EXPECT_EQ(game->_accumulator, 16);
+    // The platform's focus-in on showing the window is the first one: ignored.
+    EXPECT_TRUE(game->_onFocusFiredOnce);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "focusGained"), 0);
+}
+
+TEST_F(KrGameTest, OneStepRunsEveryPhaseInOrderThenOneDraw) {
+    boot();
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(trace, (Trace{"preUpdate", "input.update", "sound.update", "plugin.update", "state.update",
+                            "cameras.update", "postUpdate", "preDraw", "cameras.lock", "plugin.draw",
+                            "state.draw", "cameras.render", "cameras.unlock", "postDraw"}));
+    EXPECT_DOUBLE_EQ(KrG::elapsed, 0.016);
+}
+
+struct StepCase {
+    const char* name;
+    std::int32_t updateRate;
+    std::int32_t drawRate;
+    std::vector<double> frameMs;
+    std::vector<int> steps;
+};
+
+class KrGameStepTest : public KrGameTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(KrGameStepTest, StepsPerFrame) {
+    const StepCase& c = GetParam();
+    boot(c.updateRate, c.drawRate);
+    std::vector<int> steps;
+    for (double ms : c.frameMs) {
+        steps.push_back(frame(ms));
+    }
+    EXPECT_EQ(steps, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KrGameStepTest,
+    ::testing::Values(
+        // The accumulator starts at one step; each 16 ms frame tops it up to 32 and runs one step.
+        StepCase{"Steady60", 60, 60, {16, 16, 16}, {1, 1, 1}},
+        // An accumulator of exactly one step runs none but still draws.
+        StepCase{"ExactlyOneStepRunsNone", 60, 60, {1, 15, 1}, {1, 0, 1}},
+        StepCase{"NoTimeNoStep", 60, 60, {0, 0}, {0, 0}},
+        // A hitch is capped at 32 ms: one step, never a burst.
+        StepCase{"HitchIsCapped", 60, 60, {1000, 16}, {1, 1}},
+        // 30 updates with 60 draws: the cap must exceed the 33 ms step or nothing ever updates.
+        StepCase{"ThirtyUpdatesSixtyDraws", 30, 60, {17, 17, 17, 17}, {1, 0, 1, 0}},
+        // 60 updates with 120 draws: the 15 ms cap is raised above the 16 ms step.
+        StepCase{"SixtyUpdatesOneTwentyDraws", 60, 120, {8, 8, 8, 8}, {1, 0, 1, 0}},
+        // More than 1000 updates a second run 1 ms steps; the frame still ends.
+        StepCase{"UpdateRateAboveOneThousand", 2000, 60, {16}, {16}}),
+    [](const ::testing::TestParamInfo<StepCase>& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(KrGameTest, RatesOfZeroAreRejected) {
+    boot();
+    EXPECT_THROW(KrG::set_updateFramerate(0), kit::Error);
+    EXPECT_THROW(KrG::set_drawFramerate(0), kit::Error);
+    EXPECT_EQ(game->_stepMS, 16);
+    EXPECT_EQ(frame(16), 1);
+}
+
+TEST_F(KrGameTest, VariableTimeStepRunsOneCappedStepPerFrame) {
+    boot();
+    KrG::fixedTimestep = false;
+    EXPECT_EQ(frame(250), 1);
+    EXPECT_DOUBLE_EQ(KrG::elapsed, 0.1);
+    KrG::timeScale = 2;
+    EXPECT_EQ(frame(250), 1);
+    EXPECT_DOUBLE_EQ(KrG::elapsed, 0.2);
+    EXPECT_EQ(frame(20), 1);
+    EXPECT_DOUBLE_EQ(KrG::elapsed, 0.04);
+}
+
+TEST_F(KrGameTest, SwitchResetsEveryServiceBeforeTheOldStateIsDestroyed) {
+    boot();
+    frame(16);
+    KrG::switchState(newState("next"));
+    EXPECT_EQ(currentName(), "state") << "a switch never acts at once";
+    EXPECT_EQ(frame(16), 1);
+    Trace expected{"bitmap.clearCache", "cameras.reset",        "input.reset",
+                   "sound.destroy",     "plugin.onStateSwitch", "stateSwitched",
+                   "state.destroy",     "next.create",          "preUpdate"};
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "gameStarted"), 0);
+}
+
+TEST_F(KrGameTest, ResetRequestedDuringAStepAppliesWithinTheNextStepBeforeItsUpdate) {
+    boot();
+    frame(16);
+    auto first = game->_state;
+    KrG::resetGame();
+    EXPECT_EQ(frame(16), 1);
+    Trace expected{"gameReset",
+                   "bitmap.clearCache",
+                   "input.reset",
+                   "sound.destroy(force)",
+                   "bitmap.clearCache",
+                   "cameras.reset",
+                   "input.reset",
+                   "sound.destroy",
+                   "plugin.onStateSwitch",
+                   "stateSwitched",
+                   "state.destroy",
+                   "state.create",
+                   "gameStarted",
+                   "preUpdate"};
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_NE(game->_state, first);
+    EXPECT_FALSE(game->_resetGame);
+}
+
+TEST_F(KrGameTest, AnInactiveOrDeadStateStillGetsReplaced) {
+    boot();
+    frame(16);
+    game->_state->set_active(false);
+    EXPECT_EQ(frame(16), 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "preUpdate"), 0) << "a paused state stops the step";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "state.draw"), 1) << "but is still drawn";
+
+    KrG::switchState(newState("next"));
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(currentName(), "next");
+
+    // A state that kills itself, then a reset: the reset is applied in full.
+    std::dynamic_pointer_cast<RecordingState>(game->_state)->killOnUpdate = true;
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_FALSE(game->_state->exists);
+    EXPECT_EQ(frame(16), 0);
+    EXPECT_TRUE(trace.empty()) << "neither stepped nor drawn";
+    KrG::resetGame();
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(currentName(), "state");
+    EXPECT_TRUE(game->_state->exists);
+}
+
+TEST_F(KrGameTest, FocusLossPausesWithoutSimulatingThePausedTime) {
+    boot();
+    frame(16);
+    machine->focusOut();
+    EXPECT_EQ(frame(16), 0);
+    EXPECT_EQ(trace, (Trace{"focusLost", "sound.onFocusLost", "input.onFocusLost"}));
+    EXPECT_EQ(kit::Lib::stage()->frameRate(), 10.0);
+    ASSERT_TRUE(game->_focusLostScreen);
+    EXPECT_TRUE(game->_focusLostScreen->visible);
+    EXPECT_EQ(frame(5000), 0);
+    EXPECT_TRUE(trace.empty());
+
+    machine->focusIn();
+    EXPECT_EQ(frame(16), 1);
+    Trace expected{"focusGained", "sound.onFocus", "input.onFocus", "preUpdate"};
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + 4), expected);
+    EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
+    EXPECT_FALSE(game->_focusLostScreen->visible);
+    EXPECT_EQ(game->_elapsedMS, 16) << "the paused time is not simulated";
+    EXPECT_EQ(frame(16), 1);
+}
+
+TEST_F(KrGameTest, WithoutAutoPauseTheStateGetsTheFocusChangesAndKeepsRunning) {
+    boot();
+    KrG::autoPause = false;
+    machine->focusOut();
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(trace.front(), "focusLost");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "sound.onFocusLost"), 0);
+    EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
+}
+
+TEST_F(KrGameTest, VcrPauseHoldsFramesButNotAPendingSwitch) {
+    boot();
+    KrG::vcr->paused = true;
+    EXPECT_EQ(frame(16), 0);
+    EXPECT_TRUE(trace.empty());
+    KrG::vcr->stepRequested = true;
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_FALSE(KrG::vcr->stepRequested);
+    KrG::switchState(newState("next"));
+    frame(16);
+    EXPECT_EQ(currentName(), "next");
+}
+
+TEST_F(KrGameTest, ResizeSendsTheStageSizeToStatePluginsAndSignal) {
+    boot();
+    trace.clear();
+    machine->resize(800, 600);
+    app->step();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "gameResized 800x600"), trace.end());
+}
+
+} // namespace
