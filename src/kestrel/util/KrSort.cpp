@@ -1,5 +1,9 @@
 #include "kestrel/util/KrSort.hpp"
 
+#include "kestrel/KrObject.hpp"
+
+#include <limits>
+
 namespace kestrel {
 
 std::int32_t KrSort::byValues(std::int32_t order, double value1, double value2) {
@@ -10,6 +14,14 @@ std::int32_t KrSort::byValues(std::int32_t order, double value1, double value2) 
         return -order;
     }
     return 0;
+}
+
+double KrSort::yOf(const KrObject* object) {
+    return object != nullptr ? object->y : std::numeric_limits<double>::quiet_NaN();
+}
+
+double KrSort::yOf(const KrBasic* object) {
+    return yOf(dynamic_cast<const KrObject*>(object));
 }
 
 } // namespace kestrel

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace kestrel {
+
+class KrBasic;
+class KrObject;
 
 /// Sort orders and the comparisons groups sort their members with, plus the list sort itself.
 ///
@@ -24,6 +28,15 @@ public:
     /// `order` when value1 < value2, `-order` when value1 > value2, else 0 (also for NaN).
     static std::int32_t byValues(std::int32_t order, double value1, double value2);
 
+    /// `byValues` on the two objects' `y`. An empty slot, or a member that is not a `KrObject`,
+    /// has no position and compares as 0. As a group comparison: `group->sort(KrSort::byY<KrSprite>)`,
+    /// or `KrSort::byY<>` for a group of `KrBasic`.
+    template <class T = KrBasic>
+    static std::int32_t byY(std::int32_t order, const std::shared_ptr<T>& obj1,
+                            const std::shared_ptr<T>& obj2) {
+        return byValues(order, yOf(obj1.get()), yOf(obj2.get()));
+    }
+
     /// Sorts `list` in place so that a comes before b wherever `compare(a, b)` is negative.
     /// Stable: elements the comparison calls equal keep their order. Allocates nothing, and with
     /// a comparison that contradicts itself the order is unspecified but every element stays.
@@ -31,6 +44,10 @@ public:
     static void sortList(std::vector<T>& list, Compare compare);
 
 private:
+    // The object's y, or NaN when there is none to read.
+    static double yOf(const KrObject* object);
+    static double yOf(const KrBasic* object);
+
     // Below this length a stretch is sorted by insertion, which beats merging on short runs.
     static constexpr std::ptrdiff_t INSERTION_LENGTH = 12;
 

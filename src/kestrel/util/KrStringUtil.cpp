@@ -1,5 +1,7 @@
 #include "kestrel/util/KrStringUtil.hpp"
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/system/frontEnds/DebuggerFrontEnd.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/BitmapData.hpp"
@@ -19,9 +21,10 @@ namespace kestrel {
 
 namespace {
 
-// Decimal places of numbers in debug texts: the debugger's precision.
+// Decimal places of numbers in debug texts: the debugger's precision, or its default before the
+// debugger exists (objects printed before the static set-up, or in tests that skip it).
 std::int32_t debugPrecision() {
-    return 3;
+    return KrG::debugger ? KrG::debugger->precision : 3;
 }
 
 // Lists and records nest by reference and may hold themselves; deeper levels print as "...".

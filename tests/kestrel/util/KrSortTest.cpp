@@ -1,5 +1,10 @@
 #include "kestrel/util/KrSort.hpp"
 
+#include "kestrel/KrBasic.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrStatics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +117,40 @@ TEST(KrSortTest, SortListSortsNumbersAroundNaNRuns) {
     std::vector<double> list = {5, 3, 9, 1, 7, 2, 8, 6, 4, 0, 11, 10, 13, 12, 15, 14};
     KrSort::sortList(list, [](double a, double b) { return KrSort::byValues(KrSort::DESCENDING, a, b); });
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), std::greater<>()));
+}
+
+class KrSortObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { kestrel::KrStatics::reset(); }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+};
+
+TEST_F(KrSortObjectTest, ByYComparesPositionsAndIgnoresWhatHasNone) {
+    using kestrel::KrBasic;
+    using kestrel::KrObject;
+    auto high = kestrel::make<KrObject>(0, 10);
+    auto low = kestrel::make<KrObject>(5, 20);
+    auto alsoHigh = kestrel::make<KrObject>(9, 10);
+    EXPECT_EQ(KrSort::byY(KrSort::ASCENDING, high, low), -1);
+    EXPECT_EQ(KrSort::byY(KrSort::ASCENDING, low, high), 1);
+    EXPECT_EQ(KrSort::byY(KrSort::DESCENDING, high, low), 1);
+    EXPECT_EQ(KrSort::byY(KrSort::ASCENDING, high, alsoHigh), 0);
+    alsoHigh->y = NaN;
+    EXPECT_EQ(KrSort::byY(KrSort::ASCENDING, high, alsoHigh), 0);
+
+    // As a group of KrBasic holds them: objects, a plain KrBasic and an empty slot.
+    std::shared_ptr<KrBasic> basic = kestrel::make<KrBasic>();
+    std::vector<std::shared_ptr<KrBasic>> members = {low, nullptr, high, basic};
+    EXPECT_EQ(KrSort::byY<>(KrSort::ASCENDING, members[0], members[2]), 1);
+    EXPECT_EQ(KrSort::byY<>(KrSort::ASCENDING, members[0], members[1]), 0);
+    EXPECT_EQ(KrSort::byY<>(KrSort::ASCENDING, members[3], members[2]), 0);
+
+    std::vector<std::shared_ptr<KrObject>> objects = {low, kestrel::make<KrObject>(0, -5), high};
+    KrSort::sortList(objects,
+                     [](const auto& a, const auto& b) { return KrSort::byY(KrSort::ASCENDING, a, b); });
+    EXPECT_EQ(objects[0]->y, -5);
+    EXPECT_EQ(objects[1], high);
+    EXPECT_EQ(objects[2], low);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "kestrel/util/KrStringUtil.hpp"
 
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/system/frontEnds/DebuggerFrontEnd.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/BitmapData.hpp"
@@ -334,6 +337,15 @@ TEST_F(KrStringUtilDebugTest, ReturnsEveryPairToThePool) {
         EXPECT_TRUE(p->label.empty());
         EXPECT_TRUE(p->value.isNone());
     }
+}
+
+TEST(KrStringUtilPrecisionTest, FollowsTheDebuggersPrecision) {
+    kestrel::KrStatics::reset();
+    ASSERT_NE(kestrel::KrG::debugger, nullptr);
+    EXPECT_EQ(KrStringUtil::getDebugString({LabelValuePair::weak("v", 10.12345)}), "(v: 10.123)");
+    kestrel::KrG::debugger->precision = 1;
+    EXPECT_EQ(KrStringUtil::getDebugString({LabelValuePair::weak("v", 10.16)}), "(v: 10.2)");
+    kestrel::KrStatics::reset();
 }
 
 } // namespace
