@@ -22,14 +22,25 @@ struct ReadContext {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
-    char error[256] = {};
+    char error[512] = {};
+    char warning[200] = {}; // libpng often explains an error in the warning just before it
     std::shared_ptr<BitmapData> bitmap;
 };
 
 void onError(png_structp png, png_const_charp message) {
     auto* ctx = static_cast<ReadContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->error, sizeof ctx->error, "%s", message != nullptr ? message : "unknown error");
+    const char* text = message != nullptr ? message : "unknown error";
+    if (ctx->warning[0] != '\0') {
+        std::snprintf(ctx->error, sizeof ctx->error, "%s (%s)", text, ctx->warning);
+    } else {
+        std::snprintf(ctx->error, sizeof ctx->error, "%s", text);
+    }
     png_longjmp(png, 1);
+}
+
+void onReadWarning(png_structp png, png_const_charp message) {
+    auto* ctx = static_cast<ReadContext*>(png_get_error_ptr(png));
+    std::snprintf(ctx->warning, sizeof ctx->warning, "%s", message != nullptr ? message : "");
 }
 
 void onWarning(png_structp, png_const_charp) {}
@@ -46,7 +57,7 @@ void readBytes(png_structp png, png_bytep out, png_size_t length) {
 // Returns false with ctx.error set. No C++ object with a destructor may live in this frame
 // across the setjmp.
 bool decodeInto(ReadContext& ctx) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onReadWarning);
     if (png == nullptr) {
         std::snprintf(ctx.error, sizeof ctx.error, "out of memory");
         return false;

@@ -65,7 +65,12 @@ TEST(PngCodecTest, RoundTripKeepsEveryPixelExactly) {
 TEST(PngCodecTest, BrokenFilesFailWithTheFileNameAndReason) {
     const auto good = PngCodec::encode(*sample());
     std::vector<std::uint8_t> badCrc = good;
-    badCrc[findChunk(badCrc, "IDAT") + 5] ^= 0x55;
+    std::size_t idat = findChunk(badCrc, "IDAT");
+    std::size_t idatLength = (std::size_t(badCrc[idat - 4]) << 24) | (std::size_t(badCrc[idat - 3]) << 16) |
+                             (std::size_t(badCrc[idat - 2]) << 8) | badCrc[idat - 1];
+    badCrc[idat + 4 + idatLength] ^= 0x55;
+    std::vector<std::uint8_t> badData = good;
+    badData[idat + 5] ^= 0x55;
     std::vector<std::uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
     std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 8);
     std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
@@ -81,9 +86,10 @@ TEST(PngCodecTest, BrokenFilesFailWithTheFileNameAndReason) {
         {"signature only", headerOnly, "truncated"},
         {"truncated", truncated, "truncated"},
         {"bad CRC", badCrc, "CRC"},
-        {"huge width", withSize(good, 1000000, 2), "width"},
+        {"corrupt image data", badData, "IDAT"},
+        {"huge width", withSize(good, 1000000, 2), "width exceeds"},
         {"huge area", withSize(good, 16000, 16000), "too large"},
-        {"zero size", withSize(good, 0, 0), "width"},
+        {"zero size", withSize(good, 0, 0), "IHDR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
