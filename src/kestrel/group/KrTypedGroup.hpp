@@ -5,6 +5,7 @@
 #include "kestrel/group/KrTypedGroupIterator.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
 #include "kestrel/util/KrRandom.hpp"
+#include "kestrel/util/KrSort.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 #include "kit/Value.hpp"
@@ -215,27 +216,15 @@ public:
         return NewObject;
     }
 
-    /// Sorts the slots in place by Function(Order, a, b), a first when it is negative. The sort
-    /// is stable (equal members keep their order, so a per-frame sort by y does not make equal
-    /// members flicker), allocates nothing, and stays within the list even when the comparison
-    /// is inconsistent.
-    virtual void sort(const Comparison& Function, std::int32_t Order = -1) {
+    /// Sorts the slots in place by Function(Order, a, b), a first when it is negative. Stable
+    /// (members that compare equal keep their order, so a per-frame sort by y does not make
+    /// them flicker), allocation-free, and safe with a comparison that contradicts itself.
+    virtual void sort(const Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
         if (!members || !Function) {
             return;
         }
-        MemberList& list = *members;
-        for (std::size_t i = 1; i < list.size(); ++i) {
-            if (Function(Order, list[i], list[i - 1]) >= 0) {
-                continue;
-            }
-            Member moving = std::move(list[i]);
-            std::size_t j = i;
-            while (j > 0 && Function(Order, moving, list[j - 1]) < 0) {
-                list[j] = std::move(list[j - 1]);
-                --j;
-            }
-            list[j] = std::move(moving);
-        }
+        KrSort::sortList(
+            *members, [&Function, Order](const Member& a, const Member& b) { return Function(Order, a, b); });
     }
 
     // ----- by name --------------------------------------------------------------------------

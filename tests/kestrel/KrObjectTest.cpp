@@ -1,0 +1,420 @@
+#include "kestrel/KrObject.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrPool.hpp"
+#include "kestrel/util/KrRect.hpp"
+#include "kit/Error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kestrel;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Records which overridable operations construction reaches, and in what order.
+class Recorder : public KrObject {
+    KIT_CLASS(Recorder, KrObject)
+
+public:
+    double set_x(double Value) override {
+        journal.push_back("set_x");
+        return KrObject::set_x(Value);
+    }
+    double set_y(double Value) override {
+        journal.push_back("set_y");
+        return KrObject::set_y(Value);
+    }
+    double set_width(double Value) override {
+        journal.push_back("set_width");
+        return KrObject::set_width(Value);
+    }
+    double set_height(double Value) override {
+        journal.push_back("set_height");
+        return KrObject::set_height(Value);
+    }
+    void initVars() override {
+        journal.push_back(last == nullptr ? "initVars" : "initVars again");
+        KrObject::initVars();
+    }
+    bool set_alive(bool Value) override {
+        journal.push_back(Value ? "alive" : "dead");
+        return KrObject::set_alive(Value);
+    }
+    bool set_exists(bool Value) override {
+        journal.push_back(Value ? "exists" : "gone");
+        return KrObject::set_exists(Value);
+    }
+};
+KIT_DEFINE_CLASS(Recorder, "test.Recorder")
+
+// A tile-map stand-in: answers overlap questions itself and remembers them.
+class FakeTilemap : public KrObject {
+    KIT_CLASS(FakeTilemap, KrObject)
+
+public:
+    std::shared_ptr<KrBasic> askedBy;
+    double askedX = 0;
+    double askedY = 0;
+
+    void construct(double X, double Y) {
+        KrObject::construct(X, Y, 100, 100);
+        collisionType = KrCollisionType::TILEMAP;
+    }
+    bool overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool,
+                  const std::shared_ptr<KrCamera>&) override {
+        askedBy = ObjectOrGroup;
+        return true;
+    }
+    bool overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup, bool,
+                    const std::shared_ptr<KrCamera>&) override {
+        askedBy = ObjectOrGroup;
+        askedX = X;
+        askedY = Y;
+        return false;
+    }
+};
+KIT_DEFINE_CLASS(FakeTilemap, "test.FakeTilemap")
+
+class KrObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KrStatics::reset();
+        journal.clear();
+        KrG::elapsed = 0.016;
+        KrG::camera = nullptr;
+        registerClass<Recorder>();
+        registerClass<FakeTilemap>();
+    }
+    void TearDown() override { KrG::elapsed = 0; }
+};
+
+} // namespace
+
+TEST_F(KrObjectTest, NewObjectHasItsDefaults) {
+    auto object = make<KrObject>(10.0, 20.0, 8.0, 16.0);
+    EXPECT_EQ(object->x, 10);
+    EXPECT_EQ(object->height, 16);
+    EXPECT_EQ(object->last->x, 10);
+    EXPECT_EQ(object->last->y, 20);
+    EXPECT_EQ(object->collisionType, KrCollisionType::OBJECT);
+    EXPECT_EQ(object->ID, -1);
+    EXPECT_TRUE(object->active && object->visible && object->alive && object->exists);
+    EXPECT_EQ(object->maxVelocity->x, 10000);
+    EXPECT_EQ(object->scrollFactor->y, 1);
+    EXPECT_EQ(object->allowCollisions, KrObject::ANY);
+    EXPECT_TRUE(object->get_solid());
+    EXPECT_EQ(object->health, 1);
+    EXPECT_EQ(KrObject::WALL, KrObject::LEFT | KrObject::RIGHT);
+    EXPECT_EQ(KrObject::ANY, 0x1111);
+}
+
+TEST_F(KrObjectTest, ConstructionRunsTheSubclassSettersThenInitVars) {
+    auto recorder = make<Recorder>(1.0, 2.0, 3.0, 4.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"set_x", "set_y", "set_width", "set_height", "initVars"}));
+    EXPECT_EQ(recorder->last->y, 2);
+}
+
+TEST_F(KrObjectTest, TakingThePointsAgainReturnsTheOldOnesToThePool) {
+    auto object = make<KrObject>();
+    const std::int32_t free = KrPoint::_pool->get_length();
+    object->initMotionVars();
+    object->initVars();
+    EXPECT_EQ(KrPoint::_pool->get_length(), free);
+    EXPECT_EQ(object->maxVelocity->x, 10000);
+    object->destroy();
+    EXPECT_EQ(KrPoint::_pool->get_length(), free + 7);
+}
+
+struct MotionCase {
+    const char* name;
+    double velocity, acceleration, drag, max;
+    double expectedVelocity, expectedMove;
+};
+
+TEST_F(KrObjectTest, MotionIsIntegratedByTheHalfStep) {
+    const MotionCase cases[] = {
+        {"accelerating from rest", 0, 600, 0, 10000, 9.6, 0.0768},
+        {"drag without acceleration", 100, 0, 50, 10000, 99.2, 1.5936},
+        {"drag ignored while accelerating", 100, 100, 5000, 10000, 101.6, 1.6128},
+        {"no limit with max 0", 0, 1e6, 0, 0, 16000, 128},
+        {"clamped by the max", 0, 1e6, 0, 100, 100, 0.8},
+    };
+    for (const MotionCase& c : cases) {
+        for (int axis = 0; axis < 2; ++axis) {
+            auto object = make<KrObject>(5.0, 7.0);
+            KrPoint* along[] = {object->velocity, object->acceleration, object->drag, object->maxVelocity};
+            double values[] = {c.velocity, c.acceleration, c.drag, c.max};
+            for (int i = 0; i < 4; ++i) {
+                axis == 0 ? along[i]->set_x(values[i]) : along[i]->set_y(values[i]);
+            }
+            object->update();
+            double velocity = axis == 0 ? object->velocity->x : object->velocity->y;
+            double moved = axis == 0 ? object->x - 5 : object->y - 7;
+            double still = axis == 0 ? object->y - 7 : object->x - 5;
+            EXPECT_NEAR(velocity, c.expectedVelocity, 1e-9) << c.name << " axis " << axis;
+            EXPECT_NEAR(moved, c.expectedMove, 1e-9) << c.name << " axis " << axis;
+            EXPECT_EQ(still, 0) << c.name;
+            EXPECT_EQ(object->last->x, 5);
+        }
+    }
+}
+
+TEST_F(KrObjectTest, RotationIsIntegratedLikeTheAxes) {
+    auto object = make<KrObject>();
+    object->angularAcceleration = 90;
+    object->update();
+    EXPECT_NEAR(object->angularVelocity, 1.44, 1e-12);
+    EXPECT_NEAR(object->angle, 0.5 * 90 * 0.016 * 0.016, 1e-12);
+    object->maxAngular = 1;
+    object->update();
+    EXPECT_EQ(object->angularVelocity, 1);
+}
+
+TEST_F(KrObjectTest, UpdateWithoutMovesStillTracksLastAndTouching) {
+    auto object = make<KrObject>(3.0, 4.0);
+    object->velocity->set(100, 100);
+    object->set_moves(false);
+    object->x = 9;
+    object->touching = KrObject::FLOOR;
+    object->update();
+    EXPECT_EQ(object->x, 9);
+    EXPECT_EQ(object->y, 4);
+    EXPECT_EQ(object->last->x, 9);
+    EXPECT_EQ(object->wasTouching, KrObject::FLOOR);
+    EXPECT_EQ(object->touching, KrObject::NONE);
+}
+
+TEST_F(KrObjectTest, TouchingIsCurrentAndJustTouchedOnlyTheFirstStep) {
+    auto object = make<KrObject>();
+    std::vector<std::pair<bool, bool>> seen;
+    for (int step = 0; step < 3; ++step) {
+        object->touching |= KrObject::DOWN; // as separation sets it after the update pass
+        seen.emplace_back(object->isTouching(KrObject::FLOOR), object->justTouched(KrObject::FLOOR));
+        object->update();
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, false}, {true, false}}));
+    EXPECT_FALSE(object->isTouching(KrObject::WALL));
+}
+
+struct RectCase {
+    double x, y, w, h;
+    bool overlaps;
+};
+
+TEST_F(KrObjectTest, RectanglesOverlapStrictly) {
+    auto object = make<KrObject>(0.0, 0.0, 10.0, 10.0);
+    const RectCase cases[] = {
+        {5, 5, 10, 10, true}, {10, 0, 5, 5, false},     {-5, 0, 5, 5, false}, {0, 10, 5, 5, false},
+        {0, -5, 5, 5, false}, {9.99, 9.99, 1, 1, true}, {2, 2, 1, 1, true},   {-1, -1, 20, 20, true},
+    };
+    for (const RectCase& c : cases) {
+        auto other = make<KrObject>(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(object->overlaps(other), c.overlaps) << c.x << "," << c.y;
+        EXPECT_EQ(other->overlaps(object), c.overlaps) << c.x << "," << c.y;
+        // Standing at (c.x + 20, c.y) instead, the other object is out of reach unless it is wide.
+        EXPECT_EQ(other->overlapsAt(c.x - 30, c.y, object), false);
+        EXPECT_EQ(object->overlapsAt(c.x, c.y, other), c.w > 0 && c.h > 0);
+    }
+}
+
+TEST_F(KrObjectTest, PointsOnTheEdgeAreOutsideAndWeakPointsGoBack) {
+    auto object = make<KrObject>(0.0, 0.0, 10.0, 10.0);
+    const std::pair<double, double> inside[] = {{5, 5}, {0.001, 9.999}};
+    const std::pair<double, double> outside[] = {{0, 5}, {10, 5}, {5, 0}, {5, 10}, {-1, -1}};
+    for (auto [px, py] : inside) {
+        EXPECT_TRUE(object->overlapsPoint(KrPoint::weak(px, py))) << px << "," << py;
+    }
+    for (auto [px, py] : outside) {
+        EXPECT_FALSE(object->overlapsPoint(KrPoint::weak(px, py))) << px << "," << py;
+    }
+    KrPoint* weak = KrPoint::weak(5, 5);
+    object->overlapsPoint(weak);
+    EXPECT_TRUE(weak->_inPool);
+    KrPoint* kept = KrPoint::get(5, 5);
+    object->overlapsPoint(kept);
+    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(object->overlapsPoint(nullptr));
+}
+
+TEST_F(KrObjectTest, OverlapWithAGroupAsksEveryMemberIncludingKilledOnes) {
+    auto object = make<KrObject>(0.0, 0.0, 10.0, 10.0);
+    auto group = make<KrGroup>();
+    auto far = make<KrObject>(100.0, 100.0, 5.0, 5.0);
+    auto near = make<KrObject>(5.0, 5.0, 5.0, 5.0);
+    group->add(far);
+    EXPECT_FALSE(object->overlaps(group));
+    near->kill();
+    group->add(near);
+    EXPECT_TRUE(object->overlaps(group));
+    EXPECT_FALSE(object->overlapsAt(50, 50, group));
+    EXPECT_TRUE(object->overlapsAt(98, 98, group));
+
+    // Nested groups are followed too.
+    auto outer = make<KrGroup>();
+    outer->add(group);
+    EXPECT_TRUE(object->overlaps(outer));
+}
+
+TEST_F(KrObjectTest, OverlapWithSomethingThatIsNoObjectIsAnInvalidCast) {
+    auto object = make<KrObject>(0.0, 0.0, 10.0, 10.0);
+    try {
+        object->overlaps(make<KrBasic>());
+        FAIL() << "expected an error";
+    } catch (const kit::Error& error) {
+        EXPECT_STREQ(error.what(), "Invalid Cast");
+    }
+    EXPECT_THROW(object->overlapsAt(0, 0, make<KrBasic>()), kit::Error);
+    EXPECT_FALSE(object->overlaps(nullptr));
+}
+
+TEST_F(KrObjectTest, TileMapsAnswerOverlapsThemselves) {
+    auto object = make<KrObject>(10.0, 20.0, 4.0, 4.0);
+    auto map = make<FakeTilemap>(100.0, 200.0);
+    EXPECT_TRUE(object->overlaps(map));
+    EXPECT_EQ(map->askedBy, object);
+
+    // The map moves by the opposite of the object's displacement.
+    EXPECT_FALSE(object->overlapsAt(15, 27, map));
+    EXPECT_EQ(map->askedBy, object);
+    EXPECT_EQ(map->askedX, 95);
+    EXPECT_EQ(map->askedY, 193);
+}
+
+TEST_F(KrObjectTest, ScreenPositionWithoutACameraIsTheWorldPosition) {
+    auto object = make<KrObject>(12.0, 34.0, 2.0, 2.0);
+    KrPoint* screen = object->getScreenXY();
+    EXPECT_EQ(screen->x, 12);
+    EXPECT_EQ(screen->y, 34);
+    screen->put();
+    KrPoint* mid = object->getMidpoint();
+    EXPECT_EQ(mid->x, 13);
+    EXPECT_EQ(mid->y, 35);
+    mid->put();
+    EXPECT_FALSE(object->isOnScreen()) << "no camera shows it";
+
+    auto other = make<KrObject>(13.0, 35.0, 2.0, 2.0);
+    EXPECT_TRUE(object->overlaps(other, true));
+}
+
+TEST_F(KrObjectTest, WorldBoundsAreTestedStrictly) {
+    KrRect* saved = KrG::worldBounds;
+    KrRect* bounds = KrRect::get(0, 0, 100, 100);
+    KrG::worldBounds = bounds;
+    EXPECT_TRUE(make<KrObject>(50.0, 50.0, 1.0, 1.0)->inWorldBounds());
+    EXPECT_FALSE(make<KrObject>(100.0, 50.0, 1.0, 1.0)->inWorldBounds());
+    EXPECT_FALSE(make<KrObject>(-1.0, 50.0, 1.0, 1.0)->inWorldBounds());
+    KrG::worldBounds = saved;
+    bounds->put();
+}
+
+TEST_F(KrObjectTest, HurtKillsAtZeroOrBelow) {
+    const std::pair<double, bool> cases[] = {{1, false}, {0.5, true}, {2, false}, {0, true}};
+    for (auto [damage, survives] : cases) {
+        auto object = make<KrObject>();
+        object->hurt(damage);
+        EXPECT_EQ(object->health, 1 - damage);
+        EXPECT_EQ(object->alive, survives) << damage;
+        EXPECT_EQ(object->exists, survives) << damage;
+    }
+}
+
+TEST_F(KrObjectTest, KillReviveAndResetGoThroughTheSetters) {
+    auto recorder = make<Recorder>();
+    journal.clear();
+    recorder->kill();
+    recorder->revive();
+    EXPECT_EQ(journal, (std::vector<std::string>{"dead", "gone", "alive", "exists"}));
+
+    recorder->kill();
+    recorder->velocity->set(3, 4);
+    recorder->acceleration->set(5, 6);
+    recorder->touching = KrObject::ANY;
+    recorder->wasTouching = KrObject::ANY;
+    recorder->health = 0.25;
+    journal.clear();
+    recorder->reset(7, 8);
+    EXPECT_EQ(journal, (std::vector<std::string>{"alive", "exists", "set_x", "set_y"}));
+    EXPECT_EQ(recorder->last->x, 7);
+    EXPECT_EQ(recorder->velocity->x, 0);
+    EXPECT_EQ(recorder->acceleration->y, 6);
+    EXPECT_EQ(recorder->touching, KrObject::NONE);
+    EXPECT_EQ(recorder->wasTouching, KrObject::NONE);
+    EXPECT_EQ(recorder->health, 0.25);
+}
+
+TEST_F(KrObjectTest, SolidSetsOrClearsEveryDirection) {
+    auto object = make<KrObject>();
+    EXPECT_FALSE(object->set_solid(false));
+    EXPECT_EQ(object->allowCollisions, KrObject::NONE);
+    EXPECT_FALSE(object->get_solid());
+    object->allowCollisions = KrObject::CEILING;
+    EXPECT_TRUE(object->get_solid());
+    object->set_solid(true);
+    EXPECT_EQ(object->allowCollisions, KrObject::ANY);
+}
+
+TEST_F(KrObjectTest, CameraListIsTheObjectsOwnOnceSet) {
+    auto object = make<KrObject>();
+    EXPECT_EQ(object->get_camera(), nullptr);
+    object->set_camera(nullptr);
+    ASSERT_TRUE(object->_cameras);
+    EXPECT_EQ(object->_cameras->size(), 1u);
+    auto list = std::make_shared<KrCameraList>();
+    object->set_cameras(list);
+    EXPECT_EQ(object->get_cameras(), list);
+    EXPECT_EQ(object->get_camera(), nullptr) << "an empty own list falls back to the defaults";
+    object->set_cameras(nullptr);
+    EXPECT_EQ(object->_cameras, nullptr);
+}
+
+TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
+    auto object = make<KrObject>();
+    std::vector<KrPoint*> points = {object->velocity,    object->acceleration, object->drag,
+                                    object->maxVelocity, object->scrollFactor, object->last,
+                                    object->_point};
+    object->set_camera(nullptr);
+    object->destroy();
+    for (KrPoint* point : points) {
+        EXPECT_TRUE(point->_inPool);
+    }
+    EXPECT_EQ(object->velocity, nullptr);
+    EXPECT_EQ(object->_point, nullptr);
+    EXPECT_EQ(object->_cameras, nullptr);
+    EXPECT_FALSE(object->exists);
+    object->destroy();
+    object->update(); // a stray update of a destroyed object does nothing
+    object->reset(1, 1);
+    EXPECT_EQ(object->x, 1);
+}
+
+TEST_F(KrObjectTest, FieldsAreWrittenByNameThroughTheirSetters) {
+    auto recorder = make<Recorder>();
+    journal.clear();
+    kit::setProperty(*recorder, "x", 4.5);
+    kit::setProperty(*recorder, "width", 3);
+    kit::setProperty(*recorder, "exists", false);
+    kit::setProperty(*recorder, "solid", false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"set_x", "set_width", "gone"}));
+    EXPECT_EQ(recorder->x, 4.5);
+    EXPECT_EQ(recorder->allowCollisions, KrObject::NONE);
+    EXPECT_EQ(kit::getProperty(*recorder, "health").asNumber(), 1);
+}
+
+TEST_F(KrObjectTest, DebugTextListsPositionSizeVisibilityAndVelocity) {
+    auto object = make<KrObject>(1.5, 2.0, 8.0, 16.0);
+    object->velocity->set(3, -4);
+    EXPECT_EQ(object->toString(),
+              "(x: 1.5 | y: 2 | w: 8 | h: 16 | visible: true | velocity: (x: 3 | y: -4))");
+    auto basic = make<KrBasic>();
+    basic->set_visible(false);
+    EXPECT_EQ(basic->toString(), "(active: true | visible: false | alive: true | exists: true)");
+}

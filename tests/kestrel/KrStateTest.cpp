@@ -1,0 +1,296 @@
+#include "kestrel/KrState.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/KrSubState.hpp"
+#include "kestrel/interfaces/IKrInput.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kit/Error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kestrel;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// A state or substate that writes its hooks into the journal under its name.
+template <class Base>
+class Logged : public Base {
+public:
+    std::string name;
+    std::function<void()> onUpdate;
+
+    void create() override { journal.push_back(name + ".create"); }
+    void update() override {
+        journal.push_back(name + ".update");
+        if (onUpdate) {
+            onUpdate();
+        }
+        Base::update();
+    }
+    void draw() override {
+        journal.push_back(name + ".draw");
+        Base::draw();
+    }
+    void destroy() override {
+        if (Base::exists) {
+            journal.push_back(name + ".destroy");
+        }
+        Base::destroy();
+    }
+};
+
+class TestState : public Logged<KrState> {
+    KIT_CLASS(TestState, KrState)
+};
+KIT_DEFINE_CLASS(TestState, "test.TestState")
+
+class TestSubState : public Logged<KrSubState> {
+    KIT_CLASS(TestSubState, KrSubState)
+};
+KIT_DEFINE_CLASS(TestSubState, "test.TestSubState")
+
+class CountingInput : public IKrInput {
+public:
+    int resets = 0;
+    void reset() override { ++resets; }
+    void update() override {}
+    void onFocus() override {}
+    void onFocusLost() override {}
+    void destroy() override {}
+};
+
+class KrStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KrStatics::reset();
+        journal.clear();
+        input = std::make_shared<CountingInput>();
+        savedInputs = KrG::inputs;
+        KrG::inputs = std::make_shared<InputFrontEnd>();
+        KrG::inputs->list.push_back(input);
+        parent = state("S");
+    }
+    void TearDown() override { KrG::inputs = savedInputs; }
+
+    static std::shared_ptr<TestState> state(const std::string& name) {
+        auto made = make<TestState>();
+        made->name = name;
+        return made;
+    }
+    static std::shared_ptr<TestSubState> sub(const std::string& name, std::uint32_t color = 0) {
+        auto made = make<TestSubState>(color);
+        made->name = name;
+        return made;
+    }
+    // One update step of the loop, journalled between markers.
+    void step() {
+        journal.push_back("--");
+        parent->tryUpdate();
+    }
+
+    std::shared_ptr<CountingInput> input;
+    std::shared_ptr<InputFrontEnd> savedInputs;
+    std::shared_ptr<TestState> parent;
+};
+
+} // namespace
+
+TEST_F(KrStateTest, NewStateHasItsDefaults) {
+    EXPECT_FALSE(parent->persistentUpdate);
+    EXPECT_TRUE(parent->persistentDraw);
+    EXPECT_TRUE(parent->destroySubStates);
+    EXPECT_EQ(parent->subState, nullptr);
+    EXPECT_EQ(parent->collisionType, KrCollisionType::GROUP);
+    auto limited = make<KrState>(3);
+    EXPECT_EQ(limited->maxSize, 3);
+    auto created = kit::ClassRegistry::find("kestrel.KrState")->create();
+    EXPECT_TRUE(created->isInstanceOf(KrGroup::staticClass()));
+}
+
+TEST_F(KrStateTest, SubstateOpenedDuringTheUpdateOpensInTheSameStepAndUpdatesFromTheNext) {
+    auto pause = sub("P");
+    parent->onUpdate = [&] {
+        if (!parent->subState && journal.size() < 3) {
+            parent->openSubState(pause);
+        }
+    };
+    step();
+    EXPECT_EQ(parent->subState, pause);
+    step();
+    step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"--", "S.update", "P.create", "--", "P.update", "--", "P.update"}));
+    EXPECT_EQ(pause->_parentState.lock(), parent);
+    EXPECT_TRUE(pause->_created);
+}
+
+TEST_F(KrStateTest, PersistentUpdateKeepsTheParentRunningAndTheInputsAlone) {
+    struct Case {
+        bool persistentUpdate;
+        int parentUpdates;
+        int inputResets;
+    };
+    for (const Case& c : {Case{false, 0, 1}, Case{true, 2, 0}}) {
+        parent = state("S");
+        parent->persistentUpdate = c.persistentUpdate;
+        input->resets = 0;
+        parent->openSubState(sub("P"));
+        parent->tryUpdate();
+        journal.clear();
+        parent->tryUpdate();
+        parent->tryUpdate();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "S.update"), c.parentUpdates)
+            << c.persistentUpdate;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "P.update"), 2);
+        EXPECT_EQ(input->resets, c.inputResets);
+    }
+}
+
+TEST_F(KrStateTest, SubstateIsDrawnOverTheParentUnlessPersistentDrawIsOff) {
+    auto member = make<TestState>(); // any drawable member
+    member->name = "m";
+    parent->add(member);
+    parent->openSubState(sub("P"));
+    parent->tryUpdate();
+    journal.clear();
+    parent->draw();
+    EXPECT_EQ(journal, (std::vector<std::string>{"S.draw", "m.draw", "P.draw"}));
+
+    parent->persistentDraw = false;
+    journal.clear();
+    parent->draw();
+    EXPECT_EQ(journal, (std::vector<std::string>{"S.draw", "P.draw"}));
+}
+
+TEST_F(KrStateTest, CloseFromTheSubstateAppliesAtTheNextStepAfterTheCallback) {
+    auto pause = sub("P");
+    pause->closeCallback = [] { journal.push_back("P.closed"); };
+    parent->openSubState(pause);
+    step();
+    pause->onUpdate = [&] { pause->close(); };
+    step();
+    EXPECT_EQ(parent->subState, pause) << "the parent tested its flag before the substate asked";
+    step();
+    EXPECT_EQ(parent->subState, nullptr);
+    step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"--", "S.update", "P.create", "--", "P.update", "--",
+                                                 "P.closed", "P.destroy", "--", "S.update"}));
+}
+
+TEST_F(KrStateTest, CloseOfASubstateThatIsNotOpenDoesNothing) {
+    auto open = sub("A");
+    auto other = sub("B");
+    parent->openSubState(open);
+    parent->tryUpdate();
+    other->close();
+    EXPECT_FALSE(parent->_requestSubStateReset);
+    parent->openSubState(other);
+    parent->tryUpdate();
+    open->close(); // replaced, and destroyed with it
+    EXPECT_FALSE(parent->_requestSubStateReset);
+}
+
+TEST_F(KrStateTest, ARequestFollowedByACloseStillOpensTheRequestedSubstate) {
+    auto pause = sub("P");
+    parent->openSubState(pause);
+    parent->closeSubState();
+    parent->tryUpdate();
+    EXPECT_EQ(parent->subState, pause);
+}
+
+TEST_F(KrStateTest, KeptSubstatesAreReopenedWithoutCreatingThemAgain) {
+    parent->destroySubStates = false;
+    auto kept = sub("K");
+    parent->openSubState(kept);
+    parent->tryUpdate();
+    parent->closeSubState();
+    parent->tryUpdate();
+    parent->openSubState(kept);
+    parent->tryUpdate();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "K.create"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "K.destroy"), 0);
+    EXPECT_EQ(kept->_parentState.lock(), parent);
+    EXPECT_EQ(parent->subState, kept);
+}
+
+TEST_F(KrStateTest, AKeptSubstateReopenedByAnotherStateIsClosedByThatState) {
+    parent->destroySubStates = false;
+    auto kept = sub("K");
+    parent->openSubState(kept);
+    parent->tryUpdate();
+    parent->closeSubState();
+    parent->tryUpdate();
+
+    auto second = state("T");
+    second->openSubState(kept);
+    second->tryUpdate();
+    EXPECT_EQ(kept->_parentState.lock(), second);
+    kept->close();
+    EXPECT_TRUE(second->_requestSubStateReset);
+    second->tryUpdate();
+    EXPECT_EQ(second->subState, nullptr);
+}
+
+TEST_F(KrStateTest, ADestroyedSubstateCannotBeOpenedAgain) {
+    auto once = sub("O");
+    parent->openSubState(once);
+    parent->tryUpdate();
+    parent->closeSubState();
+    parent->tryUpdate();
+    EXPECT_THROW(parent->openSubState(once), kit::Error);
+    EXPECT_FALSE(parent->_requestSubStateReset);
+
+    // Destroyed after it was requested: the request opens nothing.
+    auto late = sub("L");
+    parent->openSubState(late);
+    late->destroy();
+    parent->tryUpdate();
+    EXPECT_EQ(parent->subState, nullptr);
+    parent->draw();
+}
+
+TEST_F(KrStateTest, RequestingTheOpenSubstateAgainKeepsItAlive) {
+    auto pause = sub("P");
+    parent->openSubState(pause);
+    parent->tryUpdate();
+    parent->openSubState(pause);
+    parent->tryUpdate();
+    EXPECT_EQ(parent->subState, pause);
+    EXPECT_TRUE(pause->members);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "P.destroy"), 0);
+    parent->draw();
+}
+
+TEST_F(KrStateTest, DestroyingAStateDestroysItsSubstateWhateverTheSetting) {
+    parent->destroySubStates = false;
+    auto nested = sub("N");
+    auto inner = sub("I");
+    parent->openSubState(nested);
+    parent->tryUpdate();
+    nested->openSubState(inner);
+    parent->tryUpdate();
+    ASSERT_EQ(nested->subState, inner);
+    journal.clear();
+    parent->destroy();
+    EXPECT_EQ(journal, (std::vector<std::string>{"S.destroy", "N.destroy", "I.destroy"}));
+    EXPECT_EQ(parent->subState, nullptr);
+    EXPECT_EQ(nested->_parentState.lock(), nullptr);
+    parent->destroy();
+}
+
+TEST_F(KrStateTest, SubstateKeepsItsOwnBackgroundColour) {
+    EXPECT_EQ(sub("A")->get_bgColor(), 0u);
+    auto tinted = sub("B", 0x80000000u);
+    EXPECT_EQ(tinted->get_bgColor(), 0x80000000u);
+    EXPECT_EQ(tinted->set_bgColor(0xFF102030u), 0xFF102030u);
+    EXPECT_EQ(kit::getProperty(*tinted, "bgColor").asInt(), static_cast<std::int32_t>(0xFF102030u));
+}
