@@ -1,0 +1,525 @@
+#include "kit/SdlBackend.hpp"
+
+#include "kit/Error.hpp"
+#include "kit/Keyboard.hpp"
+#include "kit/MouseEvent.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+struct KeyEntry {
+    SDL_Scancode scancode;
+    int keyCode;
+};
+
+// Physical keys to the codes the engine's keyboard expects. Letters and digits are ranges and
+// handled in keyCodeFor; everything else is listed.
+constexpr KeyEntry KEY_TABLE[] = {
+    {SDL_SCANCODE_BACKSPACE, Keyboard::BACKSPACE},
+    {SDL_SCANCODE_TAB, Keyboard::TAB},
+    {SDL_SCANCODE_RETURN, Keyboard::ENTER},
+    {SDL_SCANCODE_KP_ENTER, Keyboard::ENTER},
+    {SDL_SCANCODE_LSHIFT, Keyboard::SHIFT},
+    {SDL_SCANCODE_RSHIFT, Keyboard::SHIFT},
+    {SDL_SCANCODE_LCTRL, Keyboard::CONTROL},
+    {SDL_SCANCODE_RCTRL, Keyboard::CONTROL},
+    {SDL_SCANCODE_LALT, Keyboard::ALT},
+    {SDL_SCANCODE_RALT, Keyboard::ALT},
+    {SDL_SCANCODE_CAPSLOCK, Keyboard::CAPS_LOCK},
+    {SDL_SCANCODE_ESCAPE, Keyboard::ESCAPE},
+    {SDL_SCANCODE_SPACE, Keyboard::SPACE},
+    {SDL_SCANCODE_PAGEUP, Keyboard::PAGE_UP},
+    {SDL_SCANCODE_PAGEDOWN, Keyboard::PAGE_DOWN},
+    {SDL_SCANCODE_END, Keyboard::END},
+    {SDL_SCANCODE_HOME, Keyboard::HOME},
+    {SDL_SCANCODE_LEFT, Keyboard::LEFT},
+    {SDL_SCANCODE_UP, Keyboard::UP},
+    {SDL_SCANCODE_RIGHT, Keyboard::RIGHT},
+    {SDL_SCANCODE_DOWN, Keyboard::DOWN},
+    {SDL_SCANCODE_INSERT, Keyboard::INSERT},
+    {SDL_SCANCODE_DELETE, Keyboard::DELETE},
+    {SDL_SCANCODE_KP_MULTIPLY, Keyboard::NUMPAD_MULTIPLY},
+    {SDL_SCANCODE_KP_PLUS, Keyboard::NUMPAD_ADD},
+    {SDL_SCANCODE_KP_MINUS, Keyboard::NUMPAD_SUBTRACT},
+    {SDL_SCANCODE_KP_PERIOD, Keyboard::NUMPAD_DECIMAL},
+    {SDL_SCANCODE_KP_DIVIDE, Keyboard::NUMPAD_DIVIDE},
+    {SDL_SCANCODE_SEMICOLON, Keyboard::SEMICOLON},
+    {SDL_SCANCODE_EQUALS, Keyboard::EQUAL},
+    {SDL_SCANCODE_COMMA, Keyboard::COMMA},
+    {SDL_SCANCODE_MINUS, Keyboard::MINUS},
+    {SDL_SCANCODE_PERIOD, Keyboard::PERIOD},
+    {SDL_SCANCODE_SLASH, Keyboard::SLASH},
+    {SDL_SCANCODE_GRAVE, Keyboard::BACKQUOTE},
+    {SDL_SCANCODE_LEFTBRACKET, Keyboard::LEFTBRACKET},
+    {SDL_SCANCODE_BACKSLASH, Keyboard::BACKSLASH},
+    {SDL_SCANCODE_RIGHTBRACKET, Keyboard::RIGHTBRACKET},
+    {SDL_SCANCODE_APOSTROPHE, Keyboard::QUOTE},
+    {SDL_SCANCODE_PRINTSCREEN, Keyboard::PRINT_SCREEN},
+};
+
+// Characters of the shifted digit and punctuation keys (US layout).
+int shiftedCharacter(int c) {
+    switch (c) {
+    case '1':
+        return '!';
+    case '2':
+        return '@';
+    case '3':
+        return '#';
+    case '4':
+        return '$';
+    case '5':
+        return '%';
+    case '6':
+        return '^';
+    case '7':
+        return '&';
+    case '8':
+        return '*';
+    case '9':
+        return '(';
+    case '0':
+        return ')';
+    case '-':
+        return '_';
+    case '=':
+        return '+';
+    case '[':
+        return '{';
+    case ']':
+        return '}';
+    case '\\':
+        return '|';
+    case ';':
+        return ':';
+    case '\'':
+        return '"';
+    case ',':
+        return '<';
+    case '.':
+        return '>';
+    case '/':
+        return '?';
+    case '`':
+        return '~';
+    default:
+        return c;
+    }
+}
+
+// Game-controller buttons to the engine's gamepad layout.
+int padButton(int sdlButton) {
+    switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return 0;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return 3;
+    case SDL_CONTROLLER_BUTTON_START:
+        return 4;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return 5;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return 6;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return 9;
+    case SDL_CONTROLLER_BUTTON_A:
+        return 10;
+    case SDL_CONTROLLER_BUTTON_B:
+        return 11;
+    case SDL_CONTROLLER_BUTTON_X:
+        return 12;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return 13;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return 14;
+    default:
+        return 15 + sdlButton;
+    }
+}
+
+double axisValue(Sint16 raw) {
+    return std::clamp(raw / 32767.0, -1.0, 1.0);
+}
+
+std::string sdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+} // namespace
+
+int SdlBackend::keyCodeFor(int scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return Keyboard::A + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return Keyboard::NUMBER_0 + 1 + (scancode - SDL_SCANCODE_1);
+    if (scancode == SDL_SCANCODE_0)
+        return Keyboard::NUMBER_0;
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return Keyboard::NUMPAD_0 + 1 + (scancode - SDL_SCANCODE_KP_1);
+    if (scancode == SDL_SCANCODE_KP_0)
+        return Keyboard::NUMPAD_0;
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return Keyboard::F1 + (scancode - SDL_SCANCODE_F1);
+    for (const auto& entry : KEY_TABLE) {
+        if (entry.scancode == scancode)
+            return entry.keyCode;
+    }
+    return 0;
+}
+
+int SdlBackend::charCodeFor(int scancode, int keycode, bool shift, bool capsLock) {
+    switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return 13;
+    case SDL_SCANCODE_BACKSPACE:
+        return 8;
+    case SDL_SCANCODE_TAB:
+        return 9;
+    case SDL_SCANCODE_ESCAPE:
+        return 27;
+    case SDL_SCANCODE_DELETE:
+        return 127;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return '*';
+    case SDL_SCANCODE_KP_PLUS:
+        return '+';
+    case SDL_SCANCODE_KP_MINUS:
+        return '-';
+    case SDL_SCANCODE_KP_PERIOD:
+        return '.';
+    case SDL_SCANCODE_KP_DIVIDE:
+        return '/';
+    case SDL_SCANCODE_KP_0:
+        return '0';
+    default:
+        break;
+    }
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return '1' + (scancode - SDL_SCANCODE_KP_1);
+    // Letters always carry their character, so no letter is ever read as a key without one.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        int lower = (keycode >= 'a' && keycode <= 'z') ? keycode : 'a' + (scancode - SDL_SCANCODE_A);
+        return (shift != capsLock) ? lower - 'a' + 'A' : lower;
+    }
+    if (keycode >= 32 && keycode < 127 && keyCodeFor(scancode) != 0)
+        return shift ? shiftedCharacter(keycode) : keycode;
+    return 0;
+}
+
+int SdlBackend::defaultCharCodeFor(int scancode, bool shift, bool capsLock) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return 0;
+    return charCodeFor(scancode, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)), shift,
+                       capsLock);
+}
+
+SdlBackend::~SdlBackend() {
+    close();
+}
+
+void SdlBackend::open(const WindowRequest& request) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0)
+        throw Error(sdlError("Cannot start SDL"));
+    _initialised = true;
+    _start = SDL_GetPerformanceCounter();
+
+    Uint32 windowFlags = SDL_WINDOW_SHOWN;
+    if (request.flags & 4)
+        windowFlags |= SDL_WINDOW_RESIZABLE;
+    if (request.flags & 2)
+        windowFlags |= SDL_WINDOW_BORDERLESS;
+    if (request.flags & 1)
+        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(request.width, 1), std::max(request.height, 1), windowFlags);
+    if (!_window)
+        throw Error(sdlError("Cannot open the window"));
+
+    Uint32 rendererFlags = (request.flags & 8) ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    if (request.flags & 16)
+        rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+    _renderer = SDL_CreateRenderer(_window, -1, rendererFlags);
+    if (!_renderer)
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer)
+        throw Error(sdlError("Cannot create a renderer for the window"));
+}
+
+void SdlBackend::close() {
+    for (auto*& pad : _pads) {
+        if (pad)
+            SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    if (_texture)
+        SDL_DestroyTexture(_texture);
+    if (_renderer)
+        SDL_DestroyRenderer(_renderer);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    _texture = nullptr;
+    _renderer = nullptr;
+    _window = nullptr;
+    if (_initialised)
+        SDL_Quit();
+    _initialised = false;
+}
+
+double SdlBackend::timeMilliseconds() {
+    if (!_initialised)
+        return 0;
+    return double(SDL_GetPerformanceCounter() - _start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+int SdlBackend::slotOf(int instanceId) const {
+    for (int i = 0; i < MAX_PADS; ++i) {
+        if (_pads[i] && _padInstance[i] == instanceId)
+            return i;
+    }
+    return -1;
+}
+
+bool SdlBackend::pollEvent(InputEvent& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        out = InputEvent{};
+        const SDL_Keymod mods = SDL_GetModState();
+        out.shift = (mods & KMOD_SHIFT) != 0;
+        out.ctrl = (mods & KMOD_CTRL) != 0;
+        out.alt = (mods & KMOD_ALT) != 0;
+        switch (e.type) {
+        case SDL_QUIT:
+            out.kind = InputEvent::Kind::Quit;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int scancode = e.key.keysym.scancode;
+            out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            out.keyCode = keyCodeFor(scancode);
+            out.charCode = charCodeFor(scancode, e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                                       (e.key.keysym.mod & KMOD_CAPS) != 0);
+            if (out.keyCode == 0 && out.charCode == 0)
+                continue;
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = 0;
+            int bit = 0;
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                button = InputEvent::LEFT;
+                bit = MouseEvent::LEFT_BUTTON;
+            } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+                button = InputEvent::MIDDLE;
+                bit = MouseEvent::MIDDLE_BUTTON;
+            } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                button = InputEvent::RIGHT;
+                bit = MouseEvent::RIGHT_BUTTON;
+            } else {
+                continue;
+            }
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            _mouseButtons = down ? (_mouseButtons | bit) : (_mouseButtons & ~bit);
+            out.kind = down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+            out.button = button;
+            out.buttons = _mouseButtons;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            out.kind = InputEvent::Kind::MouseMove;
+            out.x = e.motion.x;
+            out.y = e.motion.y;
+            out.buttons = _mouseButtons;
+            return true;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                steps = -steps;
+            if (steps == 0)
+                continue;
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            out.kind = InputEvent::Kind::MouseWheel;
+            out.delta = steps;
+            out.x = x;
+            out.y = y;
+            out.buttons = _mouseButtons;
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSize(_window, &w, &h);
+            out.kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::TouchBegin
+                       : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMove
+                                                    : InputEvent::Kind::TouchEnd;
+            out.id = static_cast<int>(e.tfinger.fingerId);
+            out.x = e.tfinger.x * w;
+            out.y = e.tfinger.y * h;
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            int slot = -1;
+            for (int i = 0; i < MAX_PADS; ++i) {
+                if (!_pads[i]) {
+                    slot = i;
+                    break;
+                }
+            }
+            if (slot < 0)
+                continue;
+            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!pad)
+                continue;
+            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (slotOf(instance) >= 0) {
+                SDL_GameControllerClose(pad);
+                continue;
+            }
+            _pads[slot] = pad;
+            _padInstance[slot] = instance;
+            out.kind = InputEvent::Kind::JoystickAdded;
+            out.device = slot;
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const int slot = slotOf(e.cdevice.which);
+            if (slot < 0)
+                continue;
+            SDL_GameControllerClose(_pads[slot]);
+            _pads[slot] = nullptr;
+            out.kind = InputEvent::Kind::JoystickRemoved;
+            out.device = slot;
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int slot = slotOf(e.cbutton.which);
+            if (slot < 0)
+                continue;
+            out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::JoystickButtonDown
+                                                          : InputEvent::Kind::JoystickButtonUp;
+            out.device = slot;
+            out.id = padButton(e.cbutton.button);
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const int slot = slotOf(e.caxis.which);
+            if (slot < 0)
+                continue;
+            out.kind = InputEvent::Kind::JoystickAxis;
+            out.device = slot;
+            out.id = e.caxis.axis;
+            out.axisCount = SDL_CONTROLLER_AXIS_MAX;
+            for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX && a < InputEvent::MAX_AXES; ++a)
+                out.axes[a] = axisValue(SDL_GameControllerGetAxis(_pads[slot], SDL_GameControllerAxis(a)));
+            out.x = out.axes[0];
+            out.y = out.axes[1];
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                out.kind = InputEvent::Kind::FocusIn;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                out.kind = InputEvent::Kind::FocusOut;
+                return true;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                out.kind = InputEvent::Kind::Resize;
+                out.x = e.window.data1;
+                out.y = e.window.data2;
+                return true;
+            case SDL_WINDOWEVENT_LEAVE:
+                out.kind = InputEvent::Kind::MouseLeave;
+                return true;
+            default:
+                continue;
+            }
+        default:
+            continue;
+        }
+    }
+    return false;
+}
+
+void SdlBackend::present(const std::uint32_t* pixels, int width, int height) {
+    if (!_renderer)
+        return;
+    if (!_texture || width != _textureWidth || height != _textureHeight) {
+        if (_texture)
+            SDL_DestroyTexture(_texture);
+        _texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+        if (!_texture)
+            throw Error(sdlError("Cannot create the frame texture"));
+        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
+        _textureWidth = width;
+        _textureHeight = height;
+    }
+    SDL_UpdateTexture(_texture, nullptr, pixels, width * 4);
+    SDL_RenderClear(_renderer);
+    SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+    SDL_RenderPresent(_renderer);
+}
+
+void SdlBackend::waitUntil(double milliseconds) {
+    double left = milliseconds - timeMilliseconds();
+    // SDL_Delay sleeps at least as long as asked; leave the last millisecond to a short spin.
+    if (left > 1.5)
+        SDL_Delay(static_cast<Uint32>(left - 1));
+    while (timeMilliseconds() < milliseconds) {
+    }
+}
+
+void SdlBackend::setCursorVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::setFullscreen(bool fullscreen) {
+    if (_window)
+        SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlBackend::setTitle(const std::string& title) {
+    if (_window)
+        SDL_SetWindowTitle(_window, title.c_str());
+}
+
+void SdlBackend::openURL(const std::string& url) {
+    SDL_OpenURL(url.c_str());
+}
+
+void SdlBackend::showErrorBox(const std::string& caption, const std::string& message) {
+    showFatalError(caption, message, false);
+}
+
+void SdlBackend::showFatalError(const std::string& caption, const std::string& message, bool headless) {
+    if (headless ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr) != 0) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+        std::fflush(stderr);
+    }
+}
+
+} // namespace kit
