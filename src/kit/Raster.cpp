@@ -185,60 +185,90 @@ void Raster::drawImage(BitmapData& target, const IntRect& clipIn, const BitmapDa
 
     Matrix inv = m;
     inv.invert();
+    // Without smoothing a texel outside the bitmap is simply not drawn, so the rectangle can be
+    // narrowed to the bitmap and the inner loop needs no bounds tests.
+    IntRect sampled = smooth ? srcRect : srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
+    if (sampled.empty()) {
+        return;
+    }
     Source source{src.pixels(), src.width(), src.height(), srcRect};
     const std::int64_t du = std::llround(inv.a * FIXED_ONE);
     const std::int64_t dv = std::llround(inv.b * FIXED_ONE);
-    const std::int64_t u0 = std::int64_t(srcRect.x0) << 32;
-    const std::int64_t u1 = std::int64_t(srcRect.x1) << 32;
-    const std::int64_t v0 = std::int64_t(srcRect.y0) << 32;
-    const std::int64_t v1 = std::int64_t(srcRect.y1) << 32;
+    const std::int64_t u0 = std::int64_t(sampled.x0) << 32;
+    const std::int64_t u1 = std::int64_t(sampled.x1) << 32;
+    const std::int64_t v0 = std::int64_t(sampled.y0) << 32;
+    const std::int64_t v1 = std::int64_t(sampled.y1) << 32;
+    auto inside = [&](std::int64_t u, std::int64_t v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
+    const std::uint32_t* texels = src.pixels();
+    const std::size_t texelStride = std::size_t(src.width());
     std::uint32_t buffer[CHUNK];
 
-    for (int y = box.y0; y < box.y1; ++y) {
+    // Per-row start positions advance in fixed point too, so a row costs no rounding calls.
+    const std::int64_t duRow = std::llround(inv.c * FIXED_ONE);
+    const std::int64_t dvRow = std::llround(inv.d * FIXED_ONE);
+    const double firstY = box.y0 + 0.5;
+    std::int64_t uRow = std::llround((inv.c * firstY + inv.tx + inv.a * 0.5) * FIXED_ONE);
+    std::int64_t vRow = std::llround((inv.d * firstY + inv.ty + inv.b * 0.5) * FIXED_ONE);
+    const double recipA = inv.a != 0 ? 1 / inv.a : 0;
+    const double recipB = inv.b != 0 ? 1 / inv.b : 0;
+
+    for (int y = box.y0; y < box.y1; ++y, uRow += duRow, vRow += dvRow) {
         double cy = y + 0.5;
         // Source position of the centre of pixel x: (ua + inv.a x, va + inv.b x).
         double ua = inv.c * cy + inv.tx + inv.a * 0.5;
         double va = inv.d * cy + inv.ty + inv.b * 0.5;
-        // The x range whose centres fall inside the source rectangle, widened by a pixel; the
-        // exact test is made per pixel below.
+        // The x range whose centres fall inside the sampled rectangle, widened by a pixel and
+        // then trimmed exactly in fixed point below.
         double lo = box.x0;
         double hi = box.x1;
-        auto limit = [&](double start, double step, double from, double to) {
+        auto limit = [&](double start, double step, double recip, double from, double to) {
             if (step == 0) {
                 if (start < from || start >= to) {
                     hi = lo;
                 }
                 return;
             }
-            double t0 = (from - start) / step;
-            double t1 = (to - start) / step;
+            double t0 = (from - start) * recip;
+            double t1 = (to - start) * recip;
             if (t0 > t1) {
                 std::swap(t0, t1);
             }
             lo = std::max(lo, std::floor(t0) - 1);
             hi = std::min(hi, std::ceil(t1) + 1);
         };
-        limit(ua, inv.a, srcRect.x0, srcRect.x1);
-        limit(va, inv.b, srcRect.y0, srcRect.y1);
+        limit(ua, inv.a, recipA, sampled.x0, sampled.x1);
+        limit(va, inv.b, recipB, sampled.y0, sampled.y1);
         if (hi <= lo) {
             continue;
         }
         int xStart = static_cast<int>(lo);
         int xEnd = static_cast<int>(hi);
-        std::int64_t ufp = std::llround((ua + inv.a * xStart) * FIXED_ONE);
-        std::int64_t vfp = std::llround((va + inv.b * xStart) * FIXED_ONE);
+        std::int64_t ufp = uRow + du * xStart;
+        std::int64_t vfp = vRow + dv * xStart;
+        // The inside of a convex rectangle along a line is one run: trim both ends to it.
+        while (xStart < xEnd && !inside(ufp, vfp)) {
+            ++xStart;
+            ufp += du;
+            vfp += dv;
+        }
+        while (xEnd > xStart && !inside(ufp + du * (xEnd - 1 - xStart), vfp + dv * (xEnd - 1 - xStart))) {
+            --xEnd;
+        }
         std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
         for (int x = xStart; x < xEnd;) {
             int n = std::min(CHUNK, xEnd - x);
-            for (int i = 0; i < n; ++i) {
-                std::uint32_t p = 0;
-                if (ufp >= u0 && ufp < u1 && vfp >= v0 && vfp < v1) {
-                    p = smooth ? sampleBilinear(source, ufp, vfp)
-                               : source.texel(static_cast<int>(ufp >> 32), static_cast<int>(vfp >> 32));
+            if (smooth) {
+                for (int i = 0; i < n; ++i) {
+                    buffer[i] = sampleBilinear(source, ufp, vfp);
+                    ufp += du;
+                    vfp += dv;
                 }
-                buffer[i] = p;
-                ufp += du;
-                vfp += dv;
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    buffer[i] = texels[std::size_t(vfp >> 32) * texelStride + std::size_t(ufp >> 32)];
+                    ufp += du;
+                    vfp += dv;
+                }
             }
             Blit::blendSpan(dstRow + x, buffer, std::size_t(n), mode, mod);
             x += n;
