@@ -1,5 +1,6 @@
 #include "kestrel/KrObject.hpp"
 
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
@@ -11,10 +12,6 @@
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
-#if __has_include("kestrel/KrCamera.hpp")
-#include "kestrel/KrCamera.hpp"
-#endif
-
 namespace kestrel {
 
 KIT_DEFINE_CLASS(KrObject, "kestrel.KrObject")
@@ -24,8 +21,8 @@ KrRect* KrObject::_secondSeparateKrRect = nullptr;
 
 namespace {
 
-// The camera's scroll and integer size, read through whatever the camera class offers. With no
-// camera at all the screen is the world: no scroll and nothing on screen.
+// The camera's scroll and integer size. With no camera at all the screen is the world: no
+// scroll and nothing on screen.
 struct CameraView {
     double scrollX = 0;
     double scrollY = 0;
@@ -33,33 +30,18 @@ struct CameraView {
     double height = 0;
 };
 
-template <class C>
-CameraView viewOf(const std::shared_ptr<C>& camera) {
+CameraView viewOf(const std::shared_ptr<KrCamera>& camera) {
     CameraView view;
-    if constexpr (requires(C & c) {
-                      c.scroll->x;
-                      c.width;
-                      c.height;
-                  }) {
-        if (camera) {
-            if (camera->scroll != nullptr) {
-                view.scrollX = camera->scroll->x;
-                view.scrollY = camera->scroll->y;
-            }
-            view.width = camera->width;
-            view.height = camera->height;
+    if (camera) {
+        // A destroyed camera has given its scroll back.
+        if (camera->scroll != nullptr) {
+            view.scrollX = camera->scroll->x;
+            view.scrollY = camera->scroll->y;
         }
+        view.width = camera->width;
+        view.height = camera->height;
     }
     return view;
-}
-
-template <class C>
-std::shared_ptr<KrCameraList> defaultCamerasOf() {
-    if constexpr (requires { C::defaultCameras; }) {
-        return C::defaultCameras;
-    } else {
-        return nullptr;
-    }
 }
 
 const std::shared_ptr<KrCamera>& orDefault(const std::shared_ptr<KrCamera>& camera) {
@@ -459,7 +441,7 @@ bool KrObject::set_immovable(bool Value) {
 
 std::shared_ptr<KrCamera> KrObject::get_camera() const {
     if (!_cameras || _cameras->empty()) {
-        std::shared_ptr<KrCameraList> defaults = defaultCamerasOf<KrCamera>();
+        std::shared_ptr<KrCameraList> defaults = KrCamera::defaultCameras;
         return defaults && !defaults->empty() ? defaults->front() : nullptr;
     }
     return _cameras->front();
@@ -477,7 +459,7 @@ std::shared_ptr<KrCamera> KrObject::set_camera(const std::shared_ptr<KrCamera>& 
 }
 
 std::shared_ptr<KrCameraList> KrObject::get_cameras() const {
-    return _cameras ? _cameras : defaultCamerasOf<KrCamera>();
+    return _cameras ? _cameras : KrCamera::defaultCameras;
 }
 
 std::shared_ptr<KrCameraList> KrObject::set_cameras(const std::shared_ptr<KrCameraList>& Value) {

@@ -13,24 +13,6 @@ KIT_DEFINE_CLASS(KrState, "kestrel.KrState")
 
 namespace {
 
-template <class Cameras>
-std::uint32_t camerasBgColor(const std::shared_ptr<Cameras>& cameras) {
-    if constexpr (requires(Cameras & c) { c.get_bgColor(); }) {
-        return cameras ? static_cast<std::uint32_t>(cameras->get_bgColor()) : 0;
-    } else {
-        return 0;
-    }
-}
-
-template <class Cameras>
-std::uint32_t setCamerasBgColor(const std::shared_ptr<Cameras>& cameras, std::uint32_t value) {
-    if constexpr (requires(Cameras & c) { c.set_bgColor(value); }) {
-        return cameras ? static_cast<std::uint32_t>(cameras->set_bgColor(value)) : value;
-    } else {
-        return value;
-    }
-}
-
 // A group's list is dropped by its destroy; a substate without one cannot be shown again.
 bool isDestroyed(const KrSubState& subState) {
     return !subState.members;
@@ -141,11 +123,11 @@ void KrState::tryUpdate() {
 }
 
 std::uint32_t KrState::get_bgColor() const {
-    return camerasBgColor(KrG::cameras);
+    return KrG::cameras->get_bgColor();
 }
 
 std::uint32_t KrState::set_bgColor(std::uint32_t Value) {
-    return setCamerasBgColor(KrG::cameras, Value);
+    return KrG::cameras->set_bgColor(Value);
 }
 
 } // namespace kestrel

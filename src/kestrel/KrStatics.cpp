@@ -1,6 +1,7 @@
 #include "kestrel/KrStatics.hpp"
 
 #include "kestrel/KrBasic.hpp"
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
@@ -8,6 +9,8 @@
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/GraphicLogo.hpp"
+#include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/util/KrAngle.hpp"
@@ -35,8 +38,10 @@ void registerClasses() {
     registerClass<KrGroup>();
     KrState::registerReflection(registerClass<KrState>());
     KrSubState::registerReflection(registerClass<KrSubState>());
+    KrCamera::registerReflection(registerClass<KrCamera>());
     registerClass<KrPlugin>();
     registerClass<KrSound>();
+    registerClass<GraphicLogo>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -47,6 +52,9 @@ void runStaticInitialisers() {
     LabelValuePair::staticInit();
     KrRandom::staticInit();
     LogStyle::staticInit();
+    // Before KrG: its camera front end installs the default camera list.
+    KrCamera::staticInit();
+    KrAssets::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
 }

@@ -1,23 +1,183 @@
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kit/Sprite.hpp"
+
+#include <algorithm>
 
 namespace kestrel {
 
-void CameraFrontEnd::reset(const std::shared_ptr<KrCamera>& Camera) {
-    list.clear();
-    if (Camera) {
-        list.push_back(Camera);
-    }
-    KrG::camera = Camera;
+namespace {
+
+// Whether the camera's display stands in the game; only then may the game let go of it.
+bool isShownInGame(const KrCamera& camera) {
+    return KrG::game != nullptr && camera.flashSprite && camera.flashSprite->parent() == KrG::game;
 }
 
-void CameraFrontEnd::lock() {}
+void hideFromGame(const KrCamera& camera) {
+    if (isShownInGame(camera)) {
+        KrG::game->removeChild(camera.flashSprite);
+    }
+}
 
-void CameraFrontEnd::render() {}
+// Cameras that the draw loops visit.
+bool isDrawn(const std::shared_ptr<KrCamera>& camera) {
+    return camera && camera->exists && camera->visible;
+}
 
-void CameraFrontEnd::unlock() {}
+} // namespace
 
-void CameraFrontEnd::update() {}
+CameraFrontEnd::CameraFrontEnd() : list(std::make_shared<KrCameraList>()) {
+    KrCamera::defaultCameras = list;
+}
+
+std::shared_ptr<KrCamera> CameraFrontEnd::add(const std::shared_ptr<KrCamera>& Camera) {
+    if (KrG::game != nullptr && Camera->flashSprite) {
+        // Below the input container, above the cameras added earlier. A game without its container
+        // in the display list shows the camera at the top.
+        const int index =
+            KrG::game->_inputContainer ? KrG::game->getChildIndex(KrG::game->_inputContainer.get()) : -1;
+        if (index >= 0) {
+            KrG::game->addChildAt(Camera->flashSprite, index);
+        } else {
+            KrG::game->addChild(Camera->flashSprite);
+        }
+    }
+    list->push_back(Camera);
+    Camera->ID = static_cast<std::int32_t>(list->size()) - 1;
+    return Camera;
+}
+
+void CameraFrontEnd::remove(const std::shared_ptr<KrCamera>& Camera, bool Destroy) {
+    auto found = std::find(list->begin(), list->end(), Camera);
+    if (Camera && found != list->end()) {
+        hideFromGame(*Camera);
+        list->erase(found);
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (const std::shared_ptr<KrCamera>& listed = (*list)[i]) {
+            listed->ID = static_cast<std::int32_t>(i);
+        }
+    }
+    if (Destroy && Camera) {
+        Camera->destroy();
+    }
+}
+
+void CameraFrontEnd::reset(const std::shared_ptr<KrCamera>& Camera) {
+    for (const std::shared_ptr<KrCamera>& old : *list) {
+        if (!old) {
+            continue;
+        }
+        hideFromGame(*old);
+        // The camera being installed stays usable, even when it was already listed.
+        if (old != Camera) {
+            old->destroy();
+        }
+    }
+    list->clear();
+
+    std::shared_ptr<KrCamera> installed = Camera;
+    if (!installed) {
+        // Made while KrG::camera still names the previous main camera, so the new one inherits
+        // its background.
+        installed = make<KrCamera>(0, 0, KrG::width, KrG::height);
+    }
+    add(installed);
+    KrG::camera = installed;
+    installed->ID = 0;
+    KrCamera::defaultCameras = list;
+}
+
+void CameraFrontEnd::flash(std::uint32_t Color, double Duration, std::function<void()> OnComplete,
+                           bool Force) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
+            camera->flash(Color, Duration, OnComplete, Force);
+        }
+    }
+}
+
+void CameraFrontEnd::fade(std::uint32_t Color, double Duration, bool FadeIn, std::function<void()> OnComplete,
+                          bool Force) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
+            camera->fade(Color, Duration, FadeIn, OnComplete, Force);
+        }
+    }
+}
+
+void CameraFrontEnd::shake(double Intensity, double Duration, std::function<void()> OnComplete, bool Force,
+                           std::int32_t Direction) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
+            camera->shake(Intensity, Duration, OnComplete, Force, Direction);
+        }
+    }
+}
+
+void CameraFrontEnd::lock() {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::shared_ptr<KrCamera> camera = (*list)[i];
+        if (!isDrawn(camera)) {
+            continue;
+        }
+        camera->clearDrawStack();
+        camera->canvas->graphics()->clear();
+        camera->fill(camera->bgColor & 0xFFFFFF, camera->useBgAlphaBlending, (camera->bgColor >> 24) / 255.0);
+    }
+}
+
+void CameraFrontEnd::render() {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::shared_ptr<KrCamera> camera = (*list)[i];
+        if (isDrawn(camera)) {
+            camera->render();
+        }
+    }
+}
+
+void CameraFrontEnd::unlock() {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::shared_ptr<KrCamera> camera = (*list)[i];
+        if (isDrawn(camera)) {
+            camera->drawFX();
+        }
+    }
+}
+
+void CameraFrontEnd::update() {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::shared_ptr<KrCamera> camera = (*list)[i];
+        if (!camera || !camera->exists) {
+            continue;
+        }
+        if (camera->active) {
+            camera->update();
+        }
+        // An effect's callback may have destroyed the camera.
+        if (camera->flashSprite) {
+            camera->flashSprite->x = camera->x + camera->_flashOffset->x;
+            camera->flashSprite->y = camera->y + camera->_flashOffset->y;
+            camera->flashSprite->visible = camera->visible;
+        }
+    }
+}
+
+std::uint32_t CameraFrontEnd::get_bgColor() const {
+    return KrG::camera ? KrG::camera->bgColor : 0xFF000000;
+}
+
+std::uint32_t CameraFrontEnd::set_bgColor(std::uint32_t Value) {
+    for (const std::shared_ptr<KrCamera>& camera : *list) {
+        if (camera) {
+            camera->bgColor = Value;
+        }
+    }
+    return Value;
+}
 
 } // namespace kestrel

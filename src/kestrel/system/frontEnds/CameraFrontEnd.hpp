@@ -1,31 +1,58 @@
 #pragma once
 
+#include "kestrel/KrCamera.hpp"
+#include "kit/Rectangle.hpp"
+
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <vector>
 
 namespace kestrel {
 
-class KrCamera;
-
-/// The camera manager: the ordered list of cameras and the per-step and per-draw loops over it.
+/// The camera manager, `KrG::cameras`: the ordered list of cameras, their display in the game,
+/// and the per-step and per-draw loops over them. Flash, fade and shake go to every camera.
+///
+/// `list` is the very list `KrCamera::defaultCameras` holds: objects without cameras of their own
+/// see the cameras added here.
 class CameraFrontEnd {
 public:
-    CameraFrontEnd() = default;
+    /// Makes the empty list and installs it as the default camera list.
+    CameraFrontEnd();
     virtual ~CameraFrontEnd() = default;
 
-    std::vector<std::shared_ptr<KrCamera>> list;
+    std::shared_ptr<KrCameraList> list;
     bool useBufferLocking = false;
+    kit::Rectangle _cameraRect;
 
-    /// Replaces every camera by `Camera`, which becomes the main camera `KrG::camera`.
+    /// Shows the camera just below the game's input container and appends it. Returns it.
+    virtual std::shared_ptr<KrCamera> add(const std::shared_ptr<KrCamera>& Camera);
+    /// Takes the camera out of the list and the game, renumbers the others, then destroys it when
+    /// asked (even when it was not listed).
+    virtual void remove(const std::shared_ptr<KrCamera>& Camera, bool Destroy = true);
+    /// Replaces every camera by `Camera`, or by a new camera of the game's size, which becomes the
+    /// main camera `KrG::camera`.
     virtual void reset(const std::shared_ptr<KrCamera>& Camera = nullptr);
-    /// Before the draw: every camera empties its batches and fills its background.
+    virtual void flash(std::uint32_t Color = 0xFFFFFFFF, double Duration = 1,
+                       std::function<void()> OnComplete = nullptr, bool Force = false);
+    virtual void fade(std::uint32_t Color = 0xFF000000, double Duration = 1, bool FadeIn = false,
+                      std::function<void()> OnComplete = nullptr, bool Force = false);
+    virtual void shake(double Intensity = 0.05, double Duration = 0.5,
+                       std::function<void()> OnComplete = nullptr, bool Force = true,
+                       std::int32_t Direction = KrCamera::SHAKE_BOTH_AXES);
+    /// Before the draw: every shown camera empties its batches, clears its canvas and fills its
+    /// background.
     virtual void lock();
-    /// Every camera draws its batches.
+    /// Every shown camera draws its batches.
     virtual void render();
-    /// Every camera draws its effects.
+    /// Every shown camera draws its effects.
     virtual void unlock();
-    /// Once per update step.
+    /// Once per update step: active cameras update; every camera's display is placed and shown
+    /// or hidden.
     virtual void update();
+    /// The main camera's background, or opaque black without one.
+    virtual std::uint32_t get_bgColor() const;
+    /// Sets the background of every camera; returns Value.
+    virtual std::uint32_t set_bgColor(std::uint32_t Value);
 };
 
 } // namespace kestrel
