@@ -1,0 +1,70 @@
+#include "kestrel/system/KrAssets.hpp"
+
+#include "kestrel/KrMake.hpp"
+#include "kestrel/system/DefaultAssetLibrary.hpp"
+#include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
+#include "kit/Graphics.hpp"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace kestrel {
+
+std::shared_ptr<DefaultAssetLibrary> KrAssets::library;
+
+namespace {
+
+struct LogoPolygon {
+    std::uint32_t color;
+    std::array<std::pair<double, double>, 5> points;
+    int count;
+};
+
+// A green peak between a yellow and a red wing, over a blue keel with a light-blue deck.
+constexpr std::array<LogoPolygon, 5> LOGO{{
+    {0x3FA34D, {{{50, 5}, {80, 60}, {20, 60}, {50, 5}}}, 4},
+    {0xE9B949, {{{0, 35}, {16, 25}, {38, 45}, {24, 60}, {0, 35}}}, 5},
+    {0xD64550, {{{100, 35}, {84, 25}, {62, 45}, {76, 60}, {100, 35}}}, 5},
+    {0x2F4B9C, {{{10, 70}, {90, 70}, {80, 90}, {20, 90}, {10, 70}}}, 5},
+    {0x5BC0EB, {{{20, 60}, {80, 60}, {90, 70}, {10, 70}, {20, 60}}}, 5},
+}};
+
+} // namespace
+
+void KrAssets::staticInit() {
+    library = nullptr;
+}
+
+void KrAssets::drawLogo(kit::Graphics& graphics) {
+    for (const LogoPolygon& polygon : LOGO) {
+        graphics.beginFill(polygon.color, 1);
+        graphics.moveTo(polygon.points[0].first, polygon.points[0].second);
+        for (int i = 1; i < polygon.count; ++i) {
+            graphics.lineTo(polygon.points[i].first, polygon.points[i].second);
+        }
+        graphics.endFill();
+    }
+}
+
+std::shared_ptr<kit::BitmapData> KrAssets::getBitmapData(const std::string& id) {
+    auto bitmap = getLibrary().getBitmapData(id);
+    if (!bitmap) {
+        throw kit::Error("The image asset \"" + id + "\" could not be loaded");
+    }
+    return bitmap;
+}
+
+std::optional<std::string> KrAssets::getText(const std::string& id) {
+    return getLibrary().getText(id);
+}
+
+DefaultAssetLibrary& KrAssets::getLibrary() {
+    if (!library) {
+        library = make<DefaultAssetLibrary>();
+    }
+    return *library;
+}
+
+} // namespace kestrel

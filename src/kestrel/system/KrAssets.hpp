@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+class BitmapData;
+class Graphics;
+} // namespace kit
+
+namespace kestrel {
+
+class DefaultAssetLibrary;
+
+/// The engine's static asset helpers: the default font names, the logo drawing, and the asset
+/// lookups every engine loader goes through.
+class KrAssets {
+public:
+    KrAssets() = delete;
+
+    /// The name of the embedded default font.
+    static constexpr const char* FONT_DEFAULT = "Atari Small";
+    /// The font name the debugging overlays use.
+    static constexpr const char* FONT_DEBUGGER = "Arial";
+
+    /// The asset library the lookups ask; made from the manifest on the first request when
+    /// nothing has been set. Tests and tools may set their own.
+    static std::shared_ptr<DefaultAssetLibrary> library;
+
+    /// Forgets the library (a statics reset), so the next request reads the manifest again.
+    static void staticInit();
+
+    /// Draws the engine logo into the square (0, 0) to (100, 100) as five filled polygons.
+    static void drawLogo(kit::Graphics& graphics);
+    /// A freshly decoded image of the asset, never kept by the library: the graphics cache is
+    /// the one place images are held. Raises a kit::Error naming the id when there is no such
+    /// image or it cannot be decoded.
+    static std::shared_ptr<kit::BitmapData> getBitmapData(const std::string& id);
+    /// The text of the asset, or none when it cannot be read or is not listed.
+    static std::optional<std::string> getText(const std::string& id);
+
+private:
+    static DefaultAssetLibrary& getLibrary();
+};
+
+} // namespace kestrel

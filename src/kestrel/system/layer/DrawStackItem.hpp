@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class CachedGraphics;
+
+/// One camera batch: a run of tiles of one graphic with one colour flag, one blend value and
+/// one smoothing flag, drawn by one kit call.
+///
+/// A tile record is x, y, tile ID, a, b, c, d, then red, green and blue when `colored`, then
+/// alpha: 8 floats, or 11 in a coloured batch. A writer puts its floats at `position`,
+/// `position + 1`, ... (growing `drawData` when it reaches the end) and stores the index after
+/// its last float back into `position`. `drawData` never shrinks, so a reused batch allocates
+/// nothing once it has grown; floats past `position` are stale and ignored.
+class DrawStackItem {
+public:
+    DrawStackItem() = default;
+    virtual ~DrawStackItem() = default;
+
+    std::shared_ptr<CachedGraphics> graphics;
+    std::vector<double> drawData;
+    /// Floats written this frame; the next record starts here.
+    std::int32_t position = 0;
+    /// The next batch of the same camera, or the next record of the shared free list.
+    std::shared_ptr<DrawStackItem> next;
+    bool colored = false;
+    /// 0, or one of the kit's TILE_BLEND_ADD, TILE_BLEND_MULTIPLY, TILE_BLEND_SCREEN.
+    std::int32_t blending = 0;
+    bool initialized = false;
+    bool antialiasing = false;
+
+    /// Ready for the next frame: no graphic, not handed out, no smoothing, nothing written.
+    /// `colored`, `blending`, `next` and the float storage stay.
+    virtual void reset();
+    /// Drops the graphic, the floats and the chain.
+    virtual void dispose();
+};
+
+} // namespace kestrel
