@@ -1,0 +1,115 @@
+#include "kestrel/animation/KrAnimation.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/animation/KrAnimationController.hpp"
+#include "kestrel/util/KrRandom.hpp"
+
+#include <utility>
+
+namespace kestrel {
+
+void KrAnimation::construct(KrAnimationController* Parent, std::string Name,
+                            std::shared_ptr<FrameList> Frames, std::int32_t FrameRate, bool Looped) {
+    looped = true;
+    _frameTimer = 0;
+    paused = true;
+    delay = 0;
+    finished = true;
+    curFrame = 0;
+    KrBaseAnimation::construct(Parent, std::move(Name));
+    set_frameRate(FrameRate);
+    _frames = std::move(Frames);
+    looped = Looped;
+}
+
+void KrAnimation::destroy() {
+    _frames = nullptr;
+    name.clear();
+    KrBaseAnimation::destroy();
+}
+
+void KrAnimation::update() {
+    if (!(delay > 0 && (looped || !finished) && !paused)) {
+        return;
+    }
+    _frameTimer += KrG::elapsed;
+    // A timer exactly at the delay waits for the next step.
+    while (_frameTimer > delay) {
+        _frameTimer -= delay;
+        if (looped && curFrame == get_numFrames() - 1) {
+            set_curFrame(0);
+        } else {
+            set_curFrame(curFrame + 1);
+        }
+        // Past the end every further pass would only show the last frame again, and the
+        // remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
+        if (!looped && finished) {
+            break;
+        }
+    }
+}
+
+std::shared_ptr<KrBaseAnimation> KrAnimation::clone(KrAnimationController* Parent) {
+    return make<KrAnimation>(Parent, name, _frames, frameRate, looped);
+}
+
+void KrAnimation::play(bool Force, std::int32_t Frame) {
+    if (!Force && (looped || !finished)) {
+        paused = false;
+        finished = false;
+        // Shows the present frame again on the sprite when this animation is current.
+        set_curFrame(curFrame);
+        return;
+    }
+    const std::int32_t numFrames = get_numFrames();
+    paused = false;
+    _frameTimer = 0;
+    finished = delay <= 0 || Frame == numFrames - 1;
+    if (Frame < 0) {
+        set_curFrame(Frame); // the setter draws a random frame
+    } else if (Frame < numFrames) {
+        set_curFrame(Frame);
+    } else {
+        set_curFrame(0);
+    }
+}
+
+void KrAnimation::restart() {
+    play(true, 0);
+}
+
+void KrAnimation::stop() {
+    finished = true;
+    paused = true;
+}
+
+std::int32_t KrAnimation::set_frameRate(std::int32_t Value) {
+    delay = 0;
+    frameRate = Value;
+    if (Value > 0) {
+        delay = 1.0 / Value;
+    }
+    return Value;
+}
+
+std::int32_t KrAnimation::set_curFrame(std::int32_t Value) {
+    const std::int32_t numFrames = get_numFrames();
+    if (Value < 0) {
+        curFrame = KrRandom::intRanged(0, numFrames - 1);
+    } else if (looped || Value < numFrames) {
+        curFrame = Value;
+    } else {
+        finished = true;
+        curFrame = numFrames - 1;
+    }
+    const bool inList = curFrame >= 0 && curFrame < numFrames;
+    set_curIndex(inList ? (*_frames)[static_cast<std::size_t>(curFrame)] : 0);
+    return Value;
+}
+
+std::int32_t KrAnimation::get_numFrames() const {
+    return _frames ? static_cast<std::int32_t>(_frames->size()) : 0;
+}
+
+} // namespace kestrel
