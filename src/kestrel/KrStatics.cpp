@@ -1,10 +1,12 @@
 #include "kestrel/KrStatics.hpp"
 
+#include "kestrel/GraphicDefault.hpp"
 #include "kestrel/KrBasic.hpp"
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/group/KrGroup.hpp"
@@ -34,6 +36,8 @@ void registerClasses() {
     KrRect::registerReflection(registerClass<KrRect>());
     KrBasic::registerReflection(registerClass<KrBasic>());
     KrObject::registerReflection(registerClass<KrObject>());
+    KrSprite::registerReflection(registerClass<KrSprite>());
+    registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrState::registerReflection(registerClass<KrState>());
