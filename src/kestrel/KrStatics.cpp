@@ -15,6 +15,8 @@
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kestrel/system/scaleModes/BaseScaleMode.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
@@ -46,6 +48,8 @@ void registerClasses() {
     registerClass<KrPlugin>();
     registerClass<KrSound>();
     registerClass<GraphicLogo>();
+    registerClass<BaseScaleMode>();
+    registerClass<RatioScaleMode>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -59,6 +63,7 @@ void runStaticInitialisers() {
     // Before KrG: its camera front end installs the default camera list.
     KrCamera::staticInit();
     KrAssets::staticInit();
+    BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
 }

@@ -1,5 +1,6 @@
 #include "kestrel/system/DefaultAssetLibrary.hpp"
 
+#include "kestrel/system/frontEnds/LogFrontEnd.hpp"
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/ByteArray.hpp"
@@ -12,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <utility>
 
 KIT_DEFINE_CLASS(kestrel::DefaultAssetLibrary, "kestrel.system.DefaultAssetLibrary")
@@ -471,7 +471,11 @@ const char* DefaultAssetLibrary::typeName(AssetType assetType) {
 }
 
 void DefaultAssetLibrary::warn(int line, const std::string& text) const {
-    std::cout << "DefaultAssetLibrary:" << line << ": " << text << std::endl;
+    kit::Value info = kit::Value::newRecord();
+    info.set("fileName", "DefaultAssetLibrary");
+    info.set("lineNumber", line);
+    if (LogFrontEnd::trace)
+        LogFrontEnd::trace(kit::Value(text), info);
 }
 
 } // namespace kestrel
