@@ -6,6 +6,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
@@ -128,6 +129,22 @@ double KrAngle::asDegrees(double radians) {
 
 double KrAngle::asRadians(double degrees) {
     return degrees * (PI / 180);
+}
+
+double KrAngle::angleBetween(const std::shared_ptr<KrSprite>& spriteA,
+                             const std::shared_ptr<KrSprite>& spriteB, bool asDegrees) {
+    double dx = (spriteB->x + spriteB->origin->x) - (spriteA->x + spriteA->origin->x);
+    double dy = (spriteB->y + spriteB->origin->y) - (spriteA->y + spriteA->origin->y);
+    double angle = std::atan2(dy, dx);
+    return asDegrees ? angle * 180 / PI : angle;
+}
+
+double KrAngle::angleBetweenPoint(const std::shared_ptr<KrSprite>& sprite, const KrPoint* point,
+                                  bool asDegrees) {
+    double dx = point->x - (sprite->x + sprite->origin->x);
+    double dy = point->y - (sprite->y + sprite->origin->y);
+    double angle = std::atan2(dy, dx);
+    return asDegrees ? angle * 180 / PI : angle;
 }
 
 double KrAngle::angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees) {

@@ -8,13 +8,15 @@ namespace kestrel {
 
 class KrObject;
 class KrPoint;
+class KrSprite;
 
 /// Degree and radian conversion, angles between points, a fast approximate rotation and atan2,
 /// polar and cartesian coordinates, and a sine and cosine table generator.
 ///
 /// Angles from atan2 point along +x at 0 and grow toward +y, which is down on the screen;
-/// `getAngle` alone measures degrees with 0 pointing up. The angles measured from sprites and
-/// touches are still to come: they need the sprite and touch classes.
+/// `getAngle` alone measures degrees with 0 pointing up. Sprites are measured from their centres
+/// (`x` + `origin.x`, `y` + `origin.y`). The touch variant is still to come: it needs the touch
+/// class.
 class KrAngle {
 public:
     /// The tables of the last `sinCosGenerator` call; empty at start-up.
@@ -44,6 +46,12 @@ public:
     static double angleLimit(double angle, double min, double max);
     static double asDegrees(double radians);
     static double asRadians(double degrees);
+    /// Angle from A's centre to B's, in radians or degrees.
+    static double angleBetween(const std::shared_ptr<KrSprite>& spriteA,
+                               const std::shared_ptr<KrSprite>& spriteB, bool asDegrees = false);
+    /// Angle from the sprite's centre to the point; the point is not put back, even when weak.
+    static double angleBetweenPoint(const std::shared_ptr<KrSprite>& sprite, const KrPoint* point,
+                                    bool asDegrees = false);
     /// Angle from the object's position on the default camera's screen to the mouse's screen
     /// position, in radians or degrees; 0 when there is no object. `KrG::mouse` must exist.
     static double angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees = false);

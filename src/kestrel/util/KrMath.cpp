@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
@@ -113,6 +114,62 @@ double KrMath::getDistance(KrPoint* pointA, KrPoint* pointB) {
     // The same point may be passed twice; a second put of a pooled point is ignored.
     pointB->putWeak();
     return vectorLength(dx, dy);
+}
+
+namespace {
+
+double centreX(const KrSprite& sprite) {
+    return sprite.x + sprite.origin->x;
+}
+
+double centreY(const KrSprite& sprite) {
+    return sprite.y + sprite.origin->y;
+}
+
+bool within(double dx, double dy, double distance, bool includeEqual) {
+    double squared = dx * dx + dy * dy;
+    double limit = distance * distance;
+    return includeEqual ? squared <= limit : squared < limit;
+}
+
+} // namespace
+
+std::int32_t KrMath::distanceBetween(const std::shared_ptr<KrSprite>& spriteA,
+                                     const std::shared_ptr<KrSprite>& spriteB) {
+    return KrNumber::toInt(
+        vectorLength(centreX(*spriteA) - centreX(*spriteB), centreY(*spriteA) - centreY(*spriteB)));
+}
+
+bool KrMath::isDistanceWithin(const std::shared_ptr<KrSprite>& spriteA,
+                              const std::shared_ptr<KrSprite>& spriteB, double distance, bool includeEqual) {
+    return within(centreX(*spriteA) - centreX(*spriteB), centreY(*spriteA) - centreY(*spriteB), distance,
+                  includeEqual);
+}
+
+std::int32_t KrMath::distanceToPoint(const std::shared_ptr<KrSprite>& sprite, KrPoint* point) {
+    double dx = centreX(*sprite) - point->x;
+    double dy = centreY(*sprite) - point->y;
+    point->putWeak();
+    return KrNumber::toInt(vectorLength(dx, dy));
+}
+
+bool KrMath::isDistanceToPointWithin(const std::shared_ptr<KrSprite>& sprite, KrPoint* point, double distance,
+                                     bool includeEqual) {
+    double dx = centreX(*sprite) - point->x;
+    double dy = centreY(*sprite) - point->y;
+    point->putWeak();
+    return within(dx, dy, distance, includeEqual);
+}
+
+std::int32_t KrMath::distanceToMouse(const std::shared_ptr<KrSprite>& sprite) {
+    return KrNumber::toInt(
+        vectorLength(centreX(*sprite) - KrG::mouse->screenX, centreY(*sprite) - KrG::mouse->screenY));
+}
+
+bool KrMath::isDistanceToMouseWithin(const std::shared_ptr<KrSprite>& sprite, double distance,
+                                     bool includeEqual) {
+    return within(centreX(*sprite) - KrG::mouse->screenX, centreY(*sprite) - KrG::mouse->screenY, distance,
+                  includeEqual);
 }
 
 std::int32_t KrMath::getDecimals(double value) {

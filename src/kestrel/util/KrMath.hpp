@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace kit {
 class Rectangle;
@@ -10,11 +11,12 @@ namespace kestrel {
 
 class KrPoint;
 class KrRect;
+class KrSprite;
 
 /// Rounding, clamping, interpolation, parity, point-in-rectangle tests and distances.
 ///
-/// The distances measured from sprites, the mouse and touches are still to come: they need the
-/// sprite class.
+/// Distances from sprites are measured from their centres, (`x` + `origin.x`, `y` + `origin.y`),
+/// in world coordinates. The touch variants are still to come: they need the touch class.
 class KrMath {
 public:
     /// The smallest positive double (a subnormal).
@@ -58,6 +60,23 @@ public:
     static double vectorLength(double dx, double dy);
     /// Distance between the points (neither null); puts weak points back.
     static double getDistance(KrPoint* pointA, KrPoint* pointB);
+    /// Distance between the two centres, truncated toward zero.
+    static std::int32_t distanceBetween(const std::shared_ptr<KrSprite>& spriteA,
+                                        const std::shared_ptr<KrSprite>& spriteB);
+    /// Whether the centres are closer than `distance` (or exactly as far, with `includeEqual`).
+    static bool isDistanceWithin(const std::shared_ptr<KrSprite>& spriteA,
+                                 const std::shared_ptr<KrSprite>& spriteB, double distance,
+                                 bool includeEqual = false);
+    /// Distance from the centre to the point, truncated; puts a weak point back.
+    static std::int32_t distanceToPoint(const std::shared_ptr<KrSprite>& sprite, KrPoint* point);
+    /// As `isDistanceWithin` with the point; puts a weak point back.
+    static bool isDistanceToPointWithin(const std::shared_ptr<KrSprite>& sprite, KrPoint* point,
+                                        double distance, bool includeEqual = false);
+    /// Distance from the centre (world) to the mouse's screen position, truncated.
+    static std::int32_t distanceToMouse(const std::shared_ptr<KrSprite>& sprite);
+    /// As `isDistanceWithin` with the mouse's screen position.
+    static bool isDistanceToMouseWithin(const std::shared_ptr<KrSprite>& sprite, double distance,
+                                        bool includeEqual = false);
     /// Characters after the decimal point in the number's text form; 0 when it has none.
     static std::int32_t getDecimals(double value);
     /// Whether |a - b| <= diff.

@@ -10,6 +10,7 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
@@ -19,6 +20,7 @@ using kestrel::KrG;
 using kestrel::KrMouse;
 using kestrel::KrObject;
 using kestrel::KrPoint;
+using kestrel::KrSprite;
 
 namespace {
 
@@ -162,6 +164,23 @@ TEST_F(KrAngleTest, AngleBetweenMouse) {
     EXPECT_EQ(next, spare);
     next->put();
     KrG::mouse = saved;
+}
+
+TEST_F(KrAngleTest, AnglesFromSpriteCentres) {
+    kestrel::KrStatics::reset();
+    auto a = kestrel::make<KrSprite>(0, 0);
+    a->origin->set(5, 5);
+    auto b = kestrel::make<KrSprite>(10, 0);
+    b->origin->set(5, 15);
+    // Centres (5, 5) and (15, 15).
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetween(a, b), PI / 4);
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetween(b, a, true), -135);
+
+    KrPoint* target = KrPoint::weak(5, -5);
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenPoint(a, target, true), -90);
+    EXPECT_FALSE(target->_inPool); // this one leaves even a weak point to its caller
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenPoint(a, target), -PI / 2);
+    target->put();
 }
 
 TEST_F(KrAngleTest, CartesianAndPolar) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrStatics.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -20,6 +23,7 @@ using kestrel::KrMath;
 using kestrel::KrMouse;
 using kestrel::KrPoint;
 using kestrel::KrRect;
+using kestrel::KrSprite;
 
 namespace {
 
@@ -205,6 +209,65 @@ TEST(KrMathTest, GetDistanceReleasesOnlyWeakPoints) {
     next->put();
     after->put();
     kept->put();
+}
+
+/// Sprites whose centres are placed through both the position and the origin.
+class KrMathSpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kestrel::KrStatics::reset();
+        savedMouse = KrG::mouse;
+        KrG::mouse = std::make_shared<KrMouse>();
+    }
+    void TearDown() override { KrG::mouse = savedMouse; }
+
+    static std::shared_ptr<KrSprite> spriteCentredAt(double x, double y) {
+        auto sprite = kestrel::make<KrSprite>(x - 2, y - 5);
+        sprite->origin->set(2, 5);
+        return sprite;
+    }
+
+    std::shared_ptr<KrMouse> savedMouse;
+};
+
+TEST_F(KrMathSpriteTest, DistanceBetweenCentres) {
+    auto a = spriteCentredAt(10, 10);
+    EXPECT_EQ(KrMath::distanceBetween(a, spriteCentredAt(13, 14)), 5);
+    EXPECT_EQ(KrMath::distanceBetween(a, spriteCentredAt(13.9, 10)), 3); // truncated
+    EXPECT_EQ(KrMath::distanceBetween(a, spriteCentredAt(6.1, 10)), 3);
+
+    auto b = spriteCentredAt(13, 14);
+    EXPECT_FALSE(KrMath::isDistanceWithin(a, b, 5));
+    EXPECT_TRUE(KrMath::isDistanceWithin(a, b, 5, true));
+    EXPECT_TRUE(KrMath::isDistanceWithin(a, b, 5.01));
+    EXPECT_FALSE(KrMath::isDistanceWithin(a, b, 4.99, true));
+}
+
+TEST_F(KrMathSpriteTest, DistanceToPointPutsBackOnlyWeakPoints) {
+    auto sprite = spriteCentredAt(0, 0);
+    KrPoint* kept = KrPoint::get(3, 4);
+    EXPECT_EQ(KrMath::distanceToPoint(sprite, kept), 5);
+    EXPECT_FALSE(kept->_inPool);
+    EXPECT_TRUE(KrMath::isDistanceToPointWithin(sprite, kept, 5, true));
+    EXPECT_FALSE(kept->_inPool);
+    kept->put();
+
+    KrPoint* temp = KrPoint::weak(-3.5, 0);
+    EXPECT_EQ(KrMath::distanceToPoint(sprite, temp), 3);
+    EXPECT_TRUE(temp->_inPool);
+    temp = KrPoint::weak(0, 2);
+    EXPECT_FALSE(KrMath::isDistanceToPointWithin(sprite, temp, 2));
+    EXPECT_TRUE(temp->_inPool);
+}
+
+TEST_F(KrMathSpriteTest, DistanceToMouseUsesItsScreenPosition) {
+    KrG::mouse->x = 1000; // the world position plays no part
+    KrG::mouse->screenX = 16;
+    KrG::mouse->screenY = 18;
+    auto sprite = spriteCentredAt(10, 10);
+    EXPECT_EQ(KrMath::distanceToMouse(sprite), 10);
+    EXPECT_TRUE(KrMath::isDistanceToMouseWithin(sprite, 10, true));
+    EXPECT_FALSE(KrMath::isDistanceToMouseWithin(sprite, 10));
 }
 
 } // namespace
