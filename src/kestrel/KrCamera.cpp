@@ -1,6 +1,7 @@
 #include "kestrel/KrCamera.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/TileSheetData.hpp"
@@ -42,15 +43,6 @@ double effectOpacity(std::uint32_t Color, double Strength) {
         a = 255;
     }
     return a * Strength / 255.0;
-}
-
-bool isSprite(const KrObject& object) {
-    for (const kit::Class* type = &object.getClass(); type != nullptr; type = type->base()) {
-        if (type->name() == "kestrel.KrSprite") {
-            return true;
-        }
-    }
-    return false;
 }
 
 // A property read from its field and written through its setter, so that tweens and `setAll`
@@ -250,7 +242,7 @@ void KrCamera::updateFollow() {
         }
     }
 
-    if (isSprite(*followed)) {
+    if (dynamic_cast<const KrSprite*>(followed.get()) != nullptr) {
         if (_lastTargetPosition == nullptr) {
             _lastTargetPosition = KrPoint::get(tx, ty);
         }

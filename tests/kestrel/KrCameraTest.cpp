@@ -3,6 +3,7 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
@@ -286,6 +287,32 @@ TEST_F(KrCameraTest, SmoothingSurvivesAZeroStepAndNegativeLerps) {
         EXPECT_EQ(jumpy->scroll->x, 1000) << "lerp " << lerp;
         EXPECT_EQ(jumpy->scroll->y, 0) << "lerp " << lerp;
     }
+}
+
+TEST_F(KrCameraTest, TheScrollLeadsAMovingSpriteButNotAPlainObject) {
+    auto sprite = make<kestrel::KrSprite>(0, 0);
+    sprite->width = 16;
+    sprite->height = 24;
+    auto camera = make<KrCamera>(0, 0, 640, 480);
+    camera->followLead->set(2, 3);
+    camera->follow(sprite, KrCamera::STYLE_LOCKON);
+    camera->update();
+    EXPECT_EQ(camera->scroll->x, -312) << "no lead in the first step";
+    sprite->x = 10;
+    sprite->y = 4;
+    camera->update();
+    EXPECT_EQ(camera->scroll->x, -302 + 10 * 2);
+    EXPECT_EQ(camera->scroll->y, -222 + 4 + 4 * 3);
+
+    auto plain = object(0, 0, 16, 24);
+    auto other = make<KrCamera>(0, 0, 640, 480);
+    other->followLead->set(2, 3);
+    other->follow(plain, KrCamera::STYLE_LOCKON);
+    other->update();
+    plain->x = 10;
+    other->update();
+    EXPECT_EQ(other->scroll->x, -302);
+    EXPECT_EQ(other->_lastTargetPosition, nullptr);
 }
 
 TEST_F(KrCameraTest, FocusOnCentresThePointAndReturnsAWeakOne) {
