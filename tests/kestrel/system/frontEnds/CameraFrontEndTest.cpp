@@ -1,0 +1,335 @@
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+
+#include "kestrel/KrCamera.hpp"
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/system/layer/TileSheetExt.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kit/Application.hpp"
+#include "kit/BitmapData.hpp"
+#include "kit/HeadlessBackend.hpp"
+#include "kit/Lib.hpp"
+#include "kit/SharedObject.hpp"
+#include "kit/Sprite.hpp"
+#include "support/PixelAssert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using kestrel::CameraFrontEnd;
+using kestrel::KrCamera;
+using kestrel::KrG;
+using kestrel::make;
+
+namespace {
+
+class CameraFrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kestrel::KrStatics::reset();
+        KrG::width = 320;
+        KrG::height = 240;
+        KrCamera::defaultZoom = 1;
+        KrG::elapsed = 0.016;
+    }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+
+    CameraFrontEnd& cameras() { return *KrG::cameras; }
+};
+
+TEST_F(CameraFrontEndTest, TheListIsTheDefaultCameraList) {
+    EXPECT_EQ(KrCamera::defaultCameras, cameras().list);
+    auto camera = cameras().add(make<KrCamera>());
+    auto object = make<kestrel::KrObject>();
+    EXPECT_EQ(object->get_camera(), camera);
+    EXPECT_EQ(object->get_cameras(), cameras().list);
+}
+
+TEST_F(CameraFrontEndTest, AddAndRemoveNumberTheCameras) {
+    auto a = cameras().add(make<KrCamera>());
+    auto b = cameras().add(make<KrCamera>());
+    auto c = cameras().add(make<KrCamera>());
+    EXPECT_EQ(a->ID, 0);
+    EXPECT_EQ(c->ID, 2);
+    cameras().remove(a);
+    ASSERT_EQ(cameras().list->size(), 2u);
+    EXPECT_EQ(b->ID, 0);
+    EXPECT_EQ(c->ID, 1);
+    EXPECT_FALSE(a->exists) << "destroyed by default";
+
+    auto stranger = make<KrCamera>();
+    cameras().remove(stranger, false);
+    EXPECT_EQ(cameras().list->size(), 2u);
+    EXPECT_TRUE(stranger->exists);
+    cameras().remove(stranger);
+    EXPECT_FALSE(stranger->exists) << "destroyed even though it was not listed";
+    cameras().remove(nullptr);
+    EXPECT_EQ(cameras().list->size(), 2u);
+}
+
+TEST_F(CameraFrontEndTest, ResetLeavesOneMainCameraThatInheritsTheBackground) {
+    cameras().reset();
+    ASSERT_EQ(cameras().list->size(), 1u);
+    std::shared_ptr<KrCamera> first = KrG::camera;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ID, 0);
+    EXPECT_EQ(first->width, 320);
+    EXPECT_EQ(first->bgColor, 0xFF000000u);
+    EXPECT_EQ(cameras().get_bgColor(), 0xFF000000u);
+
+    cameras().add(make<KrCamera>());
+    EXPECT_EQ(cameras().set_bgColor(0xFF0000FFu), 0xFF0000FFu);
+    EXPECT_EQ((*cameras().list)[1]->bgColor, 0xFF0000FFu);
+    cameras().reset();
+    EXPECT_FALSE(first->exists);
+    ASSERT_EQ(cameras().list->size(), 1u);
+    EXPECT_NE(KrG::camera, first);
+    EXPECT_EQ(KrG::camera->bgColor, 0xFF0000FFu) << "the blue of the previous main camera";
+    EXPECT_EQ(KrCamera::defaultCameras, cameras().list);
+}
+
+// Installing the main camera again used to destroy it on the way: the list was emptied by
+// destroying every listed camera, the one being installed included.
+TEST_F(CameraFrontEndTest, ResetWithAListedCameraKeepsItAlive) {
+    auto mine = make<KrCamera>(0, 0, 100, 100);
+    cameras().reset(mine);
+    cameras().add(make<KrCamera>());
+    cameras().reset(KrG::camera);
+    ASSERT_EQ(cameras().list->size(), 1u);
+    EXPECT_EQ(KrG::camera, mine);
+    EXPECT_TRUE(mine->exists);
+    ASSERT_TRUE(mine->canvas);
+    cameras().lock();
+    cameras().render();
+    cameras().unlock();
+}
+
+TEST_F(CameraFrontEndTest, EffectsGoToEveryCamera) {
+    auto a = cameras().add(make<KrCamera>());
+    auto b = cameras().add(make<KrCamera>());
+    b->set_visible(false);
+    b->set_exists(false);
+    cameras().flash(0xFF112233, 2);
+    cameras().fade(0xFF445566, 3, true);
+    cameras().shake(0.1, 4, nullptr, true, KrCamera::SHAKE_VERTICAL_ONLY);
+    for (const auto& camera : {a, b}) {
+        EXPECT_EQ(camera->_fxFlashColor, 0xFF112233u);
+        EXPECT_EQ(camera->_fxFadeColor, 0xFF445566u);
+        EXPECT_TRUE(camera->_fxFadeIn);
+        EXPECT_EQ(camera->_fxShakeDuration, 4);
+        EXPECT_EQ(camera->_fxShakeDirection, KrCamera::SHAKE_VERTICAL_ONLY);
+    }
+}
+
+TEST_F(CameraFrontEndTest, UpdatePlacesEveryExistingCameraButUpdatesOnlyActiveOnes) {
+    auto moving = cameras().add(make<KrCamera>(0, 0, 100, 50, 2));
+    auto frozen = cameras().add(make<KrCamera>(0, 0, 100, 50, 1));
+    frozen->set_active(false);
+    frozen->set_visible(false);
+    moving->setPosition(10, 20);
+    frozen->setPosition(30, 40);
+    EXPECT_EQ(moving->flashSprite->x, 100) << "setPosition only stores";
+    moving->flash(0xFFFFFFFF, 1);
+    frozen->flash(0xFFFFFFFF, 1);
+
+    cameras().update();
+    EXPECT_EQ(moving->flashSprite->x, 10 + 100);
+    EXPECT_EQ(moving->flashSprite->y, 20 + 50);
+    EXPECT_EQ(frozen->flashSprite->x, 30 + 50);
+    EXPECT_FALSE(frozen->flashSprite->visible);
+    EXPECT_LT(moving->_fxFlashAlpha, 1);
+    EXPECT_EQ(frozen->_fxFlashAlpha, 1) << "effect timers run only in active cameras";
+}
+
+TEST_F(CameraFrontEndTest, ShakeMovesTheDisplayAtEachDrawUntilTheNextUpdate) {
+    auto camera = cameras().add(make<KrCamera>(0, 0, 320, 240));
+    camera->shake(0.05, 1);
+    cameras().update();
+    const double dx = camera->_fxShakeOffset->x;
+    ASSERT_NE(dx, 0);
+    cameras().unlock();
+    EXPECT_EQ(camera->flashSprite->x, 160 + dx);
+    cameras().unlock();
+    EXPECT_EQ(camera->flashSprite->x, 160 + 2 * dx) << "two draws without an update add it twice";
+
+    camera->stopFX();
+    EXPECT_EQ(camera->flashSprite->x, 160);
+    camera->shake(0.05, 1, nullptr, false);
+    EXPECT_EQ(camera->_fxShakeDuration, 1) << "after stopFX an unforced shake starts";
+}
+
+TEST_F(CameraFrontEndTest, HiddenCamerasKeepTheirLastCanvas) {
+    auto camera = cameras().add(make<KrCamera>(0, 0, 10, 10));
+    camera->bgColor = 0;
+    cameras().lock();
+    EXPECT_TRUE(camera->canvas->graphics()->empty()) << "a background without alpha paints nothing";
+    camera->bgColor = 0xFF102030;
+    cameras().lock();
+    EXPECT_FALSE(camera->canvas->graphics()->empty());
+    camera->set_visible(false);
+    camera->bgColor = 0;
+    cameras().lock();
+    EXPECT_FALSE(camera->canvas->graphics()->empty()) << "skipped: last frame's canvas stays";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real engine, headless: a 64 x 48 window, a game of the same size, sprites drawn through
+// the cameras and composed into the window by the kit.
+
+class SceneState : public kestrel::KrState {
+    KIT_CLASS(SceneState, kestrel::KrState)
+};
+KIT_DEFINE_CLASS(SceneState, "test.CameraSceneState")
+
+constexpr std::uint32_t NAVY = 0xFF000080;
+constexpr std::uint32_t RED = 0xFFFF0000;
+constexpr std::uint32_t GREEN = 0xFF00FF00;
+
+class CameraSceneTest : public CameraFrontEndTest {
+protected:
+    void SetUp() override {
+        CameraFrontEndTest::SetUp();
+        saves = std::filesystem::temp_directory_path() /
+                ("CameraSceneTest-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(saves);
+        kit::SharedObject::setRootDirectory(saves.string());
+        kestrel::registerClass<SceneState>();
+        app = kit::Application::startHeadless();
+        machine = app->headless();
+        kit::Lib::create(
+            [this] {
+                game = make<kestrel::KrGame>(64, 48, &SceneState::staticClass(), 1.0, 60, 60, true, false);
+                kit::Lib::current()->addChild(game);
+            },
+            64, 48, 60.0, 0, 0, "Test");
+        // The boot's own frames: the first state is up and drawn once.
+        step();
+    }
+
+    void TearDown() override {
+        game.reset();
+        app.reset();
+        CameraFrontEndTest::TearDown();
+        kit::SharedObject::setRootDirectory("");
+        std::filesystem::remove_all(saves);
+    }
+
+    void step() {
+        machine->advanceTime(17);
+        app->step();
+    }
+
+    std::shared_ptr<kestrel::KrSprite> addSprite(double x, double y, int w, int h, std::uint32_t color) {
+        auto sprite = make<kestrel::KrSprite>(x, y);
+        sprite->makeGraphic(w, h, color);
+        game->_state->add(sprite);
+        return sprite;
+    }
+
+    // A zoomed, scrolled main camera covering the whole window: 32 x 24 game pixels at zoom 2.
+    std::shared_ptr<KrCamera> zoomedCamera() {
+        auto camera = make<KrCamera>(0, 0, 32, 24, 2);
+        KrG::cameras->reset(camera);
+        camera->bgColor = NAVY;
+        camera->scroll->set(4, 2);
+        return camera;
+    }
+
+    static std::shared_ptr<kit::BitmapData> expectedScene() {
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, NAVY);
+        // World (10, 6) to (14, 10), scrolled by (4, 2), doubled.
+        expected->fillRect(kit::Rectangle(12, 8, 8, 8), RED);
+        // Fixed on the screen at (20, 10): scroll factor 0.
+        expected->fillRect(kit::Rectangle(40, 20, 4, 4), GREEN);
+        return expected;
+    }
+
+    std::filesystem::path saves;
+    std::unique_ptr<kit::Application> app;
+    kit::HeadlessBackend* machine = nullptr;
+    std::shared_ptr<kestrel::KrGame> game;
+};
+
+TEST_F(CameraSceneTest, CamerasSitBelowTheInputContainerInTheOrderAdded) {
+    auto first = KrG::camera;
+    ASSERT_TRUE(first);
+    auto second = KrG::cameras->add(make<KrCamera>());
+    const int input = game->getChildIndex(game->_inputContainer.get());
+    EXPECT_EQ(game->getChildIndex(first->flashSprite.get()), input - 2);
+    EXPECT_EQ(game->getChildIndex(second->flashSprite.get()), input - 1);
+    KrG::cameras->remove(second);
+    EXPECT_EQ(second->flashSprite, nullptr);
+    EXPECT_EQ(game->getChildIndex(first->flashSprite.get()),
+              game->getChildIndex(game->_inputContainer.get()) - 1);
+}
+
+TEST_F(CameraSceneTest, AScrolledZoomedCameraShowsTheWorldMagnified) {
+    zoomedCamera();
+    addSprite(10, 6, 4, 4, RED);
+    auto hud = addSprite(20, 10, 2, 2, GREEN);
+    hud->scrollFactor->set(0, 0);
+    step();
+    EXPECT_PIXELS_EQ(app->frame(), *expectedScene());
+
+    KrG::camera->scroll->x += 1;
+    step();
+    EXPECT_EQ(app->frame().getPixel32(10, 8), RED) << "the world moved two window pixels left";
+    EXPECT_EQ(app->frame().getPixel32(18, 8), NAVY);
+    EXPECT_EQ(app->frame().getPixel32(40, 20), GREEN) << "the fixed sprite stays";
+}
+
+TEST_F(CameraSceneTest, EachBatchIsOneDrawCall) {
+    zoomedCamera();
+    addSprite(0, 0, 4, 4, RED);
+    addSprite(8, 0, 4, 4, RED); // the same cached graphic: same batch
+    addSprite(16, 0, 2, 2, GREEN);
+    addSprite(24, 0, 4, 4, RED); // back to red: a new batch, earlier ones are not searched
+    kestrel::TileSheetExt::_DRAWCALLS = 0;
+    step();
+    EXPECT_EQ(kestrel::TileSheetExt::_DRAWCALLS, 3);
+
+    KrG::cameras->add(make<KrCamera>(0, 0, 4, 4))->set_visible(false);
+    kestrel::TileSheetExt::_DRAWCALLS = 0;
+    step();
+    EXPECT_EQ(kestrel::TileSheetExt::_DRAWCALLS, 3) << "a hidden camera draws nothing";
+}
+
+// One camera alpha fades the view once: a sprite of full opacity on a half-transparent camera
+// shows at half strength, not a quarter.
+TEST_F(CameraSceneTest, CameraAlphaIsAppliedOnce) {
+    auto camera = zoomedCamera();
+    camera->bgColor = 0; // nothing behind the sprite but the stage's black
+    addSprite(10, 6, 4, 4, RED);
+    camera->set_alpha(0.5);
+    step();
+    const std::uint32_t pixel = app->frame().getPixel32(14, 10);
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    EXPECT_NEAR(red, 128, 2) << std::hex << pixel;
+}
+
+TEST_F(CameraSceneTest, FlashAndFadePaintOverTheScene) {
+    auto camera = zoomedCamera();
+    addSprite(10, 6, 4, 4, RED);
+    // No alpha byte: an opaque white flash.
+    KrG::cameras->flash(0xFFFFFF, 10);
+    step();
+    EXPECT_EQ(app->frame().getPixel32(14, 10) | 0x0F0F0F, 0xFFFFFFFFu) << "covered by nearly full white";
+    camera->stopFX();
+    camera->fade(0xFF00FF00, 0.001);
+    step();
+    step();
+    EXPECT_EQ(camera->_fxFadeAlpha, 1);
+    EXPECT_EQ(app->frame().getPixel32(14, 10), GREEN) << "a finished fade-out keeps covering the view";
+    EXPECT_EQ(app->frame().getPixel32(0, 0), GREEN);
+}
+
+} // namespace
