@@ -1,0 +1,236 @@
+#include "kestrel/animation/KrAnimation.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/animation/KrAnimationController.hpp"
+#include "kestrel/util/KrRandom.hpp"
+#include "kit/BitmapData.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using kestrel::KrAnimation;
+using kestrel::KrG;
+using kestrel::KrSprite;
+using kestrel::make;
+
+namespace {
+
+// A sprite with eight 8 x 8 frames in a row, and the callback calls it receives.
+class KrAnimationTest : public ::testing::Test {
+protected:
+    struct Call {
+        std::string name;
+        std::int32_t frameNumber;
+        std::int32_t frameIndex;
+        bool operator==(const Call&) const = default;
+    };
+
+    void SetUp() override {
+        kestrel::KrStatics::reset();
+        KrG::elapsed = 0.016;
+        sprite = make<KrSprite>();
+        sprite->loadGraphic(std::make_shared<kit::BitmapData>(64, 8, true, 0xFFFFFFFF), true);
+        ASSERT_EQ(sprite->frames, 8);
+        sprite->animation->callback = [this](std::optional<std::string_view> name, std::int32_t number,
+                                             std::int32_t index) {
+            calls.push_back({name ? std::string(*name) : std::string("<none>"), number, index});
+        };
+    }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+
+    std::shared_ptr<KrAnimation> add(const std::string& name, std::vector<std::int32_t> frames, int rate,
+                                     bool looped = true) {
+        sprite->animation->add(name, std::make_shared<std::vector<std::int32_t>>(std::move(frames)), rate,
+                               looped);
+        return sprite->animation->get(name);
+    }
+
+    void steps(int n, double elapsed = 0.016) {
+        KrG::elapsed = elapsed;
+        for (int i = 0; i < n; ++i) {
+            sprite->update();
+        }
+    }
+
+    std::int32_t shown() const { return sprite->animation->frameIndex; }
+
+    std::shared_ptr<KrSprite> sprite;
+    std::vector<Call> calls;
+};
+
+TEST_F(KrAnimationTest, FrameShownAfterEachStepFollowsTheRateAndLooping) {
+    struct Case {
+        const char* what;
+        std::int32_t rate;
+        bool looped;
+        double elapsed;
+        std::vector<std::int32_t> expected; // frame index after each step
+    };
+    // Frames [5, 6, 7]. At 10 per second and 16 ms steps the first change is at the seventh step
+    // (0.112 s); at 25 per second (delay 0.04) steps of 0.045 s pass one frame each, carrying 0.005.
+    const Case cases[] = {
+        {"10 fps", 10, true, 0.016, {5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7}},
+        {"25 fps, looped", 25, true, 0.045, {6, 7, 5, 6, 7, 5, 6}},
+        {"25 fps, once", 25, false, 0.045, {6, 7, 7, 7, 7}},
+        {"every step passes two", 50, true, 0.045, {7, 6, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto animation = add("a", {5, 6, 7}, c.rate, c.looped);
+        sprite->animation->play("a", true);
+        ASSERT_EQ(shown(), 5);
+        std::vector<std::int32_t> actual;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            steps(1, c.elapsed);
+            actual.push_back(shown());
+        }
+        EXPECT_EQ(actual, c.expected);
+    }
+}
+
+TEST_F(KrAnimationTest, TimerKeepsTheRemainderAndWaitsWhenExactlyAtTheDelay) {
+    auto animation = add("a", {0, 1, 2, 3}, 10);
+    sprite->animation->play("a");
+    steps(7);
+    EXPECT_EQ(animation->curFrame, 1);
+    EXPECT_NEAR(animation->_frameTimer, 0.012, 1e-12);
+
+    // Quarter seconds are exact in binary: a timer equal to the delay does not advance.
+    auto exact = add("b", {0, 1, 2, 3}, 4);
+    sprite->animation->play("b", true);
+    steps(1, 0.25);
+    EXPECT_EQ(exact->curFrame, 0);
+    EXPECT_EQ(exact->_frameTimer, 0.25);
+    steps(1, 0.25);
+    EXPECT_EQ(exact->curFrame, 1);
+    EXPECT_EQ(exact->_frameTimer, 0.25);
+}
+
+TEST_F(KrAnimationTest, ALongStepPassesSeveralFramesAndCallsBackForEach) {
+    add("walk", {0, 1, 2, 3, 4, 5}, 4);
+    sprite->animation->play("walk");
+    calls.clear();
+    steps(1, 0.875); // three and a half delays
+    EXPECT_EQ(shown(), 3);
+    const std::vector<Call> expected{{"walk", 1, 0}, {"walk", 2, 1}, {"walk", 3, 2}};
+    EXPECT_EQ(calls, expected) << "name, the new frame number, the index being left";
+}
+
+TEST_F(KrAnimationTest, OnceShowsTheLastFrameForOneDelayThenFinishes) {
+    auto animation = add("once", {2, 3, 4}, 4, false);
+    sprite->animation->play("once");
+    steps(2, 0.26);
+    EXPECT_EQ(shown(), 4);
+    EXPECT_FALSE(animation->finished);
+    steps(1, 0.26);
+    EXPECT_EQ(shown(), 4);
+    EXPECT_TRUE(animation->finished);
+    EXPECT_EQ(animation->curFrame, 2);
+    steps(5, 0.26);
+    EXPECT_EQ(shown(), 4) << "a finished animation stays on its last frame";
+
+    sprite->animation->play("once");
+    EXPECT_FALSE(animation->finished) << "a finished one-shot starts again without force";
+    EXPECT_EQ(shown(), 2);
+
+    steps(3, 0.26);
+    ASSERT_TRUE(animation->finished);
+    sprite->animation->play("once", false, 2);
+    EXPECT_TRUE(animation->finished) << "started on its last frame: finished at once";
+    EXPECT_FALSE(animation->paused);
+    EXPECT_EQ(animation->_frameTimer, 0);
+    EXPECT_EQ(shown(), 4);
+}
+
+TEST_F(KrAnimationTest, AStoppedLoopResumesWhereItWasUnlessForced) {
+    auto animation = add("loop", {0, 1, 2, 3}, 10);
+    sprite->animation->play("loop");
+    steps(8);
+    ASSERT_EQ(animation->curFrame, 1);
+    const double timer = animation->_frameTimer;
+    animation->stop();
+    EXPECT_TRUE(animation->paused);
+    steps(20);
+    EXPECT_EQ(animation->curFrame, 1) << "stopped animations do not advance";
+
+    sprite->animation->play("loop");
+    EXPECT_EQ(animation->curFrame, 1);
+    EXPECT_EQ(animation->_frameTimer, timer);
+
+    sprite->animation->play("loop", true, 3);
+    EXPECT_EQ(animation->curFrame, 3);
+    EXPECT_EQ(animation->_frameTimer, 0);
+    EXPECT_EQ(shown(), 3);
+}
+
+TEST_F(KrAnimationTest, StartFramesOutsideTheListAndPositionsPastTheEnd) {
+    auto animation = add("a", {4, 5, 6}, 10);
+    sprite->animation->play("a", true, 3);
+    EXPECT_EQ(animation->curFrame, 0) << "a start past the end starts at the first frame";
+
+    kestrel::KrRandom::set_globalSeed(7);
+    for (int i = 0; i < 20; ++i) {
+        sprite->animation->play("a", true, -1);
+        EXPECT_GE(animation->curFrame, 0);
+        EXPECT_LT(animation->curFrame, 3);
+        EXPECT_EQ(shown(), 4 + animation->curFrame);
+    }
+
+    animation->set_curFrame(3);
+    EXPECT_EQ(animation->curFrame, 3) << "a looped animation stores the position";
+    EXPECT_EQ(shown(), 0) << "and shows sprite frame 0 for a position outside its list";
+
+    auto once = add("once", {4, 5, 6}, 10, false);
+    sprite->animation->play("once", true);
+    once->set_curFrame(9);
+    EXPECT_TRUE(once->finished);
+    EXPECT_EQ(once->curFrame, 2);
+    EXPECT_EQ(shown(), 6);
+}
+
+TEST_F(KrAnimationTest, WithoutAPositiveRateNothingAdvances) {
+    auto still = add("still", {1, 2, 3}, 0);
+    EXPECT_EQ(still->delay, 0);
+    sprite->animation->play("still", true);
+    EXPECT_TRUE(still->finished) << "no positive delay: finished at once";
+    EXPECT_EQ(sprite->animation->_curAnim, still);
+    EXPECT_EQ(sprite->animation->get_curAnim(), nullptr);
+    steps(100);
+    EXPECT_EQ(shown(), 1);
+
+    still->set_frameRate(-5);
+    EXPECT_EQ(still->delay, 0);
+    still->set_frameRate(8);
+    EXPECT_EQ(still->delay, 0.125);
+}
+
+TEST_F(KrAnimationTest, AHugeFrameRateCannotSpinAOneShot) {
+    auto fast = add("fast", {0, 1, 2}, 2000000000, false);
+    sprite->animation->play("fast");
+    steps(1, 1.0);
+    EXPECT_TRUE(fast->finished);
+    EXPECT_EQ(shown(), 2);
+}
+
+TEST_F(KrAnimationTest, CloneSharesTheFrameListAndSettings) {
+    auto animation = add("a", {1, 2}, 12, false);
+    auto copy = std::dynamic_pointer_cast<KrAnimation>(animation->clone(sprite->animation.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->_frames, animation->_frames);
+    EXPECT_EQ(copy->frameRate, 12);
+    EXPECT_FALSE(copy->looped);
+    EXPECT_TRUE(copy->paused);
+    animation->destroy();
+    EXPECT_EQ(animation->_frames, nullptr);
+    EXPECT_EQ(animation->parent, nullptr);
+    EXPECT_EQ(animation->get_numFrames(), 0);
+}
+
+} // namespace
