@@ -8,6 +8,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kit/Application.hpp"
@@ -129,6 +130,28 @@ TEST_F(BootTest, AsksForTheWindowAndStartsTheGameWithItsFirstState) {
     EXPECT_EQ(kestrel::KrG::game->ticks, _application->getTimer());
     EXPECT_DOUBLE_EQ(kestrel::KrG::elapsed, 0.016);
     EXPECT_EQ(_backend->presentedFrames(), 120);
+}
+
+// A first state that notes whether the music holder existed when it was built.
+class RecordingMenu : public MenuState {
+public:
+    void create() override {
+        MenuState::create();
+        created = true;
+        musicExisted = Reg::musicState != nullptr;
+    }
+    static inline bool created = false;
+    static inline bool musicExisted = false;
+};
+
+TEST_F(BootTest, TheMusicStartsAfterTheFirstStateWasCreated) {
+    MenuState::staticClass().setFactory(
+        [] { return std::static_pointer_cast<kit::Object>(kestrel::make<RecordingMenu>()); });
+    RecordingMenu::created = false;
+    ApplicationMain::main();
+    EXPECT_TRUE(RecordingMenu::created);
+    EXPECT_FALSE(RecordingMenu::musicExisted);
+    EXPECT_NE(Reg::musicState, nullptr);
 }
 
 TEST_F(BootTest, MainInitialisesOnceWhenAddedToTheStageAgain) {
