@@ -13,6 +13,7 @@
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
+#include "kestrel/system/KrBGSprite.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
@@ -39,6 +40,7 @@ void registerClasses() {
     KrBasic::registerReflection(registerClass<KrBasic>());
     KrObject::registerReflection(registerClass<KrObject>());
     KrSprite::registerReflection(registerClass<KrSprite>());
+    registerClass<KrBGSprite>();
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();

@@ -1,5 +1,8 @@
 #include "kestrel/KrSubState.hpp"
 
+#include "kestrel/KrMake.hpp"
+#include "kestrel/system/KrBGSprite.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -12,6 +15,7 @@ void KrSubState::registerReflection(kit::Class& type) {
 
 void KrSubState::construct(std::uint32_t BGColor) {
     KrState::construct(0);
+    _bgSprite = make<KrBGSprite>();
     set_bgColor(BGColor);
 }
 
@@ -34,6 +38,12 @@ std::uint32_t KrSubState::get_bgColor() const {
 }
 
 std::uint32_t KrSubState::set_bgColor(std::uint32_t Value) {
+    // The background's one pixel is its colour.
+    if (auto background = std::dynamic_pointer_cast<KrSprite>(_bgSprite)) {
+        if (std::shared_ptr<kit::BitmapData> pixels = background->get_pixels()) {
+            pixels->setPixel32(0, 0, Value);
+        }
+    }
     _bgColor = Value;
     return Value;
 }

@@ -1,0 +1,58 @@
+#include "kestrel/system/KrBGSprite.hpp"
+
+#include "kestrel/KrCamera.hpp"
+#include "kestrel/KrG.hpp"
+#include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
+#include "kestrel/system/layer/DrawStackItem.hpp"
+#include "kestrel/system/layer/frames/KrFrame.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kit/Class.hpp"
+
+namespace kestrel {
+
+KIT_DEFINE_CLASS(KrBGSprite, "kestrel.system.KrBGSprite")
+
+void KrBGSprite::construct() {
+    KrSprite::construct(0, 0);
+    makeGraphic(1, 1, 0, true, KrG::bitmap->getUniqueKey("bg_graphic_"));
+    scrollFactor->set(0, 0);
+}
+
+void KrBGSprite::draw() {
+    if (!frame || !cachedGraphics) {
+        return;
+    }
+    std::shared_ptr<KrCameraList> cameras = get_cameras();
+    if (!cameras) {
+        return;
+    }
+    for (std::size_t i = 0; i < cameras->size(); ++i) {
+        const std::shared_ptr<KrCamera>& camera = (*cameras)[i];
+        if (!camera || !camera->visible || !camera->exists) {
+            continue;
+        }
+        DrawStackItem* item = camera->getDrawStackItem(cachedGraphics, isColored, _blendInt);
+        const double w = camera->width;
+        const double h = camera->height;
+        // The pixel's centre at the view's centre, scaled to the view's size. The opacity is the
+        // sprite's own: the camera applies its alpha to the whole view.
+        double record[11] = {w * 0.5, h * 0.5, static_cast<double>(frame->tileID), w, 0, 0, h};
+        std::size_t count = 7;
+        if (isColored) {
+            record[count++] = _red;
+            record[count++] = _green;
+            record[count++] = _blue;
+        }
+        record[count++] = alpha;
+        auto at = static_cast<std::size_t>(item->position);
+        if (item->drawData.size() < at + count) {
+            item->drawData.resize(at + count);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            item->drawData[at + k] = record[k];
+        }
+        item->position = static_cast<std::int32_t>(at + count);
+    }
+}
+
+} // namespace kestrel
