@@ -11,12 +11,10 @@ namespace kestrel {
 
 namespace {
 
-/// Packs without masking; done unsigned so that an alpha of 128 or more (or a spilling
-/// channel) cannot overflow a signed shift.
-std::int32_t pack(std::int32_t alpha, std::int32_t red, std::int32_t green, std::int32_t blue) {
-    auto bits = static_cast<std::uint32_t>(alpha) << 24 | static_cast<std::uint32_t>(red) << 16 |
-                static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
-    return static_cast<std::int32_t>(bits);
+/// Packs without masking: a channel above 255 spills into the one above it.
+std::uint32_t pack(std::int32_t alpha, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    return static_cast<std::uint32_t>(alpha) << 24 | static_cast<std::uint32_t>(red) << 16 |
+           static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
 }
 
 /// The alpha-as-a-number rule: 1 or less is a fraction of 255, more is the channel itself.
@@ -32,8 +30,8 @@ struct Rgb {
 
 /// Hue, saturation and value (or brightness) to channels. False when the hue lies in no
 /// sector. The sector is found by rounding down: truncating would put hues just below 0 into
-/// the first sector with a negative fraction and so a negative channel, which sign-extends
-/// over the whole packed colour.
+/// the first sector with a negative fraction and so a negative channel, whose high bits would
+/// spread over the whole packed colour.
 bool hueToRgb(double hue, double saturation, double value, Rgb& out) {
     double red = value;
     double green = value;
@@ -69,8 +67,8 @@ bool hueToRgb(double hue, double saturation, double value, Rgb& out) {
             break;
         }
     }
-    // A saturation or value outside 0 .. 1 can still make a channel negative; it would
-    // sign-extend over the whole packed colour, so it reads as 0.
+    // A saturation or value outside 0 .. 1 can still make a channel negative; its high bits
+    // would spread over the whole packed colour, so it reads as 0.
     out.red = std::max(0, KrNumber::toInt(red * 255));
     out.green = std::max(0, KrNumber::toInt(green * 255));
     out.blue = std::max(0, KrNumber::toInt(blue * 255));
@@ -86,16 +84,16 @@ std::int32_t interpolateChannel(std::int32_t first, std::int32_t second, std::in
 
 } // namespace
 
-std::int32_t KrColorUtil::makeFromARGB(double alpha, std::int32_t red, std::int32_t green,
-                                       std::int32_t blue) {
+std::uint32_t KrColorUtil::makeFromARGB(double alpha, std::int32_t red, std::int32_t green,
+                                        std::int32_t blue) {
     return pack(alphaFromNumber(alpha), red & 0xFF, green & 0xFF, blue & 0xFF);
 }
 
-std::int32_t KrColorUtil::makeFromARGB(std::int32_t red, std::int32_t green, std::int32_t blue) {
+std::uint32_t KrColorUtil::makeFromARGB(std::int32_t red, std::int32_t green, std::int32_t blue) {
     return makeFromARGB(1.0, red, green, blue);
 }
 
-std::int32_t KrColorUtil::makeFromHSBA(double hue, double saturation, double brightness, double alpha) {
+std::uint32_t KrColorUtil::makeFromHSBA(double hue, double saturation, double brightness, double alpha) {
     std::int32_t alphaChannel = alphaFromNumber(alpha);
     Rgb rgb;
     if (!hueToRgb(hue == 360 ? 0 : hue, saturation, brightness, rgb)) {
@@ -104,7 +102,7 @@ std::int32_t KrColorUtil::makeFromHSBA(double hue, double saturation, double bri
     return pack(alphaChannel, rgb.red, rgb.green, rgb.blue);
 }
 
-KrColorUtil::Channels KrColorUtil::getARGB(std::int32_t color, Channels* result) {
+KrColorUtil::Channels KrColorUtil::getARGB(std::uint32_t color, Channels* result) {
     Channels channels;
     channels.red = getRed(color);
     channels.green = getGreen(color);
@@ -116,7 +114,7 @@ KrColorUtil::Channels KrColorUtil::getARGB(std::int32_t color, Channels* result)
     return channels;
 }
 
-KrColorUtil::HSBA KrColorUtil::getHSBA(std::int32_t color, HSBA* result) {
+KrColorUtil::HSBA KrColorUtil::getHSBA(std::uint32_t color, HSBA* result) {
     double red = getRed(color) / 255.0;
     double green = getGreen(color) / 255.0;
     double blue = getBlue(color) / 255.0;
@@ -152,41 +150,41 @@ KrColorUtil::HSBA KrColorUtil::getHSBA(std::int32_t color, HSBA* result) {
     return hsba;
 }
 
-std::int32_t KrColorUtil::getAlpha(std::int32_t color) {
-    return (color >> 24) & 0xFF;
+std::int32_t KrColorUtil::getAlpha(std::uint32_t color) {
+    return static_cast<std::int32_t>((color >> 24) & 0xFFu);
 }
 
-double KrColorUtil::getAlphaFloat(std::int32_t color) {
+double KrColorUtil::getAlphaFloat(std::uint32_t color) {
     return getAlpha(color) / 255.0;
 }
 
-std::int32_t KrColorUtil::getRed(std::int32_t color) {
-    return (color >> 16) & 0xFF;
+std::int32_t KrColorUtil::getRed(std::uint32_t color) {
+    return static_cast<std::int32_t>((color >> 16) & 0xFFu);
 }
 
-std::int32_t KrColorUtil::getGreen(std::int32_t color) {
-    return (color >> 8) & 0xFF;
+std::int32_t KrColorUtil::getGreen(std::uint32_t color) {
+    return static_cast<std::int32_t>((color >> 8) & 0xFFu);
 }
 
-std::int32_t KrColorUtil::getBlue(std::int32_t color) {
-    return color & 0xFF;
+std::int32_t KrColorUtil::getBlue(std::uint32_t color) {
+    return static_cast<std::int32_t>(color & 0xFFu);
 }
 
-std::int32_t KrColorUtil::getRandomColor(std::int32_t min, std::int32_t max, std::int32_t alpha) {
+std::uint32_t KrColorUtil::getRandomColor(std::int32_t min, std::int32_t max, std::int32_t alpha) {
     return KrRandom::color(min, max, alpha, false);
 }
 
-std::int32_t KrColorUtil::getColor32(std::int32_t alpha, std::int32_t red, std::int32_t green,
-                                     std::int32_t blue) {
+std::uint32_t KrColorUtil::getColor32(std::int32_t alpha, std::int32_t red, std::int32_t green,
+                                      std::int32_t blue) {
     return pack(alpha, red, green, blue);
 }
 
-std::int32_t KrColorUtil::getColor24(std::int32_t red, std::int32_t green, std::int32_t blue) {
+std::uint32_t KrColorUtil::getColor24(std::int32_t red, std::int32_t green, std::int32_t blue) {
     return pack(0, red, green, blue);
 }
 
-std::vector<std::int32_t> KrColorUtil::getHSVColorWheel(std::int32_t alpha) {
-    std::vector<std::int32_t> wheel;
+std::vector<std::uint32_t> KrColorUtil::getHSVColorWheel(std::int32_t alpha) {
+    std::vector<std::uint32_t> wheel;
     wheel.reserve(360);
     for (std::int32_t hue = 0; hue < 360; ++hue) {
         wheel.push_back(HSVtoARGB(hue, 1.0, 1.0, alpha));
@@ -194,12 +192,12 @@ std::vector<std::int32_t> KrColorUtil::getHSVColorWheel(std::int32_t alpha) {
     return wheel;
 }
 
-std::int32_t KrColorUtil::getComplementHarmony(std::int32_t color) {
+std::uint32_t KrColorUtil::getComplementHarmony(std::uint32_t color) {
     std::int32_t hue = KrNumber::toInt(RGBtoHSV(color).hue);
     return HSVtoARGB(KrMath::wrapValue(hue, 180, 359), 1.0, 1.0);
 }
 
-KrColorUtil::Harmony KrColorUtil::getAnalogousHarmony(std::int32_t color, std::int32_t threshold) {
+KrColorUtil::Harmony KrColorUtil::getAnalogousHarmony(std::uint32_t color, std::int32_t threshold) {
     std::int32_t hue = KrNumber::toInt(RGBtoHSV(color).hue);
     Harmony harmony;
     harmony.hue1 = hue;
@@ -211,7 +209,7 @@ KrColorUtil::Harmony KrColorUtil::getAnalogousHarmony(std::int32_t color, std::i
     return harmony;
 }
 
-KrColorUtil::Harmony KrColorUtil::getSplitComplementHarmony(std::int32_t color, std::int32_t threshold) {
+KrColorUtil::Harmony KrColorUtil::getSplitComplementHarmony(std::uint32_t color, std::int32_t threshold) {
     HSV hsv = RGBtoHSV(color);
     std::int32_t hue = KrNumber::toInt(hsv.hue);
     std::int32_t opposite = KrMath::wrapValue(hue, 180, 359);
@@ -227,7 +225,7 @@ KrColorUtil::Harmony KrColorUtil::getSplitComplementHarmony(std::int32_t color, 
     return harmony;
 }
 
-KrColorUtil::Triad KrColorUtil::getTriadicHarmony(std::int32_t color) {
+KrColorUtil::Triad KrColorUtil::getTriadicHarmony(std::uint32_t color) {
     std::int32_t hue = KrNumber::toInt(RGBtoHSV(color).hue);
     std::int32_t first = KrMath::wrapValue(hue, 120, 359);
     std::int32_t second = KrMath::wrapValue(first, 120, 359);
@@ -238,7 +236,7 @@ KrColorUtil::Triad KrColorUtil::getTriadicHarmony(std::int32_t color) {
     return triad;
 }
 
-std::string KrColorUtil::getColorInfo(std::int32_t color) {
+std::string KrColorUtil::getColorInfo(std::uint32_t color) {
     Channels channels = getARGB(color);
     HSV hsv = RGBtoHSV(color);
     std::string info = ARGBtoHexString(color);
@@ -252,20 +250,20 @@ std::string KrColorUtil::getColorInfo(std::int32_t color) {
     return info;
 }
 
-std::string KrColorUtil::ARGBtoHexString(std::int32_t color) {
+std::string KrColorUtil::ARGBtoHexString(std::uint32_t color) {
     return "0x" + colorToHexString(getAlpha(color)) + colorToHexString(getRed(color)) +
            colorToHexString(getGreen(color)) + colorToHexString(getBlue(color));
 }
 
-std::string KrColorUtil::ARGBtoWebString(std::int32_t color) {
+std::string KrColorUtil::ARGBtoWebString(std::uint32_t color) {
     return "#" + colorToHexString(getRed(color)) + colorToHexString(getGreen(color)) +
            colorToHexString(getBlue(color));
 }
 
-std::string KrColorUtil::colorToHexString(std::int32_t color) {
+std::string KrColorUtil::colorToHexString(std::int32_t channel) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::int32_t low = color % 16;
-    std::int32_t high = (color - low) / 16;
+    std::int32_t low = channel % 16;
+    std::int32_t high = (channel - low) / 16;
     std::string text;
     for (std::int32_t position : {high, low}) {
         if (position >= 0 && position <= 15) {
@@ -275,7 +273,7 @@ std::string KrColorUtil::colorToHexString(std::int32_t color) {
     return text;
 }
 
-std::int32_t KrColorUtil::HSVtoARGB(double h, double s, double v, std::int32_t alpha) {
+std::uint32_t KrColorUtil::HSVtoARGB(double h, double s, double v, std::int32_t alpha) {
     Rgb rgb;
     if (!hueToRgb(h, s, v, rgb)) {
         return 0;
@@ -283,7 +281,7 @@ std::int32_t KrColorUtil::HSVtoARGB(double h, double s, double v, std::int32_t a
     return pack(alpha, rgb.red, rgb.green, rgb.blue);
 }
 
-KrColorUtil::HSV KrColorUtil::RGBtoHSV(std::int32_t color) {
+KrColorUtil::HSV KrColorUtil::RGBtoHSV(std::uint32_t color) {
     Channels channels = getARGB(color);
     double red = channels.red / 255.0;
     double green = channels.green / 255.0;
@@ -320,12 +318,12 @@ KrColorUtil::HSV KrColorUtil::RGBtoHSV(std::int32_t color) {
     return hsv;
 }
 
-std::int32_t KrColorUtil::ARGBtoRGB(std::int32_t color) {
-    return color & 0xFFFFFF;
+std::uint32_t KrColorUtil::ARGBtoRGB(std::uint32_t color) {
+    return color & 0xFFFFFFu;
 }
 
-std::int32_t KrColorUtil::interpolateColor(std::int32_t color1, std::int32_t color2, std::int32_t steps,
-                                           std::int32_t currentStep, std::int32_t alpha) {
+std::uint32_t KrColorUtil::interpolateColor(std::uint32_t color1, std::uint32_t color2, std::int32_t steps,
+                                            std::int32_t currentStep, std::int32_t alpha) {
     Channels first = getARGB(color1);
     Channels second = getARGB(color2);
     return pack(alpha, interpolateChannel(first.red, second.red, steps, currentStep),
@@ -333,27 +331,27 @@ std::int32_t KrColorUtil::interpolateColor(std::int32_t color1, std::int32_t col
                 interpolateChannel(first.blue, second.blue, steps, currentStep));
 }
 
-std::int32_t KrColorUtil::interpolateColorWithRGB(std::int32_t color, std::int32_t r2, std::int32_t g2,
-                                                  std::int32_t b2, std::int32_t steps,
-                                                  std::int32_t currentStep) {
+std::uint32_t KrColorUtil::interpolateColorWithRGB(std::uint32_t color, std::int32_t r2, std::int32_t g2,
+                                                   std::int32_t b2, std::int32_t steps,
+                                                   std::int32_t currentStep) {
     Channels first = getARGB(color);
     return interpolateRGB(first.red, first.green, first.blue, r2, g2, b2, steps, currentStep);
 }
 
-std::int32_t KrColorUtil::interpolateRGB(std::int32_t r1, std::int32_t g1, std::int32_t b1, std::int32_t r2,
-                                         std::int32_t g2, std::int32_t b2, std::int32_t steps,
-                                         std::int32_t currentStep) {
+std::uint32_t KrColorUtil::interpolateRGB(std::int32_t r1, std::int32_t g1, std::int32_t b1, std::int32_t r2,
+                                          std::int32_t g2, std::int32_t b2, std::int32_t steps,
+                                          std::int32_t currentStep) {
     return pack(0, interpolateChannel(r1, r2, steps, currentStep),
                 interpolateChannel(g1, g2, steps, currentStep),
                 interpolateChannel(b1, b2, steps, currentStep));
 }
 
-std::int32_t KrColorUtil::darken(std::int32_t color, double factor) {
+std::uint32_t KrColorUtil::darken(std::uint32_t color, double factor) {
     auto scale = [factor](std::int32_t channel) { return KrNumber::toInt(channel * (1 - factor)) & 0xFF; };
     return pack(getAlpha(color), scale(getRed(color)), scale(getGreen(color)), scale(getBlue(color)));
 }
 
-std::int32_t KrColorUtil::brighten(std::int32_t color, double factor) {
+std::uint32_t KrColorUtil::brighten(std::uint32_t color, double factor) {
     auto raise = [factor](std::int32_t channel) {
         return (channel + KrNumber::toInt((255 - channel) * factor)) & 0xFF;
     };

@@ -27,11 +27,10 @@ std::int32_t clampChannel(std::int32_t value) {
 }
 
 /// Packs four channels, each masked to 8 bits.
-std::int32_t packColor(std::int32_t alpha, std::int32_t red, std::int32_t green, std::int32_t blue) {
-    auto bits = (static_cast<std::uint32_t>(alpha) & 0xFFu) << 24 |
-                (static_cast<std::uint32_t>(red) & 0xFFu) << 16 |
-                (static_cast<std::uint32_t>(green) & 0xFFu) << 8 | (static_cast<std::uint32_t>(blue) & 0xFFu);
-    return static_cast<std::int32_t>(bits);
+std::uint32_t packColor(std::int32_t alpha, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    return (static_cast<std::uint32_t>(alpha) & 0xFFu) << 24 |
+           (static_cast<std::uint32_t>(red) & 0xFFu) << 16 |
+           (static_cast<std::uint32_t>(green) & 0xFFu) << 8 | (static_cast<std::uint32_t>(blue) & 0xFFu);
 }
 
 /// Whether every integer from low to high is excluded: redrawing could then never end.
@@ -175,7 +174,7 @@ std::int32_t KrRandom::weightedPick(const std::vector<double>& weights) {
     return lastPositive;
 }
 
-std::int32_t KrRandom::color(std::int32_t min, std::int32_t max, std::int32_t alpha, bool greyScale) {
+std::uint32_t KrRandom::color(std::int32_t min, std::int32_t max, std::int32_t alpha, bool greyScale) {
     min = clampChannel(min);
     max = clampChannel(max);
     alpha = clampChannel(alpha);
@@ -192,9 +191,9 @@ std::int32_t KrRandom::color(std::int32_t min, std::int32_t max, std::int32_t al
     return packColor(alphaChannel(alpha), _red, _green, _blue);
 }
 
-std::int32_t KrRandom::colorExt(std::int32_t minRed, std::int32_t maxRed, std::int32_t minGreen,
-                                std::int32_t maxGreen, std::int32_t minBlue, std::int32_t maxBlue,
-                                std::int32_t minAlpha, std::int32_t maxAlpha) {
+std::uint32_t KrRandom::colorExt(std::int32_t minRed, std::int32_t maxRed, std::int32_t minGreen,
+                                 std::int32_t maxGreen, std::int32_t minBlue, std::int32_t maxBlue,
+                                 std::int32_t minAlpha, std::int32_t maxAlpha) {
     minRed = clampChannel(minRed);
     maxRed = clampChannel(maxRed);
     minGreen = clampChannel(minGreen);

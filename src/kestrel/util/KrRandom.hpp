@@ -77,13 +77,13 @@ public:
     static std::int32_t weightedPick(const std::vector<double>& weights);
     /// A random ARGB colour with every channel between min and max. An alpha of 1 or less is a
     /// fraction of 255. One step in grey scale, else three.
-    static std::int32_t color(std::int32_t min = 0, std::int32_t max = 255, std::int32_t alpha = 255,
-                              bool greyScale = false);
+    static std::uint32_t color(std::int32_t min = 0, std::int32_t max = 255, std::int32_t alpha = 255,
+                               bool greyScale = false);
     /// A random ARGB colour with a range per channel; alpha bounds of -1 mean opaque.
-    static std::int32_t colorExt(std::int32_t minRed = 0, std::int32_t maxRed = 255,
-                                 std::int32_t minGreen = 0, std::int32_t maxGreen = 255,
-                                 std::int32_t minBlue = 0, std::int32_t maxBlue = 255,
-                                 std::int32_t minAlpha = -1, std::int32_t maxAlpha = -1);
+    static std::uint32_t colorExt(std::int32_t minRed = 0, std::int32_t maxRed = 255,
+                                  std::int32_t minGreen = 0, std::int32_t maxGreen = 255,
+                                  std::int32_t minBlue = 0, std::int32_t maxBlue = 255,
+                                  std::int32_t minAlpha = -1, std::int32_t maxAlpha = -1);
     /// The generator step itself (the same as `int_`).
     static std::int32_t generate();
 };

@@ -300,7 +300,7 @@ std::optional<std::vector<std::int32_t>> KrStringUtil::toIntArray(const std::str
         bool hex = piece.size() >= 2 && piece[0] == '0' && (piece[1] == 'x' || piece[1] == 'X');
         long long value =
             hex ? std::strtoll(piece.c_str() + 2, nullptr, 16) : std::strtoll(piece.c_str(), nullptr, 10);
-        // The low 32 bits, as every integer conversion keeps them: "0xFFFFFFFF" is the colour -1.
+        // The low 32 bits, as every integer conversion keeps them: "0xFFFFFFFF" reads as -1.
         out.push_back(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value))));
     });
@@ -349,7 +349,7 @@ std::string KrStringUtil::arrayToCSV(const std::vector<std::int32_t>& data, std:
 }
 
 std::string KrStringUtil::bitmapToCSV(const kit::BitmapData& bitmap, bool invert, std::int32_t scale,
-                                      const std::vector<std::int32_t>* colorMap) {
+                                      const std::vector<std::uint32_t>* colorMap) {
     const kit::BitmapData* source = &bitmap;
     std::shared_ptr<kit::BitmapData> scaled;
     if (scale > 1) {
@@ -369,7 +369,7 @@ std::string KrStringUtil::bitmapToCSV(const kit::BitmapData& bitmap, bool invert
     std::string out;
     for (int row = 0; row < source->height(); ++row) {
         for (int column = 0; column < source->width(); ++column) {
-            auto pixel = static_cast<std::int32_t>(source->getPixel32(column, row) & 0xFFFFFFu);
+            std::uint32_t pixel = source->getPixel32(column, row) & 0xFFFFFFu;
             std::int32_t cell;
             if (colorMap != nullptr) {
                 auto found = std::find(colorMap->begin(), colorMap->end(), pixel);

@@ -71,7 +71,7 @@ public:
     /// otherwise (reversed for other colours with `invert`). Raises kit::Error when the scaled
     /// bitmap would be larger than a bitmap may be.
     static std::string bitmapToCSV(const kit::BitmapData& bitmap, bool invert = false, std::int32_t scale = 1,
-                                   const std::vector<std::int32_t>* colorMap = nullptr);
+                                   const std::vector<std::uint32_t>* colorMap = nullptr);
     /// Whether the two classes (or the classes of the two objects) have the same name: the part
     /// after the last "." when `simple`, else the full dotted name.
     static bool sameClassName(const kit::Class& class1, const kit::Class& class2, bool simple = true);

@@ -15,39 +15,34 @@ using kestrel::KrRandom;
 
 namespace {
 
-/// Colours are signed; tests write them as the unsigned hex everyone reads.
-std::int32_t argb(std::uint32_t bits) {
-    return static_cast<std::int32_t>(bits);
-}
-
 TEST(KrColorUtilTest, NamedColours) {
-    EXPECT_EQ(KrColor::RED, argb(0xFFFF0000));
-    EXPECT_EQ(KrColor::GREEN, argb(0xFF008000));
-    EXPECT_EQ(KrColor::LIME, argb(0xFFBFFF00));
-    EXPECT_EQ(KrColor::TRANSPARENT, 0);
-    EXPECT_EQ(KrColor::MEDIUM_BLUE, argb(0xFF0000CD));
-    EXPECT_EQ(KrColor::AZURE, argb(0xFF007FFF));
-    EXPECT_EQ(KrColor::HOT_PINK, argb(0xFFFC0FC0));
-    EXPECT_EQ(KrColor::CRIMSON, argb(0xFFDC143C));
+    EXPECT_EQ(KrColor::RED, 0xFFFF0000u);
+    EXPECT_EQ(KrColor::GREEN, 0xFF008000u);
+    EXPECT_EQ(KrColor::LIME, 0xFFBFFF00u);
+    EXPECT_EQ(KrColor::TRANSPARENT, 0u);
+    EXPECT_EQ(KrColor::MEDIUM_BLUE, 0xFF0000CDu);
+    EXPECT_EQ(KrColor::AZURE, 0xFF007FFFu);
+    EXPECT_EQ(KrColor::HOT_PINK, 0xFFFC0FC0u);
+    EXPECT_EQ(KrColor::CRIMSON, 0xFFDC143Cu);
 }
 
 TEST(KrColorUtilTest, ChannelsReadUnsigned) {
-    const std::int32_t color = argb(0x80FF0000);
+    const std::uint32_t color = 0x80FF0000u;
     EXPECT_EQ(KrColorUtil::getAlpha(color), 128);
     EXPECT_EQ(KrColorUtil::getAlphaFloat(color), 128 / 255.0);
     EXPECT_EQ(KrColorUtil::getRed(color), 255);
-    EXPECT_EQ(KrColorUtil::getGreen(argb(0x0012AB34)), 0xAB);
-    EXPECT_EQ(KrColorUtil::getBlue(argb(0xFFFFFFFE)), 0xFE);
-    EXPECT_EQ(KrColorUtil::ARGBtoRGB(argb(0x80FF7F00)), 0xFF7F00);
+    EXPECT_EQ(KrColorUtil::getGreen(0x0012AB34u), 0xAB);
+    EXPECT_EQ(KrColorUtil::getBlue(0xFFFFFFFEu), 0xFE);
+    EXPECT_EQ(KrColorUtil::ARGBtoRGB(0x80FF7F00u), 0xFF7F00u);
 
     KrColorUtil::Channels given;
-    KrColorUtil::Channels channels = KrColorUtil::getARGB(argb(0x80102030), &given);
+    KrColorUtil::Channels channels = KrColorUtil::getARGB(0x80102030u, &given);
     EXPECT_EQ(channels.red, 0x10);
     EXPECT_EQ(channels.green, 0x20);
     EXPECT_EQ(channels.blue, 0x30);
     EXPECT_EQ(channels.alpha, 0.502); // 128 / 255 to 4 decimals
     EXPECT_EQ(given.alpha, channels.alpha);
-    EXPECT_EQ(KrColorUtil::getARGB(argb(0xFF000000)).alpha, 1.0);
+    EXPECT_EQ(KrColorUtil::getARGB(0xFF000000u).alpha, 1.0);
 }
 
 TEST(KrColorUtilTest, MakeFromARGBAlphaRule) {
@@ -57,15 +52,15 @@ TEST(KrColorUtilTest, MakeFromARGBAlphaRule) {
     };
     for (const Case& c :
          std::vector<Case>{{1, 0xFFFF0000}, {0.5, 0x7FFF0000}, {2, 0x02FF0000}, {0, 0x00FF0000}}) {
-        EXPECT_EQ(KrColorUtil::makeFromARGB(c.alpha, 255, 0, 0), argb(c.expected)) << c.alpha;
+        EXPECT_EQ(KrColorUtil::makeFromARGB(c.alpha, 255, 0, 0), c.expected) << c.alpha;
     }
-    EXPECT_EQ(KrColorUtil::makeFromARGB(255, 0, 0), argb(0xFFFF0000)); // alpha omitted
+    EXPECT_EQ(KrColorUtil::makeFromARGB(255, 0, 0), 0xFFFF0000u); // alpha omitted
     // makeFromARGB masks each channel; getColor32 lets it spill into the next.
-    EXPECT_EQ(KrColorUtil::makeFromARGB(1, 300, 0, 0), argb(0xFF2C0000));
-    EXPECT_EQ(KrColorUtil::getColor32(255, 300, 0, 0), argb(0xFF2C0000));
-    EXPECT_EQ(KrColorUtil::getColor32(255, 0, 300, 0), argb(0xFF012C00));
-    EXPECT_EQ(KrColorUtil::getColor24(1, 2, 3), 0x010203);
-    EXPECT_EQ(KrColorUtil::getColor32(128, 1, 2, 3), argb(0x80010203));
+    EXPECT_EQ(KrColorUtil::makeFromARGB(1, 300, 0, 0), 0xFF2C0000u);
+    EXPECT_EQ(KrColorUtil::getColor32(255, 300, 0, 0), 0xFF2C0000u);
+    EXPECT_EQ(KrColorUtil::getColor32(255, 0, 300, 0), 0xFF012C00u);
+    EXPECT_EQ(KrColorUtil::getColor24(1, 2, 3), 0x010203u);
+    EXPECT_EQ(KrColorUtil::getColor32(128, 1, 2, 3), 0x80010203u);
 }
 
 TEST(KrColorUtilTest, HSVtoARGBSectors) {
@@ -89,24 +84,24 @@ TEST(KrColorUtilTest, HSVtoARGBSectors) {
         {-0.5, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(KrColorUtil::HSVtoARGB(c.hue, 1, 1), argb(c.expected)) << c.hue;
+        EXPECT_EQ(KrColorUtil::HSVtoARGB(c.hue, 1, 1), c.expected) << c.hue;
     }
-    EXPECT_EQ(KrColorUtil::HSVtoARGB(0, 0, 0.5), argb(0xFF7F7F7F)); // truncated, not rounded
-    EXPECT_EQ(KrColorUtil::HSVtoARGB(120, 1, 1, 0x40), argb(0x4000FF00));
+    EXPECT_EQ(KrColorUtil::HSVtoARGB(0, 0, 0.5), 0xFF7F7F7Fu); // truncated, not rounded
+    EXPECT_EQ(KrColorUtil::HSVtoARGB(120, 1, 1, 0x40), 0x4000FF00u);
     // A saturation beyond 1 makes no channel negative.
     EXPECT_EQ(KrColorUtil::getAlpha(KrColorUtil::HSVtoARGB(30, 2, 1)), 255);
 }
 
 TEST(KrColorUtilTest, MakeFromHSBA) {
-    EXPECT_EQ(KrColorUtil::makeFromHSBA(360, 1, 1), argb(0xFFFF0000));
-    EXPECT_EQ(KrColorUtil::makeFromHSBA(120, 1, 1, 0.5), argb(0x7F00FF00));
-    EXPECT_EQ(KrColorUtil::makeFromHSBA(400, 1, 1, 2), argb(0x02000000)); // black, alpha kept
-    EXPECT_EQ(KrColorUtil::makeFromHSBA(-30, 1, 1), argb(0xFF000000));
-    EXPECT_EQ(KrColorUtil::makeFromHSBA(10, 0, 0.5), argb(0xFF7F7F7F));
+    EXPECT_EQ(KrColorUtil::makeFromHSBA(360, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(KrColorUtil::makeFromHSBA(120, 1, 1, 0.5), 0x7F00FF00u);
+    EXPECT_EQ(KrColorUtil::makeFromHSBA(400, 1, 1, 2), 0x02000000u); // black, alpha kept
+    EXPECT_EQ(KrColorUtil::makeFromHSBA(-30, 1, 1), 0xFF000000u);
+    EXPECT_EQ(KrColorUtil::makeFromHSBA(10, 0, 0.5), 0xFF7F7F7Fu);
 }
 
 TEST(KrColorUtilTest, GetHSBA) {
-    KrColorUtil::HSBA green = KrColorUtil::getHSBA(argb(0xFF00FF00));
+    KrColorUtil::HSBA green = KrColorUtil::getHSBA(0xFF00FF00u);
     EXPECT_EQ(green.hue, 120);
     EXPECT_EQ(green.brightness, 1);
     EXPECT_EQ(green.saturation, 1);
@@ -118,47 +113,47 @@ TEST(KrColorUtilTest, GetHSBA) {
     };
     for (const Case& c :
          std::vector<Case>{{0xFFFF0000, 0}, {0xFF0000FF, 240}, {0xFFFF0080, 329}, {0xFF808080, 0}}) {
-        EXPECT_EQ(KrColorUtil::getHSBA(argb(c.color)).hue, c.hue) << std::hex << c.color;
+        EXPECT_EQ(KrColorUtil::getHSBA(c.color).hue, c.hue) << std::hex << c.color;
     }
     KrColorUtil::HSBA black = KrColorUtil::getHSBA(0);
     EXPECT_EQ(black.saturation, 0);
     EXPECT_EQ(black.brightness, 0);
-    EXPECT_EQ(KrColorUtil::getHSBA(argb(0xFF804020)).saturation, 0.75);
+    EXPECT_EQ(KrColorUtil::getHSBA(0xFF804020u).saturation, 0.75);
 }
 
 TEST(KrColorUtilTest, RGBtoHSV) {
-    KrColorUtil::HSV blue = KrColorUtil::RGBtoHSV(argb(0xFF0000FF));
+    KrColorUtil::HSV blue = KrColorUtil::RGBtoHSV(0xFF0000FFu);
     EXPECT_EQ(blue.hue, 240);
     EXPECT_EQ(blue.saturation, 1);
     EXPECT_EQ(blue.lightness, 0.5);
     EXPECT_EQ(blue.value, 0.5);
 
-    KrColorUtil::HSV grey = KrColorUtil::RGBtoHSV(argb(0xFF808080));
+    KrColorUtil::HSV grey = KrColorUtil::RGBtoHSV(0xFF808080u);
     EXPECT_EQ(grey.hue, 0);
     EXPECT_EQ(grey.saturation, 0);
     EXPECT_EQ(grey.lightness, 128 / 255.0);
 
-    EXPECT_EQ(KrColorUtil::RGBtoHSV(argb(0xFFFF0000)).hue, 0);
-    EXPECT_EQ(KrColorUtil::RGBtoHSV(argb(0xFF00FF00)).hue, 120);
+    EXPECT_EQ(KrColorUtil::RGBtoHSV(0xFFFF0000u).hue, 0);
+    EXPECT_EQ(KrColorUtil::RGBtoHSV(0xFF00FF00u).hue, 120);
     // Light colours use the other saturation formula.
-    EXPECT_DOUBLE_EQ(KrColorUtil::RGBtoHSV(argb(0xFFFF8080)).saturation, 1.0);
+    EXPECT_DOUBLE_EQ(KrColorUtil::RGBtoHSV(0xFFFF8080u).saturation, 1.0);
 }
 
 TEST(KrColorUtilTest, Harmonies) {
-    EXPECT_EQ(KrColorUtil::getComplementHarmony(argb(0xFFFF0000)), argb(0xFF00FFFF));
+    EXPECT_EQ(KrColorUtil::getComplementHarmony(0xFFFF0000u), 0xFF00FFFFu);
     // The complement of hue 179 is hue 0, because hues move modulo 359.
-    EXPECT_EQ(KrColorUtil::getComplementHarmony(KrColorUtil::HSVtoARGB(179, 1, 1)), argb(0xFFFF0000));
+    EXPECT_EQ(KrColorUtil::getComplementHarmony(KrColorUtil::HSVtoARGB(179, 1, 1)), 0xFFFF0000u);
 
-    KrColorUtil::Triad triad = KrColorUtil::getTriadicHarmony(argb(0xFFFF0000));
-    EXPECT_EQ(triad.color1, argb(0xFFFF0000));
-    EXPECT_EQ(triad.color2, argb(0xFF00FF00));
-    EXPECT_EQ(triad.color3, argb(0xFF0000FF));
+    KrColorUtil::Triad triad = KrColorUtil::getTriadicHarmony(0xFFFF0000u);
+    EXPECT_EQ(triad.color1, 0xFFFF0000u);
+    EXPECT_EQ(triad.color2, 0xFF00FF00u);
+    EXPECT_EQ(triad.color3, 0xFF0000FFu);
 
-    KrColorUtil::Harmony analogous = KrColorUtil::getAnalogousHarmony(argb(0xFF00FF00));
+    KrColorUtil::Harmony analogous = KrColorUtil::getAnalogousHarmony(0xFF00FF00u);
     EXPECT_EQ(analogous.hue1, 120);
     EXPECT_EQ(analogous.hue2, 90);
     EXPECT_EQ(analogous.hue3, 150);
-    EXPECT_EQ(analogous.color1, argb(0xFF00FF00));
+    EXPECT_EQ(analogous.color1, 0xFF00FF00u);
     EXPECT_EQ(analogous.color2, KrColorUtil::HSVtoARGB(90, 1, 1));
     EXPECT_EQ(analogous.color3, KrColorUtil::HSVtoARGB(150, 1, 1));
 }
@@ -174,14 +169,14 @@ TEST(KrColorUtilTest, SplitComplementSitsEitherSideOfTheOpposite) {
         {0xFF0000FF, 45, 240, 16, 106}, // hue 240: opposite 61, wrapping through 359
     };
     for (const auto& c : cases) {
-        KrColorUtil::Harmony harmony = KrColorUtil::getSplitComplementHarmony(argb(c.color), c.threshold);
+        KrColorUtil::Harmony harmony = KrColorUtil::getSplitComplementHarmony(c.color, c.threshold);
         EXPECT_EQ(harmony.hue1, c.hue) << std::hex << c.color;
         EXPECT_EQ(harmony.hue2, c.hue2) << std::hex << c.color;
         EXPECT_EQ(harmony.hue3, c.hue3) << std::hex << c.color;
-        EXPECT_EQ(harmony.color1, argb(c.color));
+        EXPECT_EQ(harmony.color1, c.color);
     }
     // The two colours keep the colour's saturation and lightness-based value.
-    KrColorUtil::Harmony yellow = KrColorUtil::getSplitComplementHarmony(argb(0xFFFFFF00));
+    KrColorUtil::Harmony yellow = KrColorUtil::getSplitComplementHarmony(0xFFFFFF00u);
     EXPECT_EQ(yellow.color2, KrColorUtil::HSVtoARGB(210, 1, 0.5));
     EXPECT_EQ(yellow.color3, KrColorUtil::HSVtoARGB(270, 1, 0.5));
 }
@@ -195,47 +190,46 @@ TEST(KrColorUtilTest, Texts) {
     for (const auto& c : cases) {
         EXPECT_EQ(KrColorUtil::colorToHexString(c.value), c.expected) << c.value;
     }
-    EXPECT_EQ(KrColorUtil::ARGBtoHexString(argb(0x80FF7F00)), "0x80FF7F00");
+    EXPECT_EQ(KrColorUtil::ARGBtoHexString(0x80FF7F00u), "0x80FF7F00");
     EXPECT_EQ(KrColorUtil::ARGBtoHexString(0), "0x00000000");
-    EXPECT_EQ(KrColorUtil::ARGBtoWebString(argb(0x80FF7F00)), "#FF7F00");
-    EXPECT_EQ(KrColorUtil::getColorInfo(argb(0xFF0000FF)),
+    EXPECT_EQ(KrColorUtil::ARGBtoWebString(0x80FF7F00u), "#FF7F00");
+    EXPECT_EQ(KrColorUtil::getColorInfo(0xFF0000FFu),
               "0xFF0000FF\nAlpha: 1 Red: 0 Green: 0 Blue: 255\nHue: 240 Saturation: 1 Lightnes: 0.5");
-    EXPECT_EQ(KrColorUtil::getColorInfo(argb(0x80804020)),
+    EXPECT_EQ(KrColorUtil::getColorInfo(0x80804020u),
               "0x80804020\nAlpha: 0.502 Red: 128 Green: 64 Blue: 32\nHue: 20 Saturation: 0.6 Lightnes: "
               "0.3137254902");
 }
 
 TEST(KrColorUtilTest, Interpolation) {
-    EXPECT_EQ(KrColorUtil::interpolateColor(argb(0xFF000000), argb(0xFFFFFFFF), 2, 1), argb(0xFF7F7F7F));
-    EXPECT_EQ(KrColorUtil::interpolateColor(argb(0xFFFFFFFF), argb(0xFF000000), 2, 1), argb(0xFF7F7F7F));
-    EXPECT_EQ(KrColorUtil::interpolateColor(argb(0xFF000000), argb(0xFFFFFFFF), 4, 4, 0x10),
-              argb(0x10FFFFFF));
-    EXPECT_EQ(KrColorUtil::interpolateRGB(0, 0, 0, 255, 255, 255, 2, 1), 0x7F7F7F);
-    EXPECT_EQ(KrColorUtil::interpolateColorWithRGB(argb(0xFF102030), 0x30, 0x20, 0x10, 2, 1), 0x202020);
+    EXPECT_EQ(KrColorUtil::interpolateColor(0xFF000000u, 0xFFFFFFFFu, 2, 1), 0xFF7F7F7Fu);
+    EXPECT_EQ(KrColorUtil::interpolateColor(0xFFFFFFFFu, 0xFF000000u, 2, 1), 0xFF7F7F7Fu);
+    EXPECT_EQ(KrColorUtil::interpolateColor(0xFF000000u, 0xFFFFFFFFu, 4, 4, 0x10), 0x10FFFFFFu);
+    EXPECT_EQ(KrColorUtil::interpolateRGB(0, 0, 0, 255, 255, 255, 2, 1), 0x7F7F7Fu);
+    EXPECT_EQ(KrColorUtil::interpolateColorWithRGB(0xFF102030u, 0x30, 0x20, 0x10, 2, 1), 0x202020u);
     // No steps: the channels have no defined value and read 0 rather than aborting.
-    EXPECT_EQ(KrColorUtil::interpolateRGB(10, 10, 10, 20, 20, 20, 0, 1), 0);
+    EXPECT_EQ(KrColorUtil::interpolateRGB(10, 10, 10, 20, 20, 20, 0, 1), 0u);
 }
 
 TEST(KrColorUtilTest, DarkenAndBrighten) {
-    EXPECT_EQ(KrColorUtil::darken(argb(0xFF808080)), argb(0xFF666666));
-    EXPECT_EQ(KrColorUtil::brighten(argb(0xFF808080)), argb(0xFF999999));
-    EXPECT_EQ(KrColorUtil::darken(argb(0x40FF0000), 0.5), argb(0x407F0000)); // alpha kept
-    EXPECT_EQ(KrColorUtil::brighten(argb(0x01000000), 1), argb(0x01FFFFFF));
-    EXPECT_EQ(KrColorUtil::darken(argb(0xFF808080), -1), argb(0xFF000000)); // 256 masks to 0
+    EXPECT_EQ(KrColorUtil::darken(0xFF808080u), 0xFF666666u);
+    EXPECT_EQ(KrColorUtil::brighten(0xFF808080u), 0xFF999999u);
+    EXPECT_EQ(KrColorUtil::darken(0x40FF0000u, 0.5), 0x407F0000u); // alpha kept
+    EXPECT_EQ(KrColorUtil::brighten(0x01000000u, 1), 0x01FFFFFFu);
+    EXPECT_EQ(KrColorUtil::darken(0xFF808080u, -1), 0xFF000000u); // 256 masks to 0
 }
 
 TEST(KrColorUtilTest, ColorWheel) {
-    std::vector<std::int32_t> wheel = KrColorUtil::getHSVColorWheel();
+    std::vector<std::uint32_t> wheel = KrColorUtil::getHSVColorWheel();
     ASSERT_EQ(wheel.size(), 360u);
-    EXPECT_EQ(wheel[0], argb(0xFFFF0000));
-    EXPECT_EQ(wheel[120], argb(0xFF00FF00));
-    EXPECT_EQ(wheel[359], argb(0xFFFF0004));
-    EXPECT_EQ(KrColorUtil::getHSVColorWheel(0x20)[240], argb(0x200000FF));
+    EXPECT_EQ(wheel[0], 0xFFFF0000u);
+    EXPECT_EQ(wheel[120], 0xFF00FF00u);
+    EXPECT_EQ(wheel[359], 0xFFFF0004u);
+    EXPECT_EQ(KrColorUtil::getHSVColorWheel(0x20)[240], 0x200000FFu);
 }
 
 TEST(KrColorUtilTest, RandomColorDrawsFromTheSharedGenerator) {
     KrRandom::set_globalSeed(1234);
-    std::int32_t expected = KrRandom::color(10, 20, 255, false);
+    std::uint32_t expected = KrRandom::color(10, 20, 255, false);
     KrRandom::set_globalSeed(1234);
     EXPECT_EQ(KrColorUtil::getRandomColor(10, 20), expected);
     EXPECT_EQ(KrColorUtil::getAlpha(expected), 255);

@@ -261,18 +261,17 @@ TEST_F(KrRandomTest, ColorAlphaRuleAndDraws) {
     };
     for (const Case& c :
          std::vector<Case>{{1, 255}, {0, 0}, {2, 2}, {255, 255}, {300, 255}, {-4, 0}, {128, 128}}) {
-        std::int32_t color = 0;
+        std::uint32_t color = 0;
         EXPECT_EQ(stepsTaken([&] { color = KrRandom::color(0, 255, c.alpha); }), 3);
-        EXPECT_EQ(static_cast<std::uint32_t>(color) >> 24, c.alphaByte) << c.alpha;
+        EXPECT_EQ(color >> 24, c.alphaByte) << c.alpha;
     }
-    EXPECT_EQ(stepsTaken([] { EXPECT_EQ(static_cast<std::uint32_t>(KrRandom::color(7, 7)), 0xFF070707u); }),
-              0);
+    EXPECT_EQ(stepsTaken([] { EXPECT_EQ(KrRandom::color(7, 7), 0xFF070707u); }), 0);
     EXPECT_EQ(stepsTaken([] { KrRandom::color(0, 255, 255, true); }), 1);
 }
 
 TEST_F(KrRandomTest, ColorChannelsFollowTheSequence) {
     // Seed 1: channels are intRanged(0, 255) drawn red, green, blue.
-    auto color = static_cast<std::uint32_t>(KrRandom::color());
+    std::uint32_t color = KrRandom::color();
     KrRandom::set_globalSeed(1);
     std::uint32_t red = KrRandom::intRanged(0, 255);
     std::uint32_t green = KrRandom::intRanged(0, 255);
@@ -281,7 +280,7 @@ TEST_F(KrRandomTest, ColorChannelsFollowTheSequence) {
     EXPECT_EQ(static_cast<std::uint32_t>(KrRandom::_blue), blue);
 
     KrRandom::set_globalSeed(1);
-    auto grey = static_cast<std::uint32_t>(KrRandom::color(0, 255, 255, true));
+    std::uint32_t grey = KrRandom::color(0, 255, 255, true);
     EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
     EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
 }
@@ -290,7 +289,7 @@ TEST_F(KrRandomTest, ColorClampsOutOfRangeBounds) {
     KrRandom::set_globalSeed(77);
     bool sawHigh = false;
     for (int i = 0; i < 400; ++i) {
-        auto color = static_cast<std::uint32_t>(KrRandom::color(300, -5));
+        std::uint32_t color = KrRandom::color(300, -5);
         ASSERT_EQ(color >> 24, 0xFFu);
         ASSERT_LE(static_cast<std::uint32_t>(KrRandom::_red), 255u);
         sawHigh = sawHigh || KrRandom::_red > 250;
@@ -299,15 +298,15 @@ TEST_F(KrRandomTest, ColorClampsOutOfRangeBounds) {
 }
 
 TEST_F(KrRandomTest, ColorExt) {
-    std::int32_t color = 0;
+    std::uint32_t color = 0;
     EXPECT_EQ(stepsTaken([&] { color = KrRandom::colorExt(); }), 3);
-    EXPECT_EQ(static_cast<std::uint32_t>(color) >> 24, 0xFFu);
+    EXPECT_EQ(color >> 24, 0xFFu);
     EXPECT_EQ(KrRandom::_alpha, 255);
 
     EXPECT_EQ(stepsTaken([&] { color = KrRandom::colorExt(10, 10, 20, 20, 30, 30, 1, 1); }), 0);
-    EXPECT_EQ(static_cast<std::uint32_t>(color), 0xFF0A141Eu);
+    EXPECT_EQ(color, 0xFF0A141Eu);
     EXPECT_EQ(stepsTaken([&] { color = KrRandom::colorExt(10, 10, 20, 20, 30, 30, 2, 2); }), 0);
-    EXPECT_EQ(static_cast<std::uint32_t>(color), 0x020A141Eu);
+    EXPECT_EQ(color, 0x020A141Eu);
     EXPECT_EQ(stepsTaken([&] { color = KrRandom::colorExt(0, 255, 0, 255, 0, 255, 0, 255); }), 4);
 }
 

@@ -252,7 +252,7 @@ TEST(KrStringUtilTest, BitmapToCSV) {
 
     EXPECT_EQ(KrStringUtil::bitmapToCSV(bitmap), "1, 0\n0, 1");
     EXPECT_EQ(KrStringUtil::bitmapToCSV(bitmap, true), "0, 1\n1, 0");
-    std::vector<std::int32_t> colors = {0xFFFFFF, 0x000000};
+    std::vector<std::uint32_t> colors = {0xFFFFFF, 0x000000};
     EXPECT_EQ(KrStringUtil::bitmapToCSV(bitmap, false, 1, &colors), "1, 0\n-1, 1");
 
     kit::BitmapData opaque(2, 1, false);
