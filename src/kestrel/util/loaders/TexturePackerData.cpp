@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -68,6 +69,16 @@ std::string text(const Json& object, std::string_view name) {
         return KrNumber::toString(found->get<double>());
     }
     return found->dump();
+}
+
+// The part of `rect` inside `bounds`; a rectangle wholly outside keeps its clamped corner and
+// gets no area.
+kit::Rectangle clipped(const kit::Rectangle& rect, const kit::Rectangle& bounds) {
+    const double left = std::clamp(rect.x, bounds.left(), bounds.right());
+    const double top = std::clamp(rect.y, bounds.top(), bounds.bottom());
+    const double right = std::clamp(rect.x + rect.width, bounds.left(), bounds.right());
+    const double bottom = std::clamp(rect.y + rect.height, bounds.top(), bounds.bottom());
+    return kit::Rectangle(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
 }
 
 const Json& member(const Json& element, std::string_view name, std::size_t index,
@@ -140,7 +151,7 @@ void TexturePackerData::parseData() {
             frame->additionalAngle = 0;
         }
         // Tiles and pixel copies must never reach outside the image.
-        frame->frame = frame->frame.intersection(bounds);
+        frame->frame = clipped(frame->frame, bounds);
         parsed.push_back(frame);
         ++index;
     }
