@@ -132,6 +132,25 @@ TEST_F(BootTest, AsksForTheWindowAndStartsTheGameWithItsFirstState) {
     EXPECT_EQ(_backend->presentedFrames(), 120);
 }
 
+// Resizing the window keeps the game's proportions: the picture is scaled and centred.
+TEST_F(BootTest, AResizedWindowKeepsTheGameProportions) {
+    ApplicationMain::main();
+    if (!kestrel::KrG::_scaleMode)
+        GTEST_SKIP() << "the engine has no scale mode in use yet";
+    kit::InputEvent resize;
+    resize.kind = kit::InputEvent::Kind::Resize;
+    resize.x = 1280;
+    resize.y = 720;
+    _backend->push(resize);
+    runFrames(2);
+    const kestrel::KrGame& game = *kestrel::KrG::game;
+    EXPECT_DOUBLE_EQ(game.scaleX, 1.5);
+    EXPECT_DOUBLE_EQ(game.scaleY, 1.5);
+    EXPECT_EQ(game.x, 160);
+    EXPECT_EQ(game.y, 0);
+    EXPECT_EQ(kestrel::KrG::width, 640) << "the game size stays what the boot chose";
+}
+
 // A first state that notes whether the music holder existed when it was built.
 class RecordingMenu : public MenuState {
 public:
