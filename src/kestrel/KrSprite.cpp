@@ -945,7 +945,10 @@ bool KrSprite::pixelsOverlapPoint(KrPoint* Point, std::int32_t Mask,
         return false;
     }
     const std::uint32_t pixel = pixels->getPixel32(KrNumber::toInt(localX), KrNumber::toInt(localY));
-    return (pixel >> 24) * alpha >= Mask;
+    // While the colour transform is in use it has already scaled the picture's alpha by `alpha`
+    // (its alpha multiplier follows `alpha`); scaling again would count the opacity twice.
+    const double opacity = useColorTransform && colorTransform ? 1.0 : alpha;
+    return (pixel >> 24) * opacity >= Mask;
 }
 
 void KrSprite::stamp(const std::shared_ptr<KrSprite>& Brush, std::int32_t X, std::int32_t Y) {

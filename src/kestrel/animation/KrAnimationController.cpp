@@ -154,6 +154,11 @@ void KrAnimationController::add(const std::string& Name, const std::shared_ptr<F
     }
 }
 
+void KrAnimationController::add(const std::string& Name, FrameList Frames, std::int32_t FrameRate,
+                                bool Looped) {
+    add(Name, std::make_shared<FrameList>(std::move(Frames)), FrameRate, Looped);
+}
+
 void KrAnimationController::append(const std::string& Name, const FrameList& Frames) {
     auto animation = get(Name);
     if (!animation || !animation->_frames) {

@@ -64,6 +64,8 @@ public:
     /// animation when any index is left, replacing one of the same name.
     virtual void add(const std::string& Name, const std::shared_ptr<FrameList>& Frames,
                      std::int32_t FrameRate = 30, bool Looped = true);
+    /// As `add`, for a list of the caller's that need not be kept.
+    void add(const std::string& Name, FrameList Frames, std::int32_t FrameRate = 30, bool Looped = true);
     virtual void append(const std::string& Name, const FrameList& Frames);
     virtual void addByNames(const std::string& Name, const std::vector<std::string>& FrameNames,
                             std::int32_t FrameRate = 30, bool Looped = true);
