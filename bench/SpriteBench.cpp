@@ -4,6 +4,17 @@
 //
 // BM_SpriteFrame is the whole frame; BM_SpriteFrameNoPixels stops after the batches are filled,
 // so its per-sprite figure is the engine's own cost (motion, animation, culling, tile record).
+//
+// Release build, AMD EPYC (8 cores, shared and loaded: load average 12 to 18), 2026-12-14,
+// medians of three:
+//
+//   sprites                      1000     2500     5000    10000    20000
+//   whole frame, ms              0.66     1.82     4.42     10.7     25.4
+//   without pixel work, ms       0.35                       4.0      9.3
+//
+// About 14,000 sprites fit one 16.7 ms frame; outside the pixel work a sprite costs 350 to
+// 700 ns depending on the machine's load, mostly cache misses on the way from the sprite to its
+// animation and points.
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
