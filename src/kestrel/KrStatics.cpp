@@ -10,6 +10,8 @@
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/group/KrSpriteGroup.hpp"
+#include "kestrel/group/KrTypedSpriteGroup.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
@@ -44,6 +46,8 @@ void registerClasses() {
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
+    KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());
+    registerClass<KrSpriteGroup>();
     KrState::registerReflection(registerClass<KrState>());
     KrSubState::registerReflection(registerClass<KrSubState>());
     KrCamera::registerReflection(registerClass<KrCamera>());

@@ -1,0 +1,201 @@
+#include "kestrel/group/KrSpriteGroup.hpp"
+
+#include "kestrel/KrCamera.hpp"
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kit/Application.hpp"
+#include "kit/BitmapData.hpp"
+#include "kit/Class.hpp"
+#include "kit/HeadlessBackend.hpp"
+#include "kit/Lib.hpp"
+#include "kit/SharedObject.hpp"
+#include "support/PixelAssert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using kestrel::KrCamera;
+using kestrel::KrG;
+using kestrel::KrSprite;
+using kestrel::KrSpriteGroup;
+using kestrel::make;
+
+namespace {
+
+class KrSpriteGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override { kestrel::KrStatics::reset(); }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+};
+
+TEST_F(KrSpriteGroupTest, TheConstructorSetsTheLimitAfterThePosition) {
+    auto group = make<KrSpriteGroup>(4.0, 6.0, -3);
+    EXPECT_EQ(group->x, 4);
+    EXPECT_EQ(group->y, 6);
+    EXPECT_EQ(group->get_maxSize(), 3);
+    EXPECT_EQ(group->group->maxSize, 3);
+    EXPECT_EQ(make<KrSpriteGroup>()->get_maxSize(), 0);
+}
+
+TEST_F(KrSpriteGroupTest, RegisteredClassesCreateSpriteGroupsThatOverlapTestsResolve) {
+    const kit::Class* type = kit::ClassRegistry::find("kestrel.group.KrSpriteGroup");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->isSubclassOf(KrSprite::staticClass()));
+    auto created = std::dynamic_pointer_cast<KrSpriteGroup>(type->create());
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->group);
+    EXPECT_EQ(kestrel::KrGroup::resolveGroup(created),
+              std::static_pointer_cast<kestrel::KrGroupMembers>(created->group));
+    EXPECT_NE(kit::ClassRegistry::find("kestrel.group.KrTypedSpriteGroup"), nullptr);
+
+    // Property writes by name go through the group's setters and reach the members.
+    auto member = created->add(make<KrSprite>(1.0, 1.0));
+    kit::setProperty(*created, "x", kit::Value(10.0));
+    kit::setProperty(*created, "alpha", kit::Value(0.25));
+    EXPECT_EQ(member->x, 11);
+    EXPECT_EQ(member->alpha, 0.25);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real engine, headless: a 64 x 48 window and game, a sprite group of two sprites drawn
+// through a zoomed, scrolled camera.
+
+class SceneState : public kestrel::KrState {
+    KIT_CLASS(SceneState, kestrel::KrState)
+};
+KIT_DEFINE_CLASS(SceneState, "test.SpriteGroupSceneState")
+
+constexpr std::uint32_t BLACK = 0xFF000000;
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t GREEN = 0xFF00FF00;
+
+class SpriteGroupSceneTest : public KrSpriteGroupTest {
+protected:
+    void SetUp() override {
+        KrSpriteGroupTest::SetUp();
+        KrG::width = 64;
+        KrG::height = 48;
+        KrCamera::defaultZoom = 1;
+        saves = std::filesystem::temp_directory_path() /
+                ("SpriteGroupSceneTest-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(saves);
+        kit::SharedObject::setRootDirectory(saves.string());
+        kestrel::registerClass<SceneState>();
+        app = kit::Application::startHeadless();
+        machine = app->headless();
+        kit::Lib::create(
+            [this] {
+                game = make<kestrel::KrGame>(64, 48, &SceneState::staticClass(), 1.0, 60, 60, true, false);
+                kit::Lib::current()->addChild(game);
+            },
+            64, 48, 60.0, 0, 0, "Test");
+        step();
+
+        // 32 x 24 game pixels at zoom 2, scrolled by (4, 2): world (x, y) shows at window
+        // ((x - 4) * 2, (y - 2) * 2).
+        auto camera = make<KrCamera>(0, 0, 32, 24, 2);
+        KrG::cameras->reset(camera);
+        camera->bgColor = BLACK;
+        camera->scroll->set(4, 2);
+    }
+
+    void TearDown() override {
+        game.reset();
+        app.reset();
+        KrSpriteGroupTest::TearDown();
+        kit::SharedObject::setRootDirectory("");
+        std::filesystem::remove_all(saves);
+    }
+
+    void step() {
+        machine->advanceTime(17);
+        app->step();
+    }
+
+    std::uint32_t pixel(int x, int y) { return app->frame().getPixel32(x, y); }
+
+    static int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+    std::filesystem::path saves;
+    std::unique_ptr<kit::Application> app;
+    kit::HeadlessBackend* machine = nullptr;
+    std::shared_ptr<kestrel::KrGame> game;
+};
+
+TEST_F(SpriteGroupSceneTest, AGroupMovesFadesAndTintsItsMembersAsOne) {
+    auto white = make<KrSprite>(0.0, 0.0);
+    white->makeGraphic(6, 6, WHITE);
+    auto green = make<KrSprite>(10.0, 0.0);
+    green->makeGraphic(6, 6, GREEN);
+    auto group = make<KrSpriteGroup>();
+    group->add(white);
+    group->add(green);
+    game->_state->add(group);
+
+    group->setPosition(6, 4);
+    group->set_alpha(0.5);
+    group->set_color(0xFFFF00);
+    step();
+
+    // White tinted yellow, at half strength over black: window (4, 4) to (16, 16).
+    const std::uint32_t yellowish = pixel(10, 10);
+    EXPECT_NEAR(channel(yellowish, 16), 128, 2) << std::hex << yellowish;
+    EXPECT_NEAR(channel(yellowish, 8), 128, 2) << std::hex << yellowish;
+    EXPECT_EQ(channel(yellowish, 0), 0) << std::hex << yellowish;
+    // Green keeps its green under a yellow tint: window (24, 4) to (36, 16).
+    const std::uint32_t greenish = pixel(30, 10);
+    EXPECT_EQ(channel(greenish, 16), 0) << std::hex << greenish;
+    EXPECT_NEAR(channel(greenish, 8), 128, 2) << std::hex << greenish;
+    EXPECT_EQ(pixel(20, 10), BLACK) << "between the members the group itself draws nothing";
+    EXPECT_EQ(pixel(2, 2), BLACK) << "nothing where the sprites stood before the move";
+
+    // Brought back to full strength and white, and moved right by 8 world pixels.
+    group->set_alpha(1);
+    group->set_color(0xFFFFFF);
+    group->set_x(group->x + 8);
+    step();
+    EXPECT_EQ(pixel(10, 10), BLACK);
+    EXPECT_EQ(pixel(26, 10), WHITE) << "window (20, 4) to (32, 16)";
+    EXPECT_EQ(pixel(46, 10), GREEN) << "window (40, 4) to (52, 16)";
+
+    group->set_visible(false);
+    step();
+    EXPECT_EQ(pixel(26, 10), BLACK) << "hidden with the group";
+    EXPECT_EQ(pixel(46, 10), BLACK);
+}
+
+// The group's velocity carries its members through the state's own update steps.
+TEST_F(SpriteGroupSceneTest, TheGroupsMotionMovesTheDrawnMembers) {
+    auto sprite = make<KrSprite>(4.0, 2.0);
+    sprite->makeGraphic(4, 4, WHITE);
+    auto group = make<KrSpriteGroup>();
+    group->add(sprite);
+    game->_state->add(group);
+    step();
+    EXPECT_EQ(pixel(3, 3), WHITE);
+
+    group->velocity->set(62.5, 0); // one world pixel per 16 ms step
+    const double start = sprite->x;
+    for (int i = 0; i < 4; ++i) {
+        step();
+    }
+    EXPECT_DOUBLE_EQ(sprite->x - start, group->x);
+    EXPECT_GT(group->x, 0);
+    const int shifted = static_cast<int>(group->x) * 2;
+    EXPECT_EQ(pixel(3 + shifted, 3), WHITE);
+    EXPECT_EQ(pixel(1, 3), BLACK);
+}
+
+} // namespace
