@@ -18,6 +18,7 @@
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
+#include "kestrel/util/loaders/TexturePackerData.hpp"
 #include "kestrel/util/loaders/TextureRegion.hpp"
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
@@ -28,6 +29,7 @@
 #include "kit/Sprite.hpp"
 #include "kit/Tilesheet.hpp"
 #include "support/PixelAssert.hpp"
+#include "support/TempAssets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -671,6 +673,57 @@ TEST_F(KrSpriteTest, MirroredTurnedAndScaledSpritesPaintTheExpectedPixels) {
         }
         EXPECT_PIXELS_EQ(*actual, *expected);
     }
+}
+
+TEST_F(KrSpriteTest, AtlasFramesStoredTurnedAreShownUpright) {
+    // The 4 x 2 picture twice in one atlas: upright at (0, 0), and turned a quarter clockwise,
+    // as atlases store frames, at (4, 0), where it is 2 wide and 4 high.
+    const auto upright = picture();
+    kit::BitmapData atlas(6, 4, true, 0);
+    atlas.copyPixels(*upright, upright->rect(), kit::Point(0, 0));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            atlas.setPixel32(4 + (1 - y), x, upright->getPixel32(x, y));
+        }
+    }
+    kittest::TempAssets assets;
+    assets.addImage("atlas.png", atlas);
+    assets.addFile("atlas.json", R"({"frames": [
+        {"filename": "up", "frame": {"x": 0, "y": 0, "w": 4, "h": 2}, "rotated": false, "trimmed": false,
+         "sourceSize": {"w": 4, "h": 2}, "spriteSourceSize": {"x": 0, "y": 0}},
+        {"filename": "turned", "frame": {"x": 4, "y": 0, "w": 4, "h": 2}, "rotated": true, "trimmed": false,
+         "sourceSize": {"w": 4, "h": 2}, "spriteSourceSize": {"x": 0, "y": 0}}]})");
+    auto data = make<kestrel::TexturePackerData>("atlas.json", "atlas.png");
+
+    auto camera = addCamera(12, 10);
+    auto straight = make<KrSprite>(2.0, 3.0);
+    ASSERT_TRUE(straight->loadGraphicFromTexture(data, false, std::string("up")));
+    auto turned = make<KrSprite>(2.0, 3.0);
+    ASSERT_TRUE(turned->loadGraphicFromTexture(data, false, std::string("turned")));
+    EXPECT_EQ(turned->cachedGraphics, straight->cachedGraphics);
+    EXPECT_EQ(turned->frames, 2);
+    EXPECT_EQ(turned->frameWidth, 4);
+    EXPECT_EQ(turned->frameHeight, 2);
+    EXPECT_EQ(turned->animation->get_frameName(), "turned");
+    EXPECT_EQ(turned->origin->x, 2);
+
+    auto expected = render(*camera, {straight});
+    EXPECT_EQ(expected->getPixel32(2, 3), upright->getPixel32(0, 0));
+    EXPECT_PIXELS_EQ(*render(*camera, {turned}), *expected);
+    EXPECT_PIXELS_EQ(*turned->getKrFrameBitmapData(), *upright);
+
+    turned->set_flipX(true);
+    straight->set_flipX(true);
+    EXPECT_PIXELS_EQ(*render(*camera, {turned}), *render(*camera, {straight}));
+
+    EXPECT_EQ(make<KrSprite>()->loadGraphicFromTexture(make<kestrel::CachedGraphics>("plain", upright)),
+              nullptr)
+        << "a cache entry without an atlas description";
+    auto rotatedFromAtlas = make<KrSprite>();
+    ASSERT_TRUE(rotatedFromAtlas->loadRotatedGraphicFromTexture(data, "turned", 16, true));
+    EXPECT_EQ(rotatedFromAtlas->animation->get_frameName(), "turned");
+    EXPECT_TRUE(rotatedFromAtlas->antialiasing);
+    EXPECT_EQ(rotatedFromAtlas->bakedRotationAngle, 0) << "the drawing turns the atlas frame itself";
 }
 
 TEST_F(KrSpriteTest, CameraAlphaFadesTheViewOnce) {
