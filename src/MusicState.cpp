@@ -5,30 +5,7 @@
 #include "kit/Class.hpp"
 
 #include <string>
-
 KIT_DEFINE_CLASS(MusicState, "MusicState")
-
-namespace {
-
-// The sound front end learns to play music with the sound subsystem; until it can, starting and
-// pausing the music do nothing and the game runs silent.
-template <class Sound>
-void playMusic(const std::shared_ptr<Sound>& sound, const std::string& track) {
-    if constexpr (requires(Sound & s) { s.playMusic(track, 1.0, true); }) {
-        if (sound)
-            sound->playMusic(track, 1.0, true);
-    }
-}
-
-template <class Sound>
-void pauseSounds(const std::shared_ptr<Sound>& sound) {
-    if constexpr (requires(Sound & s) { s.pause(); }) {
-        if (sound)
-            sound->pause();
-    }
-}
-
-} // namespace
 
 void MusicState::destroy() {
     KrState::destroy();
@@ -44,7 +21,7 @@ void MusicState::create() {
 }
 
 void MusicState::start() {
-    playMusic(kestrel::KrG::sound, std::string(TRACK));
+    kestrel::KrG::sound->playMusic(std::string(TRACK), 1.0, true);
 }
 
 void MusicState::play() {
@@ -52,5 +29,5 @@ void MusicState::play() {
 }
 
 void MusicState::pause() {
-    pauseSounds(kestrel::KrG::sound);
+    kestrel::KrG::sound->pause();
 }

@@ -1,4 +1,5 @@
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrCamera.hpp"
 
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
@@ -20,15 +21,18 @@
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/frontEnds/WatchFrontEnd.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/Application.hpp"
 #include "kit/Error.hpp"
+#include "kit/Lib.hpp"
 #include "kit/Stage.hpp"
 
 #include <cstdlib>
 #include <limits>
+#include <regex>
 
 namespace kestrel {
 
@@ -103,7 +107,7 @@ void KrG::staticInit() {
     plugins = make<PluginFrontEnd>();
     sound = make<SoundFrontEnd>();
     signals = make<SignalFrontEnd>();
-    _scaleMode = nullptr;
+    _scaleMode = make<RatioScaleMode>();
 }
 
 namespace {
@@ -130,10 +134,16 @@ void keepCapAboveStep(KrGame& theGame) {
 
 } // namespace
 
-void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double) {
+void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoom) {
     game = Game;
     width = absInt(Width);
     height = absInt(Height);
+    KrCamera::defaultZoom = Zoom;
+    // Without a window (a game built in a test) there is nothing to measure yet; the first
+    // resize lays the game out.
+    if (kit::Stage* stage = get_stage()) {
+        _scaleMode->onMeasure(stage->stageWidth(), stage->stageHeight());
+    }
     keys = inputs->add(make<KrKeyboard>());
     set_mouse(inputs->add(make<KrMouse>(game->_inputContainer)));
     touches = inputs->add(make<KrTouchManager>());
@@ -201,6 +211,24 @@ std::int32_t KrG::set_drawFramerate(std::int32_t Framerate) {
     theGame._maxAccumulation = 2000 / drawFramerate - 1;
     keepCapAboveStep(theGame);
     return Framerate;
+}
+
+std::shared_ptr<BaseScaleMode> KrG::set_scaleMode(const std::shared_ptr<BaseScaleMode>& ScaleMode) {
+    _scaleMode = ScaleMode;
+    requireGame("scaleMode").onResize();
+    return ScaleMode;
+}
+
+void KrG::resizeGame(std::int32_t Width, std::int32_t Height) {
+    if (_scaleMode) {
+        _scaleMode->onMeasure(Width, Height);
+    }
+}
+
+void KrG::openURL(const std::string& URL, const std::string&) {
+    // A desktop browser has no named windows to aim at, so the target is not passed on.
+    static const std::regex scheme("^https?://");
+    kit::Lib::getURL(std::regex_search(URL, scheme) ? URL : "http://" + URL);
 }
 
 bool KrG::set_fullscreen(bool Value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -128,6 +129,12 @@ public:
     /// Sets the draw rate and the accumulator cap; raises a kit::Error for a rate of 0.
     static std::int32_t set_drawFramerate(std::int32_t Framerate);
     static bool set_fullscreen(bool Value);
+    /// Installs a scale mode and lays the game out again through it.
+    static std::shared_ptr<BaseScaleMode> set_scaleMode(const std::shared_ptr<BaseScaleMode>& ScaleMode);
+    /// Lays the game out for a window of this size through the scale mode.
+    static void resizeGame(std::int32_t Width, std::int32_t Height);
+    /// Opens a web address in the user's browser; "http://" goes in front of one without a scheme.
+    static void openURL(const std::string& URL, const std::string& Target = "_blank");
     static std::shared_ptr<KrMouse> set_mouse(const std::shared_ptr<KrMouse>& NewMouse);
 };
 

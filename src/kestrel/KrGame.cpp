@@ -11,6 +11,7 @@
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
+#include "kestrel/system/layer/TileSheetExt.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrNumber.hpp"
@@ -169,7 +170,8 @@ void KrGame::onResize() {
     resizeGame(width, height);
 }
 
-void KrGame::resizeGame(std::int32_t, std::int32_t) {
+void KrGame::resizeGame(std::int32_t Width, std::int32_t Height) {
+    KrG::resizeGame(Width, Height);
     if (_focusLostScreen) {
         _focusLostScreen->draw();
     }
@@ -316,6 +318,7 @@ void KrGame::draw() {
         return;
     }
     KrG::signals->preDraw->dispatch();
+    TileSheetExt::_DRAWCALLS = 0;
     KrG::cameras->lock();
     const auto& plugins = KrG::plugins->list;
     for (std::size_t i = 0; i < plugins.size(); ++i) {

@@ -14,6 +14,10 @@ SoundFrontEnd::SoundFrontEnd() {
     muteKeys = {"ZERO", "NUMPADZERO"};
 }
 
+void SoundFrontEnd::playMusic(const std::string&, double, bool) {}
+
+void SoundFrontEnd::pause() {}
+
 void SoundFrontEnd::destroy(bool ForceDestroy) {
     if (music && (ForceDestroy || !music->persist)) {
         music->destroy();

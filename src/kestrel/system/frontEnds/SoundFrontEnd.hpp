@@ -30,6 +30,10 @@ public:
     /// 0 to 1. Read here; write through `set_volume`.
     double volume = 1.0;
 
+    /// Starts the music track. Silent until the platform layer plays audio.
+    virtual void playMusic(const std::string& Music, double Volume = 1, bool Looped = true);
+    /// Pauses the music and every sound. Nothing plays until the platform layer plays audio.
+    virtual void pause();
     /// Destroys the music and the sounds, except those marked persistent unless `ForceDestroy`.
     virtual void destroy(bool ForceDestroy = false);
     /// Once per update step: the music, then the other sounds.
