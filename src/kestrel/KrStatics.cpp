@@ -9,10 +9,13 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrSubState.hpp"
+#include "kestrel/effects/KrFlicker.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/group/KrTypedSpriteGroup.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/plugin/TimerManager.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrBGSprite.hpp"
@@ -20,11 +23,14 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
+#include "kestrel/util/KrSpriteUtil.hpp"
+#include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 
@@ -52,6 +58,11 @@ void registerClasses() {
     KrSubState::registerReflection(registerClass<KrSubState>());
     KrCamera::registerReflection(registerClass<KrCamera>());
     registerClass<KrPlugin>();
+    registerClass<TimerManager>();
+    registerClass<TweenManager>();
+    registerClass<KrTimer>();
+    registerClass<KrTween>();
+    registerClass<ColorTween>();
     registerClass<KrSound>();
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
@@ -64,6 +75,7 @@ void runStaticInitialisers() {
     KrRect::staticInit();
     KrObject::staticInit();
     LabelValuePair::staticInit();
+    KrFlicker::staticInit();
     KrRandom::staticInit();
     LogStyle::staticInit();
     // Before KrG: its camera front end installs the default camera list.
@@ -72,6 +84,7 @@ void runStaticInitialisers() {
     BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
+    KrSpriteUtil::staticInit();
 }
 
 } // namespace

@@ -1,8 +1,20 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 
+#include "kestrel/KrMake.hpp"
+#include "kestrel/plugin/TimerManager.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
+#include "kestrel/tweens/KrTween.hpp"
+#include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
+
+void PluginFrontEnd::construct() {
+    KrTimer::manager = make<TimerManager>();
+    add(KrTimer::manager);
+    KrTween::manager = make<TweenManager>();
+    add(KrTween::manager);
+}
 
 std::shared_ptr<KrPlugin> PluginFrontEnd::get(const kit::Class& ClassType) {
     for (const std::shared_ptr<KrPlugin>& plugin : list) {

@@ -20,6 +20,10 @@ class PluginFrontEnd {
 public:
     PluginFrontEnd() = default;
     virtual ~PluginFrontEnd() = default;
+    /// Creates the timer and tween managers, installs them as `KrTimer::manager` and
+    /// `KrTween::manager` and adds them in that order, so every step advances timers before
+    /// tweens.
+    void construct();
 
     std::vector<std::shared_ptr<KrPlugin>> list;
 

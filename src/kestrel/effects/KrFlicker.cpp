@@ -1,0 +1,128 @@
+#include "kestrel/effects/KrFlicker.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/util/KrNumber.hpp"
+#include "kestrel/util/KrPool.hpp"
+#include "kestrel/util/KrTimer.hpp"
+
+#include <utility>
+
+namespace kestrel {
+
+std::unique_ptr<KrPool<KrFlicker>> KrFlicker::_pool;
+std::unordered_map<const KrObject*, KrFlicker*> KrFlicker::_boundObjects;
+
+void KrFlicker::staticInit() {
+    if (_pool) {
+        _pool->clear();
+    } else {
+        _pool = std::make_unique<KrPool<KrFlicker>>();
+    }
+    _boundObjects.clear();
+}
+
+void KrFlicker::flicker(const std::shared_ptr<KrObject>& Object, double Duration, double Interval,
+                        bool EndVisibility, bool ForceRestart, Callback CompletionCallback,
+                        Callback ProgressCallback) {
+    // Nothing to blink.
+    if (!Object || !_pool) {
+        return;
+    }
+    auto bound = _boundObjects.find(Object.get());
+    if (bound != _boundObjects.end()) {
+        if (!ForceRestart) {
+            return;
+        }
+        bound->second->stop();
+    }
+    if (Interval <= 0) {
+        Interval = KrG::elapsed;
+    }
+    KrFlicker* effect = _pool->get();
+    effect->start(Object, Duration, Interval, EndVisibility, std::move(CompletionCallback),
+                  std::move(ProgressCallback));
+    _boundObjects[Object.get()] = effect;
+}
+
+bool KrFlicker::isFlickering(const std::shared_ptr<KrObject>& Object) {
+    return _boundObjects.find(Object.get()) != _boundObjects.end();
+}
+
+void KrFlicker::stopFlickering(const std::shared_ptr<KrObject>& Object) {
+    auto bound = _boundObjects.find(Object.get());
+    if (bound != _boundObjects.end()) {
+        bound->second->stop();
+    }
+}
+
+void KrFlicker::destroy() {
+    object = nullptr;
+    timer = nullptr;
+    completionCallback = nullptr;
+    progressCallback = nullptr;
+}
+
+void KrFlicker::start(const std::shared_ptr<KrObject>& Object, double Duration, double Interval,
+                      bool EndVisibility, Callback CompletionCallback, Callback ProgressCallback) {
+    object = Object;
+    duration = Duration;
+    interval = Interval;
+    endVisibility = EndVisibility;
+    completionCallback = std::move(CompletionCallback);
+    progressCallback = std::move(ProgressCallback);
+    // The pool owns every flicker for the program's life, so the timer may keep `this`.
+    timer = make<KrTimer>(
+        interval, [this](KrTimer* Timer) { flickerProgress(Timer); }, KrNumber::toInt(duration / interval));
+}
+
+void KrFlicker::stop() {
+    if (timer) {
+        timer->cancel();
+    }
+    if (object) {
+        object->set_visible(true);
+    }
+    release();
+}
+
+void KrFlicker::release() {
+    auto bound = _boundObjects.find(object.get());
+    if (bound != _boundObjects.end() && bound->second == this) {
+        _boundObjects.erase(bound);
+    }
+    if (_pool) {
+        _pool->put(this);
+    }
+}
+
+void KrFlicker::flickerProgress(KrTimer* Timer) {
+    // A callback may stop this flicker (which may then be taken from the pool again at once);
+    // from then on the timer that called is no longer ours and nothing of this run may go on.
+    auto stillRunning = [this, Timer] { return timer.get() == Timer; };
+    if (!stillRunning()) {
+        return;
+    }
+    object->set_visible(!object->visible);
+    if (progressCallback) {
+        Callback callback = progressCallback;
+        callback(this);
+        if (!stillRunning()) {
+            return;
+        }
+    }
+    if (Timer->loops > 0 && Timer->loops == Timer->_loopsCounter) {
+        object->set_visible(endVisibility);
+        if (completionCallback) {
+            Callback callback = completionCallback;
+            callback(this);
+            if (!stillRunning()) {
+                return;
+            }
+        }
+        release();
+    }
+}
+
+} // namespace kestrel

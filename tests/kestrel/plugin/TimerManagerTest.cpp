@@ -1,0 +1,126 @@
+#include "kestrel/plugin/TimerManager.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/util/KrTimer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kestrel::KrG;
+using kestrel::KrTimer;
+using kestrel::make;
+
+namespace {
+
+class TimerManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kestrel::KrStatics::reset();
+        KrG::elapsed = 0.016;
+    }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+
+    static kestrel::TimerManager& manager() { return *KrTimer::manager; }
+};
+
+TEST_F(TimerManagerTest, ThePluginListAdvancesTimersBeforeTweensAndDrawsNeither) {
+    const auto& list = KrG::plugins->list;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], KrTimer::manager);
+    EXPECT_EQ(list[1], kestrel::KrTween::manager);
+    EXPECT_FALSE(list[0]->visible);
+    EXPECT_FALSE(list[1]->visible);
+    EXPECT_TRUE(list[0]->active);
+}
+
+// The pass must update every timer that is running at its turn exactly once, even though a
+// removal moves the last timer into the freed slot.
+TEST_F(TimerManagerTest, RemovalsDuringThePassNeitherSkipNorRepeatTimers) {
+    std::vector<std::string> order;
+    std::shared_ptr<KrTimer> later;
+    auto a = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("a"); }, 1); // finishes: leaves
+    auto b = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("b"); }, 0);
+    auto c = make<KrTimer>(
+        0.016,
+        [&](KrTimer*) {
+            order.push_back("c");
+            later->cancel();
+        },
+        0);
+    later = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("later"); }, 0);
+    auto e = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("e"); }, 0);
+    manager().update();
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "e"}))
+        << "a leaving moves e forward; c cancelling a later timer keeps it from running";
+    EXPECT_EQ(manager()._timers.size(), 3u);
+}
+
+TEST_F(TimerManagerTest, ATimerStartedByACallbackRunsInTheSamePass) {
+    int spawnedRuns = 0;
+    std::shared_ptr<KrTimer> spawned;
+    auto parent = make<KrTimer>(0.016, [&](KrTimer*) {
+        spawned = make<KrTimer>(
+            0.016, [&](KrTimer*) { ++spawnedRuns; }, 1);
+    });
+    manager().update();
+    ASSERT_TRUE(spawned);
+    EXPECT_EQ(spawnedRuns, 1);
+    EXPECT_TRUE(spawned->finished);
+}
+
+TEST_F(TimerManagerTest, AStateSwitchDropsRunningTimersUntilTheyAreStartedAgain) {
+    int fired = 0;
+    auto timer = make<KrTimer>(
+        0.032, [&](KrTimer*) { ++fired; }, 1);
+    manager().update();
+    KrG::plugins->onStateSwitch();
+    EXPECT_TRUE(manager()._timers.empty());
+    EXPECT_FALSE(timer->_inManager);
+    for (int i = 0; i < 5; ++i) {
+        manager().update();
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(timer->finished) << "dropped, not finished";
+    EXPECT_TRUE(timer->active);
+
+    timer->start(
+        0.032, [&](KrTimer*) { ++fired; }, 1);
+    manager().update();
+    manager().update();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TimerManagerTest, ATimerOfZeroTimeStaysRegisteredAndNeverFires) {
+    int fired = 0;
+    auto timer = make<KrTimer>(0.0, [&](KrTimer*) { ++fired; });
+    for (int i = 0; i < 5; ++i) {
+        manager().update();
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(manager()._timers.size(), 1u);
+}
+
+TEST_F(TimerManagerTest, DestroyUnregistersEveryTimer) {
+    auto timer = make<KrTimer>(1.0, nullptr);
+    auto own = make<kestrel::TimerManager>();
+    KrTimer::manager = own;
+    auto mine = make<KrTimer>(1.0, nullptr);
+    own->destroy();
+    EXPECT_FALSE(mine->_inManager);
+    EXPECT_TRUE(own->_timers.empty());
+    EXPECT_FALSE(own->exists);
+    EXPECT_TRUE(timer->_inManager) << "another manager's timer";
+}
+
+} // namespace
