@@ -135,8 +135,6 @@ TEST_F(BootTest, AsksForTheWindowAndStartsTheGameWithItsFirstState) {
 // Resizing the window keeps the game's proportions: the picture is scaled and centred.
 TEST_F(BootTest, AResizedWindowKeepsTheGameProportions) {
     ApplicationMain::main();
-    if (!kestrel::KrG::_scaleMode)
-        GTEST_SKIP() << "the engine has no scale mode in use yet";
     kit::InputEvent resize;
     resize.kind = kit::InputEvent::Kind::Resize;
     resize.x = 1280;
