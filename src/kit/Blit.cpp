@@ -1,5 +1,6 @@
 #include "kit/Blit.hpp"
 
+#include "kit/BlitAvx2.hpp"
 #include "kit/ColorTransform.hpp"
 
 #include <algorithm>
@@ -186,49 +187,60 @@ void Blit::overSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i div255Avx2(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
-
-__attribute__((target("avx2"))) inline __m256i lerpHalfAvx2(__m256i s16, __m256i d16) {
-    __m256i a = _mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
-    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(d16, ia));
-    return div255Avx2(sum);
-}
-
-__attribute__((target("avx2"))) void overSpanAvx2Impl(std::uint32_t* dst, const std::uint32_t* src,
-                                                      std::size_t n) {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(ALPHA_MASK));
-    const __m256i zero = _mm256_setzero_si256();
+KIT_AVX2 void overSpanAvx2Impl(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i sAlpha = _mm256_and_si256(s, alphaMask);
-        unsigned transparent = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sAlpha, zero)));
-        if (transparent == 0xFFFFFFFFu) {
-            continue;
-        }
-        unsigned opaque = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sAlpha, alphaMask)));
-        if (opaque == 0xFFFFFFFFu) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-        }
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        unsigned dstOpaque = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)));
-        if (dstOpaque != 0xFFFFFFFFu) {
-            Blit::overSpanScalar(dst + i, src + i, 8);
-            continue;
-        }
-        __m256i lo = lerpHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        __m256i hi = lerpHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaMask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        avx2::over8(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
     }
-    Blit::overSpanSse2(dst + i, src + i, n - i);
+    if (i < n) {
+        avx2::overTail(dst + i,
+                       _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), avx2::tailLanes(n - i)),
+                       n - i);
+    }
+    // Leaving the upper halves dirty would make every later SSE instruction of the caller pay.
+    _mm256_zeroupper();
+}
+
+KIT_AVX2 void modulatedOverAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
+                                const Blit::Modulation& mod) {
+    const avx2::ModulationLanes lanes(mod);
+    const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.mul));
+    const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.add));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        avx2::over8(dst + i,
+                    avx2::modulate(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), mul, add));
+    }
+    if (i < n) {
+        // Lanes past the span may gain alpha from the offset; overTail never stores them.
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), avx2::tailLanes(n - i));
+        avx2::overTail(dst + i, avx2::modulate(s, mul, add), n - i);
+    }
+    _mm256_zeroupper();
+}
+
+KIT_AVX2 void overKernelAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
+                             const Blit::Modulation&) {
+    overSpanAvx2Impl(dst, src, n);
+}
+
+void overKernelSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
+    Blit::overSpanSse2(dst, src, n);
+}
+
+template <BlendMode Mode>
+void modeKernel(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
+    for (std::size_t i = 0; i < n; ++i) {
+        dst[i] = Blit::blend(dst[i], src[i], Mode);
+    }
+}
+
+template <BlendMode Mode>
+void modulatedKernel(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
+                     const Blit::Modulation& mod) {
+    for (std::size_t i = 0; i < n; ++i) {
+        dst[i] = Blit::blend(dst[i], mod.apply(src[i]), Mode);
+    }
 }
 
 using SpanFn = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
@@ -257,22 +269,28 @@ void Blit::overSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n)
     chosen(dst, src, n);
 }
 
+Blit::SpanFunction Blit::spanFunction(BlendMode mode, const Modulation& mod) {
+    static const bool wide = hasAvx2();
+    switch (effective(mode)) {
+    case BlendMode::ADD:
+        return mod.identity ? &modeKernel<BlendMode::ADD> : &modulatedKernel<BlendMode::ADD>;
+    case BlendMode::MULTIPLY:
+        return mod.identity ? &modeKernel<BlendMode::MULTIPLY> : &modulatedKernel<BlendMode::MULTIPLY>;
+    case BlendMode::SCREEN:
+        return mod.identity ? &modeKernel<BlendMode::SCREEN> : &modulatedKernel<BlendMode::SCREEN>;
+    default:
+        break;
+    }
+    if (mod.identity) {
+        return wide ? &overKernelAvx2 : &overKernelSse2;
+    }
+    return wide && avx2::ModulationLanes::fits(mod) ? &modulatedOverAvx2
+                                                    : &modulatedKernel<BlendMode::NORMAL>;
+}
+
 void Blit::blendSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, BlendMode mode,
                      const Modulation& mod) {
-    mode = effective(mode);
-    if (mod.identity) {
-        if (mode == BlendMode::NORMAL) {
-            overSpan(dst, src, n);
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            dst[i] = blend(dst[i], src[i], mode);
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        dst[i] = blend(dst[i], mod.apply(src[i]), mode);
-    }
+    spanFunction(mode, mod)(dst, src, n, mod);
 }
 
 void Blit::blendSolid(std::uint32_t* dst, std::size_t n, std::uint32_t colour, BlendMode mode) {

@@ -52,6 +52,13 @@ public:
     /// A span drawn with modulation and blend mode; falls through to overSpan when it can.
     static void blendSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, BlendMode mode,
                           const Modulation& mod);
+
+    /// A span kernel whose blend mode is fixed; it reads the modulation it is given.
+    using SpanFunction = void (*)(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
+                                  const Modulation& mod);
+    /// The kernel blendSpan runs for this mode and modulation. A draw made of many short rows
+    /// chooses once instead of once per row.
+    static SpanFunction spanFunction(BlendMode mode, const Modulation& mod);
     /// One colour drawn over a span with the blend mode.
     static void blendSolid(std::uint32_t* dst, std::size_t n, std::uint32_t colour, BlendMode mode);
 };

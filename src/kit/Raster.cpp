@@ -1,6 +1,7 @@
 #include "kit/Raster.hpp"
 
 #include "kit/BitmapData.hpp"
+#include "kit/BlitAvx2.hpp"
 #include "kit/Rectangle.hpp"
 
 #include <algorithm>
@@ -63,6 +64,12 @@ struct Source {
     }
 };
 
+// Largest source position, in texels, that a walk may meet, and largest texel step per pixel:
+// together they keep every sum and product of the 32.32 walk inside 64 bits. A draw that needs
+// more squeezes its image below a millionth of a pixel in some direction.
+constexpr double POSITION_LIMIT = 1073741824.0; // 2^30
+constexpr double STEP_LIMIT = 1048576.0;        // 2^20
+
 // Bilinear sample at fixed-point texel coordinates, on premultiplied values.
 std::uint32_t sampleBilinear(const Source& s, std::int64_t ufp, std::int64_t vfp) {
     std::int64_t fu = ufp - (std::int64_t(1) << 31);
@@ -78,6 +85,13 @@ std::uint32_t sampleBilinear(const Source& s, std::int64_t ufp, std::int64_t vfp
     x1 = std::clamp(x1, s.rect.x0, s.rect.x1 - 1);
     y0 = std::clamp(y0, s.rect.y0, s.rect.y1 - 1);
     y1 = std::clamp(y1, s.rect.y0, s.rect.y1 - 1);
+    if (wx == 0 && wy == 0) {
+        // On a texel's centre the sample is that texel (a transparent one has no colour): the trip
+        // through premultiplied values would only lose precision, and mirrors and quarter turns
+        // stay exact permutations.
+        std::uint32_t t = s.texel(x0, y0);
+        return t >> 24 == 0 ? 0 : t;
+    }
     std::uint32_t p[4] = {premultiply(s.texel(x0, y0)), premultiply(s.texel(x1, y0)),
                           premultiply(s.texel(x0, y1)), premultiply(s.texel(x1, y1))};
     std::uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
@@ -91,6 +105,500 @@ std::uint32_t sampleBilinear(const Source& s, std::int64_t ufp, std::int64_t vfp
         v = (v + 32768) >> 16;
     }
     return unpremultiply(acc[0], acc[1], acc[2], acc[3]);
+}
+
+// A transformed draw in 32.32 fixed point: the centre of pixel x of a row samples the source at
+// (uRow + du x, vRow + dv x), and from one row to the next uRow and vRow advance by duRow and
+// dvRow. A pixel is drawn when that position lies in [u0, u1) x [v0, v1).
+struct Walk {
+    Raster::IntRect box; // the pixels that may be drawn
+    std::int64_t du = 0;
+    std::int64_t dv = 0;
+    std::int64_t duRow = 0;
+    std::int64_t dvRow = 0;
+    std::int64_t uRow = 0; // of row box.y0
+    std::int64_t vRow = 0;
+    std::int64_t u0 = 0;
+    std::int64_t u1 = 0;
+    std::int64_t v0 = 0;
+    std::int64_t v1 = 0;
+
+    bool inside(std::int64_t u, std::int64_t v) const { return u >= u0 && u < u1 && v >= v0 && v < v1; }
+};
+
+enum class Plan { Nothing, Translate, Walk };
+
+struct Setup {
+    // Translate: texel (x - ox, y - oy) lands on pixel (x, y) for the pixels of `area`.
+    Raster::IntRect area;
+    int ox = 0;
+    int oy = 0;
+    Walk walk;
+};
+
+Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapData& src,
+          const Raster::IntRect& srcRect, const Matrix& matrix, bool smooth, Setup& out) {
+    using IntRect = Raster::IntRect;
+    IntRect clip = clipIn.intersect(IntRect{0, 0, target.width(), target.height()});
+    if (clip.empty() || srcRect.empty()) {
+        return Plan::Nothing;
+    }
+    Matrix m = Raster::snapped(matrix);
+    double det = m.determinant();
+    if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) {
+        return Plan::Nothing;
+    }
+
+    // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
+    // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
+        (!smooth || (m.tx == std::round(m.tx) && m.ty == std::round(m.ty)))) {
+        out.ox = -static_cast<int>(std::floor(0.5 - m.tx));
+        out.oy = -static_cast<int>(std::floor(0.5 - m.ty));
+        IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
+        out.area = IntRect{visible.x0 + out.ox, visible.y0 + out.oy, visible.x1 + out.ox, visible.y1 + out.oy}
+                       .intersect(clip);
+        return out.area.empty() ? Plan::Nothing : Plan::Translate;
+    }
+
+    // Bounding box of the transformed source rectangle.
+    double xs[4] = {double(srcRect.x0), double(srcRect.x1), double(srcRect.x0), double(srcRect.x1)};
+    double ys[4] = {double(srcRect.y0), double(srcRect.y0), double(srcRect.y1), double(srcRect.y1)};
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (int i = 0; i < 4; ++i) {
+        double px = m.a * xs[i] + m.c * ys[i] + m.tx;
+        double py = m.b * xs[i] + m.d * ys[i] + m.ty;
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    Walk& w = out.walk;
+    w.box = IntRect{clampToInt(std::floor(minX)), clampToInt(std::floor(minY)), clampToInt(std::ceil(maxX)),
+                    clampToInt(std::ceil(maxY))}
+                .intersect(clip);
+    if (w.box.empty()) {
+        return Plan::Nothing;
+    }
+
+    Matrix inv = m;
+    inv.invert();
+    for (double step : {inv.a, inv.b, inv.c, inv.d}) {
+        if (!(std::abs(step) <= STEP_LIMIT)) {
+            return Plan::Nothing;
+        }
+    }
+    // The walk starts at x = 0 of each row, so its positions span [0, box.x1) across.
+    for (double x : {0.5, w.box.x1 - 0.5}) {
+        for (double y : {w.box.y0 + 0.5, w.box.y1 - 0.5}) {
+            if (!(std::abs(inv.a * x + inv.c * y + inv.tx) <= POSITION_LIMIT &&
+                  std::abs(inv.b * x + inv.d * y + inv.ty) <= POSITION_LIMIT)) {
+                return Plan::Nothing;
+            }
+        }
+    }
+    // Without smoothing a texel outside the bitmap is simply not drawn, so the rectangle can be
+    // narrowed to the bitmap and sampling needs no bounds tests.
+    IntRect sampled = smooth ? srcRect : srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
+    if (sampled.empty()) {
+        return Plan::Nothing;
+    }
+    w.u0 = std::int64_t(sampled.x0) << 32;
+    w.u1 = std::int64_t(sampled.x1) << 32;
+    w.v0 = std::int64_t(sampled.y0) << 32;
+    w.v1 = std::int64_t(sampled.y1) << 32;
+    w.du = std::llround(inv.a * FIXED_ONE);
+    w.dv = std::llround(inv.b * FIXED_ONE);
+    // Row starts advance in fixed point too, so a row costs no rounding.
+    w.duRow = std::llround(inv.c * FIXED_ONE);
+    w.dvRow = std::llround(inv.d * FIXED_ONE);
+    const double firstY = w.box.y0 + 0.5;
+    w.uRow = std::llround((inv.c * firstY + inv.tx + inv.a * 0.5) * FIXED_ONE);
+    w.vRow = std::llround((inv.d * firstY + inv.ty + inv.b * 0.5) * FIXED_ONE);
+    return Plan::Walk;
+}
+
+void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, Blit::SpanFunction blend,
+                    const Blit::Modulation& mod) {
+    const Raster::IntRect& area = s.area;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
+        blend(target.pixels() + std::size_t(y) * target.width() + area.x0, texels,
+              std::size_t(area.x1 - area.x0), mod);
+    }
+}
+
+// Where each row of a walk is drawn, found without testing pixel by pixel. Along a row each
+// coordinate of the sampled position is linear in x, so the pixels drawn are one run, bounded on
+// each axis by the first x at which the coordinate reaches one edge of the sampled rectangle and
+// the first x at which it reaches the other. Those x are followed from row to row in integers,
+// the way a line is stepped, so that every run holds exactly the pixels the per-pixel test accepts.
+class RowSpans {
+public:
+    explicit RowSpans(const Walk& w)
+        : _box(w.box), _u(w.uRow, w.du, w.duRow, w.u0, w.u1), _v(w.vRow, w.dv, w.dvRow, w.v0, w.v1) {}
+
+    /// The run [xs, xe) of the current row, then moves on to the next row; false when the run
+    /// is empty.
+    bool next(int& xs, int& xe) {
+        std::int64_t lo = _box.x0;
+        std::int64_t hi = _box.x1;
+        const bool inU = _u.limit(lo, hi);
+        const bool inV = _v.limit(lo, hi);
+        if (!inU || !inV || lo >= hi) {
+            return false;
+        }
+        xs = static_cast<int>(lo);
+        xe = static_cast<int>(hi);
+        return true;
+    }
+
+private:
+    // The first x at which start + step x >= bound, for a step > 0 and a start that moves by
+    // rowStep from one row to the next: x = ceil((bound - start) / step), kept with the slack
+    // x step - (bound - start), which stays in [0, step).
+    struct Edge {
+        std::int64_t x = 0;
+        std::int64_t slack = 0;
+        std::int64_t step = 1;
+        std::int64_t rowQuotient = 0;  // floor(rowStep / step)
+        std::int64_t rowRemainder = 0; // rowStep - rowQuotient step, in [0, step)
+
+        Edge() = default;
+        Edge(std::int64_t start, std::int64_t bound, std::int64_t stepIn, std::int64_t rowStep)
+            : step(stepIn) {
+            std::int64_t gap = bound - start;
+            x = gap / step;
+            if (x * step < gap) {
+                ++x;
+            }
+            slack = x * step - gap;
+            rowQuotient = rowStep / step;
+            if (rowQuotient * step > rowStep) {
+                --rowQuotient;
+            }
+            rowRemainder = rowStep - rowQuotient * step;
+        }
+
+        void advance() {
+            // The gap shrinks by rowStep = rowQuotient step + rowRemainder.
+            x -= rowQuotient;
+            slack += rowRemainder;
+            const bool over = slack >= step;
+            slack -= over ? step : 0;
+            x -= over ? 1 : 0;
+        }
+    };
+
+    // One coordinate, negated when it decreases along the row so that it always increases; then
+    // it lies in [from, to) exactly from from.x up to, not including, to.x. A coordinate that does
+    // not change along the row admits the whole row or none of it.
+    struct Axis {
+        Axis(std::int64_t start, std::int64_t step, std::int64_t rowStep, std::int64_t lo, std::int64_t hi)
+            : flat(step == 0), position(start), rowStepFlat(rowStep), flatFrom(lo), flatTo(hi) {
+            if (flat) {
+                return;
+            }
+            const bool negated = step < 0;
+            const std::int64_t s = negated ? -start : start;
+            const std::int64_t r = negated ? -rowStep : rowStep;
+            const std::int64_t k = negated ? -step : step;
+            from = Edge(s, negated ? 1 - hi : lo, k, r);
+            to = Edge(s, negated ? 1 - lo : hi, k, r);
+        }
+
+        bool limit(std::int64_t& lo, std::int64_t& hi) {
+            if (flat) {
+                const bool in = position >= flatFrom && position < flatTo;
+                position += rowStepFlat;
+                return in;
+            }
+            lo = std::max(lo, from.x);
+            hi = std::min(hi, to.x);
+            from.advance();
+            to.advance();
+            return true;
+        }
+
+        bool flat;
+        std::int64_t position;
+        std::int64_t rowStepFlat;
+        std::int64_t flatFrom;
+        std::int64_t flatTo;
+        Edge from;
+        Edge to;
+    };
+
+    Raster::IntRect _box;
+    Axis _u;
+    Axis _v;
+};
+
+// Nearest texels along a walk.
+struct NearestTexels {
+    const std::uint32_t* texels;
+    std::int64_t stride;
+    std::int64_t du;
+    std::int64_t dv;
+    // Whole-texel steps (mirrors, quarter turns, whole scales) never change the fraction, so
+    // the walk is index arithmetic.
+    bool wholeSteps;
+    std::int64_t indexStep;
+    // Eight pixels at a time, positions are kept exactly in 64-bit lanes, the even pixels of a
+    // group in one vector and the odd ones in another so that their texel columns (the high
+    // halves) interleave back into pixel order with one blend. These are the lanes' offsets
+    // from the group's first pixel.
+    alignas(32) std::int64_t uEven[4];
+    alignas(32) std::int64_t uOdd[4];
+    alignas(32) std::int64_t vEven[4];
+    alignas(32) std::int64_t vOdd[4];
+
+    NearestTexels(const BitmapData& src, const Walk& w)
+        : texels(src.pixels()), stride(src.width()), du(w.du), dv(w.dv),
+          wholeSteps((w.du & 0xFFFFFFFF) == 0 && (w.dv & 0xFFFFFFFF) == 0),
+          indexStep((w.du >> 32) + (w.dv >> 32) * stride) {
+        for (int i = 0; i < 4; ++i) {
+            uEven[i] = 2 * i * du;
+            uOdd[i] = (2 * i + 1) * du;
+            vEven[i] = 2 * i * dv;
+            vOdd[i] = (2 * i + 1) * dv;
+        }
+    }
+
+    std::int64_t index(std::int64_t u, std::int64_t v) const { return (v >> 32) * stride + (u >> 32); }
+};
+
+// The texels of n consecutive pixels whose first samples (u, v), eight at a time. next() gives
+// the following eight; tail() the last n < 8, with the lanes past them transparent.
+class FractionalCursor {
+public:
+    KIT_AVX2 FractionalCursor(const NearestTexels& t, std::int64_t u, std::int64_t v)
+        : _base(reinterpret_cast<const int*>(t.texels)),
+          _stride(_mm256_set1_epi32(static_cast<int>(t.stride))), _uAdvance(_mm256_set1_epi64x(8 * t.du)),
+          _vAdvance(_mm256_set1_epi64x(8 * t.dv)), _uEven(lanes(u, t.uEven)), _uOdd(lanes(u, t.uOdd)),
+          _vEven(lanes(v, t.vEven)), _vOdd(lanes(v, t.vOdd)) {}
+
+    KIT_AVX2 __m256i next() {
+        __m256i texels = _mm256_i32gather_epi32(_base, indices(), 4);
+        _uEven = _mm256_add_epi64(_uEven, _uAdvance);
+        _uOdd = _mm256_add_epi64(_uOdd, _uAdvance);
+        _vEven = _mm256_add_epi64(_vEven, _vAdvance);
+        _vOdd = _mm256_add_epi64(_vOdd, _vAdvance);
+        return texels;
+    }
+
+    KIT_AVX2 __m256i tail(std::size_t n) const {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), _base, indices(), avx2::tailLanes(n), 4);
+    }
+
+private:
+    KIT_AVX2 static __m256i lanes(std::int64_t start, const std::int64_t* offsets) {
+        return _mm256_add_epi64(_mm256_set1_epi64x(start),
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets)));
+    }
+
+    KIT_AVX2 __m256i indices() const {
+        __m256i column = _mm256_blend_epi32(_mm256_srli_epi64(_uEven, 32), _uOdd, 0xAA);
+        __m256i row = _mm256_blend_epi32(_mm256_srli_epi64(_vEven, 32), _vOdd, 0xAA);
+        return _mm256_add_epi32(_mm256_mullo_epi32(row, _stride), column);
+    }
+
+    const int* _base;
+    __m256i _stride;
+    __m256i _uAdvance;
+    __m256i _vAdvance;
+    __m256i _uEven;
+    __m256i _uOdd;
+    __m256i _vEven;
+    __m256i _vOdd;
+};
+
+// The same for whole-texel steps: the texel index itself advances by a constant, and runs along
+// a source row, straight or mirrored, are plain loads.
+class WholeStepCursor {
+public:
+    KIT_AVX2 WholeStepCursor(const NearestTexels& t, std::int64_t u, std::int64_t v)
+        : _base(reinterpret_cast<const int*>(t.texels)), _first(static_cast<int>(t.index(u, v))),
+          _step(static_cast<int>(t.indexStep)),
+          _at(_mm256_add_epi32(
+              _mm256_set1_epi32(_first),
+              _mm256_mullo_epi32(_mm256_set1_epi32(_step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))),
+          _advance(_mm256_set1_epi32(8 * _step)) {}
+
+    KIT_AVX2 __m256i next() {
+        __m256i texels;
+        if (_step == 1) {
+            texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_base + _first));
+        } else if (_step == -1) {
+            texels = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_base + _first - 7)),
+                _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        } else {
+            texels = _mm256_i32gather_epi32(_base, _at, 4);
+        }
+        _first += 8 * _step;
+        _at = _mm256_add_epi32(_at, _advance);
+        return texels;
+    }
+
+    KIT_AVX2 __m256i tail(std::size_t n) const {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), _base, _at, avx2::tailLanes(n), 4);
+    }
+
+private:
+    const int* _base;
+    int _first;
+    int _step;
+    __m256i _at;
+    __m256i _advance;
+};
+
+// Source-over straight from the sampled texels: no intermediate buffer, eight pixels per step.
+template <class Cursor, bool Modulated>
+KIT_AVX2 void walkOverAvx2(BitmapData& target, const NearestTexels& texels, const Walk& w,
+                           const Blit::Modulation& mod) {
+    RowSpans spans(w);
+    const avx2::ModulationLanes lanes(mod);
+    const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.mul));
+    const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.add));
+    std::uint32_t* dstPixels = target.pixels();
+    const std::size_t dstStride = std::size_t(target.width());
+    std::int64_t uRow = w.uRow;
+    std::int64_t vRow = w.vRow;
+    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.next(xs, xe)) {
+            continue;
+        }
+        Cursor cursor(texels, uRow + w.du * xs, vRow + w.dv * xs);
+        std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
+        const std::size_t n = std::size_t(xe - xs);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m256i s = cursor.next();
+            if constexpr (Modulated) {
+                s = avx2::modulate(s, mul, add);
+            }
+            avx2::over8Blended(dst + i, s);
+        }
+        if (i < n) {
+            __m256i s = cursor.tail(n - i);
+            if constexpr (Modulated) {
+                s = avx2::modulate(s, mul, add);
+            }
+            avx2::overTail(dst + i, s, n - i);
+        }
+    }
+    _mm256_zeroupper();
+}
+
+// Sampling into a buffer, for the blends the walk above does not do.
+template <class Cursor>
+KIT_AVX2 void fetchAvx2(const NearestTexels& texels, std::uint32_t* out, std::int64_t u, std::int64_t v,
+                        std::size_t n) {
+    Cursor cursor(texels, u, v);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), cursor.next());
+    }
+    if (i < n) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), cursor.tail(n - i));
+    }
+    _mm256_zeroupper();
+}
+
+void fetchScalar(const NearestTexels& t, std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) {
+    if (t.wholeSteps) {
+        std::int64_t at = t.index(u, v);
+        for (std::size_t i = 0; i < n; ++i, at += t.indexStep) {
+            out[i] = t.texels[at];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i, u += t.du, v += t.dv) {
+        out[i] = t.texels[t.index(u, v)];
+    }
+}
+
+using FetchFunction = void (*)(const NearestTexels&, std::uint32_t*, std::int64_t, std::int64_t, std::size_t);
+
+void walkNearest(BitmapData& target, const BitmapData& src, const Walk& w, BlendMode mode,
+                 const Blit::Modulation& mod) {
+    static const bool wide = Blit::hasAvx2();
+    const NearestTexels texels(src, w);
+    if (wide && Blit::effective(mode) == BlendMode::NORMAL &&
+        (mod.identity || avx2::ModulationLanes::fits(mod))) {
+        if (texels.wholeSteps) {
+            mod.identity ? walkOverAvx2<WholeStepCursor, false>(target, texels, w, mod)
+                         : walkOverAvx2<WholeStepCursor, true>(target, texels, w, mod);
+        } else {
+            mod.identity ? walkOverAvx2<FractionalCursor, false>(target, texels, w, mod)
+                         : walkOverAvx2<FractionalCursor, true>(target, texels, w, mod);
+        }
+        return;
+    }
+    const FetchFunction fetch = !wide               ? &fetchScalar
+                                : texels.wholeSteps ? &fetchAvx2<WholeStepCursor>
+                                                    : &fetchAvx2<FractionalCursor>;
+    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
+    RowSpans spans(w);
+    std::uint32_t* dstPixels = target.pixels();
+    const std::size_t dstStride = std::size_t(target.width());
+    alignas(32) std::uint32_t buffer[CHUNK];
+    std::int64_t uRow = w.uRow;
+    std::int64_t vRow = w.vRow;
+    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.next(xs, xe)) {
+            continue;
+        }
+        std::int64_t u = uRow + w.du * xs;
+        std::int64_t v = vRow + w.dv * xs;
+        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
+        for (int x = xs; x < xe;) {
+            int n = std::min(CHUNK, xe - x);
+            fetch(texels, buffer, u, v, std::size_t(n));
+            blend(dstRow + x, buffer, std::size_t(n), mod);
+            u += w.du * n;
+            v += w.dv * n;
+            x += n;
+        }
+    }
+}
+
+void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::SpanFunction blend,
+                const Blit::Modulation& mod) {
+    RowSpans spans(w);
+    std::uint32_t* dstPixels = target.pixels();
+    const std::size_t dstStride = std::size_t(target.width());
+    std::uint32_t buffer[CHUNK];
+    std::int64_t uRow = w.uRow;
+    std::int64_t vRow = w.vRow;
+    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.next(xs, xe)) {
+            continue;
+        }
+        std::int64_t u = uRow + w.du * xs;
+        std::int64_t v = vRow + w.dv * xs;
+        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
+        for (int x = xs; x < xe;) {
+            int n = std::min(CHUNK, xe - x);
+            for (int i = 0; i < n; ++i) {
+                buffer[i] = sampleBilinear(source, u, v);
+                u += w.du;
+                v += w.dv;
+            }
+            blend(dstRow + x, buffer, std::size_t(n), mod);
+            x += n;
+        }
+    }
 }
 
 } // namespace
@@ -129,149 +637,56 @@ Matrix Raster::snapped(const Matrix& m) {
     return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, 1e-7), snapValue(m.ty, 1e-7));
 }
 
-void Raster::drawImage(BitmapData& target, const IntRect& clipIn, const BitmapData& src,
-                       const IntRect& srcRect, const Matrix& matrix, BlendMode mode,
-                       const Blit::Modulation& mod, bool smooth) {
-    IntRect clip = clipIn.intersect(IntRect{0, 0, target.width(), target.height()});
-    if (clip.empty() || srcRect.empty()) {
+void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData& src, const IntRect& srcRect,
+                       const Matrix& matrix, BlendMode mode, const Blit::Modulation& mod, bool smooth) {
+    Setup setup;
+    Plan p = plan(target, clip, src, srcRect, matrix, smooth, setup);
+    if (p == Plan::Nothing) {
         return;
     }
-    Matrix m = snapped(matrix);
-    double det = m.determinant();
-    if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) {
+    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
+    if (p == Plan::Translate) {
+        drawTranslated(target, src, setup, blend, mod);
+    } else if (smooth) {
+        walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk, blend, mod);
+    } else {
+        walkNearest(target, src, setup.walk, mode, mod);
+    }
+}
+
+void Raster::drawImageReference(BitmapData& target, const IntRect& clip, const BitmapData& src,
+                                const IntRect& srcRect, const Matrix& matrix, BlendMode mode,
+                                const Blit::Modulation& mod, bool smooth) {
+    Setup setup;
+    Plan p = plan(target, clip, src, srcRect, matrix, smooth, setup);
+    if (p == Plan::Nothing) {
         return;
     }
-    std::uint32_t* dstPixels = target.pixels();
-    const int dstStride = target.width();
-
-    // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
-    // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
-    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
-        (!smooth || (m.tx == std::round(m.tx) && m.ty == std::round(m.ty)))) {
-        int ox = -static_cast<int>(std::floor(0.5 - m.tx));
-        int oy = -static_cast<int>(std::floor(0.5 - m.ty));
-        IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
-        IntRect area =
-            IntRect{visible.x0 + ox, visible.y0 + oy, visible.x1 + ox, visible.y1 + oy}.intersect(clip);
-        for (int y = area.y0; y < area.y1; ++y) {
-            const std::uint32_t* s = src.pixels() + std::size_t(y - oy) * src.width() + (area.x0 - ox);
-            Blit::blendSpan(dstPixels + std::size_t(y) * dstStride + area.x0, s,
-                            std::size_t(area.x1 - area.x0), mode, mod);
-        }
-        return;
-    }
-
-    // Bounding box of the transformed source rectangle.
-    double xs[4] = {double(srcRect.x0), double(srcRect.x1), double(srcRect.x0), double(srcRect.x1)};
-    double ys[4] = {double(srcRect.y0), double(srcRect.y0), double(srcRect.y1), double(srcRect.y1)};
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
-    for (int i = 0; i < 4; ++i) {
-        double px = m.a * xs[i] + m.c * ys[i] + m.tx;
-        double py = m.b * xs[i] + m.d * ys[i] + m.ty;
-        minX = std::min(minX, px);
-        maxX = std::max(maxX, px);
-        minY = std::min(minY, py);
-        maxY = std::max(maxY, py);
-    }
-    IntRect box = IntRect{clampToInt(std::floor(minX)), clampToInt(std::floor(minY)),
-                          clampToInt(std::ceil(maxX)), clampToInt(std::ceil(maxY))}
-                      .intersect(clip);
-    if (box.empty()) {
-        return;
-    }
-
-    Matrix inv = m;
-    inv.invert();
-    // Without smoothing a texel outside the bitmap is simply not drawn, so the rectangle can be
-    // narrowed to the bitmap and the inner loop needs no bounds tests.
-    IntRect sampled = smooth ? srcRect : srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
-    if (sampled.empty()) {
-        return;
-    }
-    Source source{src.pixels(), src.width(), src.height(), srcRect};
-    const std::int64_t du = std::llround(inv.a * FIXED_ONE);
-    const std::int64_t dv = std::llround(inv.b * FIXED_ONE);
-    const std::int64_t u0 = std::int64_t(sampled.x0) << 32;
-    const std::int64_t u1 = std::int64_t(sampled.x1) << 32;
-    const std::int64_t v0 = std::int64_t(sampled.y0) << 32;
-    const std::int64_t v1 = std::int64_t(sampled.y1) << 32;
-    auto inside = [&](std::int64_t u, std::int64_t v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
-    const std::uint32_t* texels = src.pixels();
-    const std::size_t texelStride = std::size_t(src.width());
-    std::uint32_t buffer[CHUNK];
-
-    // Per-row start positions advance in fixed point too, so a row costs no rounding calls.
-    const std::int64_t duRow = std::llround(inv.c * FIXED_ONE);
-    const std::int64_t dvRow = std::llround(inv.d * FIXED_ONE);
-    const double firstY = box.y0 + 0.5;
-    std::int64_t uRow = std::llround((inv.c * firstY + inv.tx + inv.a * 0.5) * FIXED_ONE);
-    std::int64_t vRow = std::llround((inv.d * firstY + inv.ty + inv.b * 0.5) * FIXED_ONE);
-    const double recipA = inv.a != 0 ? 1 / inv.a : 0;
-    const double recipB = inv.b != 0 ? 1 / inv.b : 0;
-
-    for (int y = box.y0; y < box.y1; ++y, uRow += duRow, vRow += dvRow) {
-        double cy = y + 0.5;
-        // Source position of the centre of pixel x: (ua + inv.a x, va + inv.b x).
-        double ua = inv.c * cy + inv.tx + inv.a * 0.5;
-        double va = inv.d * cy + inv.ty + inv.b * 0.5;
-        // The x range whose centres fall inside the sampled rectangle, widened by a pixel and
-        // then trimmed exactly in fixed point below.
-        double lo = box.x0;
-        double hi = box.x1;
-        auto limit = [&](double start, double step, double recip, double from, double to) {
-            if (step == 0) {
-                if (start < from || start >= to) {
-                    hi = lo;
-                }
-                return;
+    const Source source{src.pixels(), src.width(), src.height(), srcRect};
+    if (p == Plan::Translate) {
+        const IntRect& a = setup.area;
+        for (int y = a.y0; y < a.y1; ++y) {
+            std::uint32_t* dstRow = target.pixels() + std::size_t(y) * target.width();
+            for (int x = a.x0; x < a.x1; ++x) {
+                dstRow[x] = Blit::blend(dstRow[x], mod.apply(source.texel(x - setup.ox, y - setup.oy)), mode);
             }
-            double t0 = (from - start) * recip;
-            double t1 = (to - start) * recip;
-            if (t0 > t1) {
-                std::swap(t0, t1);
+        }
+        return;
+    }
+    const Walk& w = setup.walk;
+    std::int64_t uRow = w.uRow;
+    std::int64_t vRow = w.vRow;
+    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+        std::uint32_t* dstRow = target.pixels() + std::size_t(y) * target.width();
+        for (int x = w.box.x0; x < w.box.x1; ++x) {
+            std::int64_t u = uRow + w.du * x;
+            std::int64_t v = vRow + w.dv * x;
+            if (!w.inside(u, v)) {
+                continue;
             }
-            lo = std::max(lo, std::floor(t0) - 1);
-            hi = std::min(hi, std::ceil(t1) + 1);
-        };
-        limit(ua, inv.a, recipA, sampled.x0, sampled.x1);
-        limit(va, inv.b, recipB, sampled.y0, sampled.y1);
-        if (hi <= lo) {
-            continue;
-        }
-        int xStart = static_cast<int>(lo);
-        int xEnd = static_cast<int>(hi);
-        std::int64_t ufp = uRow + du * xStart;
-        std::int64_t vfp = vRow + dv * xStart;
-        // The inside of a convex rectangle along a line is one run: trim both ends to it.
-        while (xStart < xEnd && !inside(ufp, vfp)) {
-            ++xStart;
-            ufp += du;
-            vfp += dv;
-        }
-        while (xEnd > xStart && !inside(ufp + du * (xEnd - 1 - xStart), vfp + dv * (xEnd - 1 - xStart))) {
-            --xEnd;
-        }
-        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
-        for (int x = xStart; x < xEnd;) {
-            int n = std::min(CHUNK, xEnd - x);
-            if (smooth) {
-                for (int i = 0; i < n; ++i) {
-                    buffer[i] = sampleBilinear(source, ufp, vfp);
-                    ufp += du;
-                    vfp += dv;
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    buffer[i] = texels[std::size_t(vfp >> 32) * texelStride + std::size_t(ufp >> 32)];
-                    ufp += du;
-                    vfp += dv;
-                }
-            }
-            Blit::blendSpan(dstRow + x, buffer, std::size_t(n), mode, mod);
-            x += n;
+            std::uint32_t texel =
+                smooth ? sampleBilinear(source, u, v) : source.texel(int(u >> 32), int(v >> 32));
+            dstRow[x] = Blit::blend(dstRow[x], mod.apply(texel), mode);
         }
     }
 }

@@ -37,10 +37,17 @@ public:
     static Matrix snapped(const Matrix& m);
 
     /// Draws `srcRect` of `src` through `m` (source pixels to target pixels) into `target`,
-    /// limited to `clip`.
+    /// limited to `clip`. A matrix that squeezes the image below a millionth of a pixel in some
+    /// direction draws nothing, like a singular one.
     static void drawImage(BitmapData& target, const IntRect& clip, const BitmapData& src,
                           const IntRect& srcRect, const Matrix& m, BlendMode mode,
                           const Blit::Modulation& mod, bool smooth);
+
+    /// drawImage done the obvious way: every pixel of the bounding box tested and sampled on its
+    /// own. Slow; it is the definition drawImage's row spans and texel walks are checked against.
+    static void drawImageReference(BitmapData& target, const IntRect& clip, const BitmapData& src,
+                                   const IntRect& srcRect, const Matrix& m, BlendMode mode,
+                                   const Blit::Modulation& mod, bool smooth);
 
     /// Draws a premultiplied ARGB image (as cairo leaves it) whose top-left pixel lands on
     /// (x, y) of the target.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -73,6 +74,84 @@ TEST(BlitTest, VectorSpansMatchTheScalarReference) {
     auto dispatched = dst;
     Blit::overSpan(dispatched.data(), src.data(), src.size());
     EXPECT_EQ(dispatched, reference);
+}
+
+TEST(BlitTest, VectorSourceOverIsExactForEveryAlphaAndChannelPair) {
+    // Every (alpha, source channel, destination channel) triple, three per pixel (one per colour
+    // channel), over opaque destinations where the vector arithmetic runs.
+    std::vector<std::uint32_t> src;
+    std::vector<std::uint32_t> dst;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t pair = 0; pair < 256 * 256; pair += 3) {
+            std::uint32_t channels[3];
+            std::uint32_t backs[3];
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                std::uint32_t p = std::min(pair + k, 256u * 256u - 1);
+                channels[k] = p >> 8;
+                backs[k] = p & 0xFF;
+            }
+            src.push_back((a << 24) | (channels[0] << 16) | (channels[1] << 8) | channels[2]);
+            dst.push_back(0xFF000000u | (backs[0] << 16) | (backs[1] << 8) | backs[2]);
+        }
+    }
+    auto reference = dst;
+    Blit::overSpanScalar(reference.data(), src.data(), src.size());
+    auto vector = dst;
+    Blit::overSpan(vector.data(), src.data(), src.size());
+    ASSERT_EQ(vector.size(), reference.size());
+    for (std::size_t i = 0; i < vector.size(); ++i) {
+        ASSERT_EQ(vector[i], reference[i]) << std::hex << "source " << src[i] << " over " << dst[i];
+    }
+}
+
+TEST(BlitTest, EveryKernelMatchesTheScalarBlendAtEveryLengthAndOffset) {
+    std::mt19937 rng(77);
+    std::vector<std::uint32_t> src(64);
+    std::vector<std::uint32_t> start(64);
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        std::uint32_t pick = rng() % 4;
+        std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+        src[i] = (alpha << 24) | (rng() & 0xFFFFFF);
+        start[i] = (rng() % 6 == 0 ? (rng() & 0xFF000000) : 0xFF000000) | (rng() & 0xFFFFFF);
+    }
+    struct Look {
+        const char* name;
+        BlendMode mode;
+        Blit::Modulation mod;
+    };
+    const Look looks[] = {
+        {"over", BlendMode::NORMAL, Blit::Modulation()},
+        {"over, other modes drawn as normal", BlendMode::OVERLAY, Blit::Modulation()},
+        {"over at half alpha", BlendMode::NORMAL, Blit::Modulation::fromMultipliers(1, 1, 1, 0.5)},
+        {"over tinted", BlendMode::NORMAL, Blit::Modulation::fromMultipliers(0.2, 1.5, 0.7, 0.9)},
+        {"over with offsets", BlendMode::NORMAL,
+         Blit::Modulation::from(kit::ColorTransform(1, 0.5, 1, 1, 255, -40, 3, 60))},
+        {"over, negative multiplier", BlendMode::NORMAL, Blit::Modulation::fromMultipliers(-1, 1, 1, 1)},
+        {"over, multiplier past the vector range", BlendMode::NORMAL,
+         Blit::Modulation::fromMultipliers(1, 100, 1, 1)},
+        {"add", BlendMode::ADD, Blit::Modulation()},
+        {"add tinted", BlendMode::ADD, Blit::Modulation::fromMultipliers(0.5, 1, 1, 0.8)},
+        {"multiply", BlendMode::MULTIPLY, Blit::Modulation()},
+        {"screen", BlendMode::SCREEN, Blit::Modulation::fromMultipliers(1, 1, 0.25, 1)},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        for (std::size_t offset : {0, 3}) {
+            for (std::size_t n = 0; n <= 40; ++n) {
+                auto expected = start;
+                for (std::size_t i = 0; i < n; ++i) {
+                    expected[offset + i] =
+                        Blit::blend(expected[offset + i], look.mod.apply(src[i]), look.mode);
+                }
+                auto actual = start;
+                Blit::spanFunction(look.mode, look.mod)(actual.data() + offset, src.data(), n, look.mod);
+                ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
+                actual = start;
+                Blit::blendSpan(actual.data() + offset, src.data(), n, look.mode, look.mod);
+                ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
+            }
+        }
+    }
 }
 
 TEST(BlitTest, ModulationMultipliesAndOffsetsWithClamping) {
