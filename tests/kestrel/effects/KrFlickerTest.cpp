@@ -1,0 +1,193 @@
+#include "kestrel/effects/KrFlicker.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrStatics.hpp"
+#include "kestrel/plugin/TimerManager.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/util/KrPool.hpp"
+#include "kestrel/util/KrTimer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kestrel::KrFlicker;
+using kestrel::KrG;
+using kestrel::KrObject;
+using kestrel::KrTimer;
+using kestrel::make;
+
+namespace {
+
+// Counts every change of the visible flag.
+class Blinker : public KrObject {
+    KIT_CLASS(Blinker, KrObject)
+public:
+    int toggles = 0;
+    bool set_visible(bool Value) override {
+        if (Value != visible) {
+            ++toggles;
+        }
+        return KrObject::set_visible(Value);
+    }
+};
+KIT_DEFINE_CLASS(Blinker, "test.Blinker")
+
+class KrFlickerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kestrel::KrStatics::reset();
+        KrG::elapsed = 0.04;
+        object = make<Blinker>();
+    }
+    void TearDown() override { kestrel::KrStatics::reset(); }
+
+    static void steps(int count) {
+        for (int i = 0; i < count; ++i) {
+            KrG::plugins->update();
+        }
+    }
+
+    std::shared_ptr<Blinker> object;
+};
+
+TEST_F(KrFlickerTest, TheDefaultsToggleTwentyFiveTimesAndEndVisible) {
+    int progress = 0;
+    int completed = 0;
+    KrFlicker* completedWith = nullptr;
+    KrFlicker::flicker(
+        object, 1, 0.04, true, true,
+        [&](KrFlicker* f) {
+            ++completed;
+            completedWith = f;
+            EXPECT_EQ(f->object, object) << "still bound while the callback runs";
+        },
+        [&](KrFlicker*) { ++progress; });
+    EXPECT_TRUE(KrFlicker::isFlickering(object));
+    steps(1);
+    EXPECT_FALSE(object->visible) << "the first toggle hides it";
+    steps(23);
+    EXPECT_EQ(progress, 24);
+    EXPECT_EQ(completed, 0);
+    steps(1);
+    EXPECT_EQ(progress, 25);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(object->visible);
+    EXPECT_EQ(object->toggles, 26) << "25 toggles, then back to the end visibility";
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_EQ(KrFlicker::_pool->length(), 1) << "back in its pool";
+    EXPECT_FALSE(completedWith->object) << "and emptied there";
+    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    steps(5);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(KrFlickerTest, EndVisibilityFalseLeavesTheObjectHidden) {
+    KrFlicker::flicker(object, 0.12, 0.04, false);
+    steps(3);
+    EXPECT_FALSE(object->visible);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+}
+
+TEST_F(KrFlickerTest, ARunningFlickerIsKeptOrRestarted) {
+    int firstDone = 0;
+    KrFlicker::flicker(object, 0.2, 0.04, true, true, [&](KrFlicker*) { ++firstDone; });
+    steps(1);
+    KrFlicker::flicker(object, 10, 1, false, false);
+    steps(4);
+    EXPECT_EQ(firstDone, 1) << "without ForceRestart nothing changed, not even the callback";
+
+    int progress = 0;
+    KrFlicker::flicker(object, 0.2, 0.04);
+    steps(1);
+    ASSERT_FALSE(object->visible);
+    KrFlicker::flicker(object, 0.2, 0.04, true, true, nullptr, [&](KrFlicker*) { ++progress; });
+    EXPECT_TRUE(object->visible) << "the stopped flicker leaves it visible";
+    EXPECT_EQ(KrTimer::manager->_timers.size(), 1u) << "the old timer was cancelled";
+    steps(1);
+    EXPECT_EQ(progress, 1) << "the new flicker starts from its first toggle";
+    EXPECT_FALSE(object->visible);
+}
+
+TEST_F(KrFlickerTest, AnIntervalOfZeroTogglesEveryStep) {
+    KrG::elapsed = 0.016;
+    KrFlicker::flicker(object, 0.16, 0);
+    steps(1);
+    EXPECT_FALSE(object->visible);
+    steps(1);
+    EXPECT_TRUE(object->visible);
+    steps(8);
+    EXPECT_EQ(object->toggles, 10) << "ten toggles end where it started: visible";
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+}
+
+TEST_F(KrFlickerTest, ADurationShorterThanTheIntervalBlinksUntilStopped) {
+    int completed = 0;
+    KrFlicker::flicker(object, 0.02, 0.04, false, true, [&](KrFlicker*) { ++completed; });
+    steps(101);
+    EXPECT_EQ(object->toggles, 101);
+    EXPECT_TRUE(KrFlicker::isFlickering(object));
+    KrFlicker::stopFlickering(object);
+    EXPECT_TRUE(object->visible);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+
+    KrFlicker::stopFlickering(object); // not flickering: nothing happens
+    KrFlicker::stopFlickering(nullptr);
+    EXPECT_TRUE(object->visible);
+}
+
+TEST_F(KrFlickerTest, AStateSwitchStrandsTheFlickerUntilItIsStopped) {
+    KrFlicker::flicker(object);
+    steps(1);
+    KrG::plugins->onStateSwitch();
+    steps(50);
+    EXPECT_FALSE(object->visible) << "the timer no longer runs";
+    EXPECT_TRUE(KrFlicker::isFlickering(object));
+    KrFlicker::stopFlickering(object);
+    EXPECT_TRUE(object->visible);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+}
+
+// A completion callback that flickers the same object again gets the flicker just taken from
+// the pool, which is this very one: the finished run must not release the new one.
+TEST_F(KrFlickerTest, FlickeringAgainFromTheCompletionCallbackKeepsTheNewFlicker) {
+    int rounds = 0;
+    KrFlicker::flicker(object, 0.08, 0.04, true, true, [&](KrFlicker*) {
+        if (++rounds == 1) {
+            KrFlicker::flicker(object, 0.08, 0.04);
+        }
+    });
+    steps(2);
+    EXPECT_EQ(rounds, 1);
+    EXPECT_TRUE(KrFlicker::isFlickering(object));
+    ASSERT_EQ(KrTimer::manager->_timers.size(), 1u);
+    EXPECT_FALSE(object->visible) << "the new timer had its first toggle in the same pass";
+    steps(1);
+    EXPECT_TRUE(object->visible);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_EQ(KrFlicker::_pool->length(), 1);
+}
+
+TEST_F(KrFlickerTest, StoppingFromTheProgressCallbackEndsTheRunThere) {
+    int completed = 0;
+    KrFlicker::flicker(
+        object, 0.04, 0.04, false, true, [&](KrFlicker*) { ++completed; },
+        [&](KrFlicker*) { KrFlicker::stopFlickering(object); });
+    steps(1);
+    EXPECT_TRUE(object->visible);
+    EXPECT_EQ(completed, 0) << "stopped before its last loop could complete";
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_EQ(KrFlicker::_pool->length(), 1);
+}
+
+TEST_F(KrFlickerTest, NoObjectNoFlicker) {
+    KrFlicker::flicker(nullptr);
+    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    EXPECT_FALSE(KrFlicker::isFlickering(nullptr));
+}
+
+} // namespace
