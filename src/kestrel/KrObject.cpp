@@ -54,19 +54,13 @@ bool rectanglesOverlap(double ax, double ay, double aw, double ah, double bx, do
     return ax + aw > bx && ax < bx + bw && ay + ah > by && ay < by + bh;
 }
 
-// A fresh point from the pool in place of the one held, which goes back first: taking the
-// points twice must not strand the first ones.
-void takePoint(KrPoint*& field, double X, double Y) {
+} // namespace
+
+void KrObject::renewPoint(KrPoint*& field, double X, double Y) {
+    // Taking the points twice must not strand the first ones.
     field = KrDestroyUtil::put(field);
     field = KrPoint::get(X, Y);
 }
-
-template <class T, class F>
-void numberField(kit::Class& type, const std::string& name, F T::*member) {
-    type.field(name, member);
-}
-
-} // namespace
 
 void KrObject::staticInit() {
     _firstSeparateKrRect = KrRect::get(0, 0, 0, 0);
@@ -111,17 +105,17 @@ void KrObject::registerReflection(kit::Class& type) {
             static_cast<KrObject&>(self).set_pixelPerfectRender(value.asBool());
         });
     type.property("solid", &KrObject::get_solid, &KrObject::set_solid);
-    numberField(type, "mass", &KrObject::mass);
-    numberField(type, "elasticity", &KrObject::elasticity);
-    numberField(type, "angularVelocity", &KrObject::angularVelocity);
-    numberField(type, "angularAcceleration", &KrObject::angularAcceleration);
-    numberField(type, "angularDrag", &KrObject::angularDrag);
-    numberField(type, "maxAngular", &KrObject::maxAngular);
-    numberField(type, "health", &KrObject::health);
-    numberField(type, "touching", &KrObject::touching);
-    numberField(type, "wasTouching", &KrObject::wasTouching);
-    numberField(type, "allowCollisions", &KrObject::allowCollisions);
-    numberField(type, "collisonXDrag", &KrObject::collisonXDrag);
+    type.field("mass", &KrObject::mass);
+    type.field("elasticity", &KrObject::elasticity);
+    type.field("angularVelocity", &KrObject::angularVelocity);
+    type.field("angularAcceleration", &KrObject::angularAcceleration);
+    type.field("angularDrag", &KrObject::angularDrag);
+    type.field("maxAngular", &KrObject::maxAngular);
+    type.field("health", &KrObject::health);
+    type.field("touching", &KrObject::touching);
+    type.field("wasTouching", &KrObject::wasTouching);
+    type.field("allowCollisions", &KrObject::allowCollisions);
+    type.field("collisonXDrag", &KrObject::collisonXDrag);
 }
 
 void KrObject::construct(double X, double Y, double Width, double Height) {
@@ -134,20 +128,20 @@ void KrObject::construct(double X, double Y, double Width, double Height) {
 
 void KrObject::initVars() {
     collisionType = KrCollisionType::OBJECT;
-    takePoint(last, x, y);
-    takePoint(scrollFactor, 1, 1);
-    takePoint(_point, 0, 0);
-    takePoint(velocity, 0, 0);
-    takePoint(acceleration, 0, 0);
-    takePoint(drag, 0, 0);
-    takePoint(maxVelocity, 10000, 10000);
+    renewPoint(last, x, y);
+    renewPoint(scrollFactor, 1, 1);
+    renewPoint(_point, 0, 0);
+    renewPoint(velocity, 0, 0);
+    renewPoint(acceleration, 0, 0);
+    renewPoint(drag, 0, 0);
+    renewPoint(maxVelocity, 10000, 10000);
 }
 
 void KrObject::initMotionVars() {
-    takePoint(velocity, 0, 0);
-    takePoint(acceleration, 0, 0);
-    takePoint(drag, 0, 0);
-    takePoint(maxVelocity, 10000, 10000);
+    renewPoint(velocity, 0, 0);
+    renewPoint(acceleration, 0, 0);
+    renewPoint(drag, 0, 0);
+    renewPoint(maxVelocity, 10000, 10000);
 }
 
 void KrObject::destroy() {
@@ -473,11 +467,7 @@ bool KrObject::set_pixelPerfectRender(bool Value) {
 }
 
 std::string KrObject::toString() const {
-    std::string velocityText = "null";
-    if (velocity != nullptr) {
-        velocityText = KrStringUtil::getDebugString(
-            {LabelValuePair::weak("x", velocity->x), LabelValuePair::weak("y", velocity->y)});
-    }
+    const std::string velocityText = velocity != nullptr ? velocity->toString() : "null";
     return KrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y),
                                          LabelValuePair::weak("w", width), LabelValuePair::weak("h", height),
                                          LabelValuePair::weak("visible", visible),

@@ -143,6 +143,10 @@ public:
 
     /// "(x: 1 | y: 2 | w: 8 | h: 8 | visible: true | velocity: (x: 0 | y: 0))".
     std::string toString() const override;
+
+protected:
+    /// Puts the point held in `field` back to the pool and takes a fresh one at (X, Y).
+    static void renewPoint(KrPoint*& field, double X, double Y);
 };
 
 } // namespace kestrel

@@ -39,8 +39,8 @@ std::uint32_t KrSubState::get_bgColor() const {
 
 std::uint32_t KrSubState::set_bgColor(std::uint32_t Value) {
     // The background's one pixel is its colour.
-    if (auto background = std::dynamic_pointer_cast<KrSprite>(_bgSprite)) {
-        if (std::shared_ptr<kit::BitmapData> pixels = background->get_pixels()) {
+    if (_bgSprite) {
+        if (std::shared_ptr<kit::BitmapData> pixels = _bgSprite->get_pixels()) {
             pixels->setPixel32(0, 0, Value);
         }
     }

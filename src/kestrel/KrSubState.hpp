@@ -8,6 +8,8 @@
 
 namespace kestrel {
 
+class KrBGSprite;
+
 /// A state shown over another one (a pause screen, a dialogue), over a background of its own
 /// colour. It may hold a substate itself.
 ///
@@ -26,7 +28,7 @@ public:
     /// Called when the substate is closed or replaced.
     std::function<void()> closeCallback;
     /// The drawable that covers every camera in `_bgColor`, drawn before the members.
-    std::shared_ptr<KrBasic> _bgSprite;
+    std::shared_ptr<KrBGSprite> _bgSprite;
     std::weak_ptr<KrState> _parentState;
     std::uint32_t _bgColor = 0;
     bool _created = false;

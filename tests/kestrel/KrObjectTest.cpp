@@ -1,9 +1,11 @@
 #include "kestrel/KrObject.hpp"
 
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -305,6 +307,47 @@ TEST_F(KrObjectTest, ScreenPositionWithoutACameraIsTheWorldPosition) {
     EXPECT_TRUE(object->overlaps(other, true));
 }
 
+// A camera 100 x 80 scrolled to (50, 20): an object follows the scroll by its scroll factor.
+TEST_F(KrObjectTest, ScreenTestsFollowTheCameraScrollByTheScrollFactor) {
+    auto camera = make<KrCamera>(0, 0, 100, 80);
+    camera->scroll->set(50, 20);
+    struct Case {
+        double factor, worldX;
+        double screenX, screenY;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {1, 60, 10, 10, true},    {0, 60, 60, 30, true},    {1, 120, 70, 10, true},
+        {0, 120, 120, 30, false}, {0.5, 120, 95, 20, true}, {1, 35, -15, 10, false},
+    };
+    for (const Case& c : cases) {
+        auto object = make<KrObject>(c.worldX, 30.0, 10.0, 10.0);
+        object->scrollFactor->set(c.factor, c.factor);
+        KrPoint* screen = object->getScreenXY(nullptr, camera);
+        EXPECT_EQ(screen->x, c.screenX) << c.factor << " at " << c.worldX;
+        EXPECT_EQ(screen->y, c.screenY) << c.factor << " at " << c.worldX;
+        screen->put();
+        EXPECT_EQ(object->isOnScreen(camera), c.onScreen) << c.factor << " at " << c.worldX;
+    }
+
+    // Fixed on the screen at (10, 10), it meets a world object that the scroll brings there.
+    auto fixed = make<KrObject>(10.0, 10.0, 10.0, 10.0);
+    fixed->scrollFactor->set(0, 0);
+    auto scrolled = make<KrObject>(60.0, 30.0, 10.0, 10.0);
+    EXPECT_FALSE(fixed->overlaps(scrolled));
+    EXPECT_TRUE(fixed->overlaps(scrolled, true, camera));
+    EXPECT_TRUE(scrolled->overlaps(fixed, true, camera));
+    EXPECT_TRUE(fixed->overlapsAt(500, 500, scrolled, true, camera)) << "on screen X and Y are not used";
+
+    // In screen space the point loses the scroll and the object its scroll-factor share of it.
+    auto pinned = make<KrObject>(60.0, 30.0, 10.0, 10.0);
+    pinned->scrollFactor->set(0, 0);
+    EXPECT_TRUE(scrolled->overlapsPoint(KrPoint::weak(65, 35), true, camera));
+    EXPECT_TRUE(pinned->overlapsPoint(KrPoint::weak(65, 35)));
+    EXPECT_FALSE(pinned->overlapsPoint(KrPoint::weak(65, 35), true, camera));
+    EXPECT_TRUE(pinned->overlapsPoint(KrPoint::weak(115, 55), true, camera));
+}
+
 TEST_F(KrObjectTest, WorldBoundsAreTestedStrictly) {
     KrRect* saved = KrG::worldBounds;
     KrRect* bounds = KrRect::get(0, 0, 100, 100);
@@ -374,6 +417,21 @@ TEST_F(KrObjectTest, CameraListIsTheObjectsOwnOnceSet) {
     EXPECT_EQ(object->get_camera(), nullptr) << "an empty own list falls back to the defaults";
     object->set_cameras(nullptr);
     EXPECT_EQ(object->_cameras, nullptr);
+
+    auto main = make<KrCamera>(0, 0, 10, 10);
+    KrG::cameras->reset(main);
+    auto other = make<KrCamera>(0, 0, 10, 10);
+    EXPECT_EQ(object->get_camera(), main) << "the first default camera";
+    EXPECT_EQ(object->get_cameras(), KrCamera::defaultCameras);
+    object->set_cameras(std::make_shared<KrCameraList>());
+    EXPECT_EQ(object->get_camera(), main) << "an empty own list falls back to the first default camera";
+    object->set_cameras(nullptr);
+    EXPECT_EQ(object->set_camera(other), other);
+    EXPECT_EQ(*object->get_cameras(), (KrCameraList{other}));
+    EXPECT_EQ(KrCamera::defaultCameras->front(), main) << "the default list is left alone";
+    object->set_cameras(std::make_shared<KrCameraList>(KrCameraList{main, main}));
+    object->set_camera(other);
+    EXPECT_EQ(*object->get_cameras(), (KrCameraList{other, main})) << "only the first is replaced";
 }
 
 TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {

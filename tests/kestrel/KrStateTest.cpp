@@ -5,7 +5,10 @@
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/interfaces/IKrInput.hpp"
+#include "kestrel/system/KrBGSprite.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
 
 #include <gtest/gtest.h>
@@ -291,6 +294,18 @@ TEST_F(KrStateTest, SubstateKeepsItsOwnBackgroundColour) {
     EXPECT_EQ(sub("A")->get_bgColor(), 0u);
     auto tinted = sub("B", 0x80000000u);
     EXPECT_EQ(tinted->get_bgColor(), 0x80000000u);
+    EXPECT_EQ(tinted->_bgSprite->get_pixels()->getPixel32(0, 0), 0x80000000u) << "alpha included";
+    const std::uint32_t cameras = KrG::cameras->get_bgColor();
     EXPECT_EQ(tinted->set_bgColor(0xFF102030u), 0xFF102030u);
+    EXPECT_EQ(tinted->_bgSprite->get_pixels()->getPixel32(0, 0), 0xFF102030u);
     EXPECT_EQ(kit::getProperty(*tinted, "bgColor").asInt(), static_cast<std::int32_t>(0xFF102030u));
+    EXPECT_EQ(KrG::cameras->get_bgColor(), cameras) << "the cameras keep theirs";
+}
+
+TEST_F(KrStateTest, AStateColoursTheCamerasAndKeepsNoColourOfItsOwn) {
+    KrG::cameras->reset(nullptr);
+    EXPECT_EQ(parent->set_bgColor(0xFF123456u), 0xFF123456u);
+    EXPECT_EQ(KrG::camera->bgColor, 0xFF123456u);
+    KrG::cameras->set_bgColor(0xFF000000u);
+    EXPECT_EQ(parent->get_bgColor(), 0xFF000000u);
 }

@@ -370,7 +370,8 @@ public:
     /// Sets the limit (its absolute value). Shrinking below the current length destroys the
     /// members beyond the limit and cuts the list there.
     virtual std::int32_t set_maxSize(std::int32_t Size) {
-        maxSize = Size < 0 ? -Size : Size;
+        // The most negative size has no positive counterpart; it means the largest limit.
+        maxSize = Size >= 0 ? Size : (Size == INT32_MIN ? INT32_MAX : -Size);
         if (_marker >= maxSize) {
             _marker = 0;
         }

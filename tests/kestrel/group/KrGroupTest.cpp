@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -297,6 +298,8 @@ TEST_F(KrGroupTest, ShrinkingMaxSizeDestroysTheMembersBeyondIt) {
         EXPECT_EQ(all[i]->destroys, i < 2 ? 0 : 1) << i;
     }
     EXPECT_EQ(group->set_maxSize(-4), 4);
+    EXPECT_EQ(group->length, 2);
+    EXPECT_EQ(group->set_maxSize(INT32_MIN), INT32_MAX);
     EXPECT_EQ(group->length, 2);
 }
 
