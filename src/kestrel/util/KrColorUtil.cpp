@@ -346,6 +346,8 @@ std::uint32_t KrColorUtil::interpolateRGB(std::int32_t r1, std::int32_t g1, std:
                 interpolateChannel(b1, b2, steps, currentStep));
 }
 
+// The alpha channel goes back exactly as it was read: passed on as an alpha number, a channel of
+// 1 would come back fully opaque.
 std::uint32_t KrColorUtil::darken(std::uint32_t color, double factor) {
     auto scale = [factor](std::int32_t channel) { return KrNumber::toInt(channel * (1 - factor)) & 0xFF; };
     return pack(getAlpha(color), scale(getRed(color)), scale(getGreen(color)), scale(getBlue(color)));

@@ -1,6 +1,7 @@
 #include "kestrel/util/KrStringUtil.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/DebuggerFrontEnd.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
@@ -87,7 +88,8 @@ std::string valueText(const kit::Value& value, int depth) {
 // which printed nonsense for large coordinates. NaN and infinities keep their own text.
 double roundForText(double value, std::int32_t precision) {
     double multiplier = 1;
-    for (std::int32_t i = 0; i < precision; ++i) {
+    // Past about 308 decimals the multiplier is infinite and stays so: a huge precision ends here.
+    for (std::int32_t i = 0; i < precision && std::isfinite(multiplier); ++i) {
         multiplier *= 10;
     }
     double scaled = value * multiplier + 0.5;
@@ -381,6 +383,23 @@ std::string KrStringUtil::bitmapToCSV(const kit::BitmapData& bitmap, bool invert
         }
     }
     return out;
+}
+
+std::string KrStringUtil::imageToCSV(const std::string& assetId, bool invert, std::int32_t scale) {
+    return bitmapToCSV(*KrAssets::getBitmapData(assetId), invert, scale);
+}
+
+std::string KrStringUtil::imageToCSV(const kit::Class& bitmapClass, bool invert, std::int32_t scale) {
+    std::shared_ptr<kit::Object> instance = bitmapClass.create();
+    // The engine's embedded-image classes are bitmaps themselves; a display class holds one.
+    std::shared_ptr<kit::BitmapData> bitmap = std::dynamic_pointer_cast<kit::BitmapData>(instance);
+    if (!bitmap && instance) {
+        bitmap = kit::getProperty(*instance, "bitmapData").asObjectOf<kit::BitmapData>();
+    }
+    if (!bitmap) {
+        throw kit::Error("Cannot read an image from " + bitmapClass.name() + ": it makes no bitmap");
+    }
+    return bitmapToCSV(*bitmap, invert, scale);
 }
 
 bool KrStringUtil::sameClassName(const kit::Class& class1, const kit::Class& class2, bool simple) {

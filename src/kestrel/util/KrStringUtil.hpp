@@ -72,6 +72,13 @@ public:
     /// bitmap would be larger than a bitmap may be.
     static std::string bitmapToCSV(const kit::BitmapData& bitmap, bool invert = false, std::int32_t scale = 1,
                                    const std::vector<std::uint32_t>* colorMap = nullptr);
+    /// `bitmapToCSV` of the image asset, without a colour map. Raises kit::Error naming the id
+    /// when there is no such image.
+    static std::string imageToCSV(const std::string& assetId, bool invert = false, std::int32_t scale = 1);
+    /// `bitmapToCSV` of a new instance of the bitmap class (made with no arguments), without a
+    /// colour map: the instance itself when it is a bitmap, else its `bitmapData` field. Raises
+    /// kit::Error when the class makes neither.
+    static std::string imageToCSV(const kit::Class& bitmapClass, bool invert = false, std::int32_t scale = 1);
     /// Whether the two classes (or the classes of the two objects) have the same name: the part
     /// after the last "." when `simple`, else the full dotted name.
     static bool sameClassName(const kit::Class& class1, const kit::Class& class2, bool simple = true);

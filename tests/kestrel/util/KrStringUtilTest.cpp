@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrStatics.hpp"
+#include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/DebuggerFrontEnd.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
@@ -9,6 +10,7 @@
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 #include "kit/Object.hpp"
+#include "support/TempAssets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +43,36 @@ class Nested : public kit::Object {
 };
 } // namespace two
 
+// Embedded-image classes: one that is its own bitmap (black on the diagonal), one that holds a
+// bitmap in its `bitmapData` field, and one that has no picture at all.
+namespace pictures {
+class Diagonal : public kit::BitmapData, public kit::Object {
+    KIT_CLASS(Diagonal, kit::Object)
+public:
+    Diagonal() : kit::BitmapData(2, 2, false) {
+        setPixel32(0, 0, 0xFF000000);
+        setPixel32(1, 1, 0xFF000000);
+    }
+};
+class Holder : public kit::Object {
+    KIT_CLASS(Holder, kit::Object)
+public:
+    std::shared_ptr<Diagonal> bitmapData = std::make_shared<Diagonal>();
+};
+class Blank : public kit::Object {
+    KIT_CLASS(Blank, kit::Object)
+};
+} // namespace pictures
+
 } // namespace
 
 KIT_DEFINE_CLASS(one::Thing, "game.one.Thing")
 KIT_DEFINE_CLASS(one::Other, "game.one.Other")
 KIT_DEFINE_CLASS(two::Thing, "game.two.Thing")
 KIT_DEFINE_CLASS(two::Nested, "game::two::Thing")
+KIT_DEFINE_CLASS(pictures::Diagonal, "game.pictures.Diagonal")
+KIT_DEFINE_CLASS(pictures::Holder, "game.pictures.Holder")
+KIT_DEFINE_CLASS(pictures::Blank, "game.pictures.Blank")
 
 namespace {
 
@@ -156,6 +182,8 @@ TEST(KrStringUtilTest, FormatBytes) {
         {std::pow(2.0, 60), 2, "1024PB"},
         // Far past the last unit: still the right number, not a wrapped one.
         {std::pow(2.0, 90), 2, "1.099511628e+12PB"},
+        // A precision past what a double can hold ends at once instead of counting to it.
+        {1536, std::numeric_limits<std::int32_t>::max(), "1.5kB"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KrStringUtil::formatBytes(c.bytes, c.precision), c.expected) << c.bytes;
@@ -261,6 +289,36 @@ TEST(KrStringUtilTest, BitmapToCSV) {
     EXPECT_EQ(KrStringUtil::bitmapToCSV(opaque, false, 2), "1, 1, 0, 0\n1, 1, 0, 0");
 
     EXPECT_THROW(KrStringUtil::bitmapToCSV(opaque, false, 1 << 20), kit::Error);
+}
+
+TEST(KrStringUtilTest, ImageToCSVReadsAnAssetImage) {
+    kestrel::KrStatics::reset();
+    kittest::TempAssets assets;
+    kit::BitmapData row(2, 1, false);
+    row.setPixel32(0, 0, 0xFF000000);
+    row.setPixel32(1, 0, 0xFFFFFFFF);
+    assets.addImage("map.png", row);
+
+    EXPECT_EQ(KrStringUtil::imageToCSV("map.png"), "1, 0");
+    EXPECT_EQ(KrStringUtil::imageToCSV("map.png", true), "0, 1");
+    EXPECT_EQ(KrStringUtil::imageToCSV("map.png", false, 2), "1, 1, 0, 0\n1, 1, 0, 0");
+    EXPECT_THROW(KrStringUtil::imageToCSV("missing.png"), kit::Error);
+    kestrel::KrStatics::reset();
+}
+
+TEST(KrStringUtilTest, ImageToCSVMakesAnInstanceOfABitmapClass) {
+    pictures::Diagonal::staticClass().setFactory([] { return std::make_shared<pictures::Diagonal>(); });
+    pictures::Holder::staticClass().setFactory([] { return std::make_shared<pictures::Holder>(); });
+    pictures::Holder::staticClass().addProperty("bitmapData", [](const kit::Object& self) {
+        return kit::Value(
+            std::static_pointer_cast<kit::Object>(static_cast<const pictures::Holder&>(self).bitmapData));
+    });
+    pictures::Blank::staticClass().setFactory([] { return std::make_shared<pictures::Blank>(); });
+
+    EXPECT_EQ(KrStringUtil::imageToCSV(pictures::Diagonal::staticClass()), "1, 0\n0, 1");
+    EXPECT_EQ(KrStringUtil::imageToCSV(pictures::Diagonal::staticClass(), true), "0, 1\n1, 0");
+    EXPECT_EQ(KrStringUtil::imageToCSV(pictures::Holder::staticClass()), "1, 0\n0, 1");
+    EXPECT_THROW(KrStringUtil::imageToCSV(pictures::Blank::staticClass()), kit::Error);
 }
 
 TEST(KrStringUtilTest, SameClassName) {
