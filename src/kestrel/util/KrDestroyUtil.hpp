@@ -5,6 +5,7 @@
 #include "kit/BitmapData.hpp"
 #include "kit/Value.hpp"
 
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -52,16 +53,7 @@ public:
     /// `IKrDestroyable`; others are only removed. The list itself is left empty, not released.
     template <class E>
     static std::vector<E>* destroyArray(std::vector<E>* list) {
-        if (list != nullptr) {
-            while (!list->empty()) {
-                E element = std::move(list->back());
-                list->pop_back();
-                if (IKrDestroyable* destroyable = as<IKrDestroyable>(element)) {
-                    destroyable->destroy();
-                }
-            }
-        }
-        return nullptr;
+        return emptyFromTheEnd<IKrDestroyable>(list, [](IKrDestroyable& element) { element.destroy(); });
     }
     template <class E>
     static std::shared_ptr<std::vector<E>> destroyArray(const std::shared_ptr<std::vector<E>>& list) {
@@ -72,16 +64,7 @@ public:
     /// As `destroyArray`, calling `put` on every element that is an `IKrPooled`.
     template <class E>
     static std::vector<E>* putArray(std::vector<E>* list) {
-        if (list != nullptr) {
-            while (!list->empty()) {
-                E element = std::move(list->back());
-                list->pop_back();
-                if (IKrPooled* pooled = as<IKrPooled>(element)) {
-                    pooled->put();
-                }
-            }
-        }
-        return nullptr;
+        return emptyFromTheEnd<IKrPooled>(list, [](IKrPooled& element) { element.put(); });
     }
     template <class E>
     static std::shared_ptr<std::vector<E>> putArray(const std::shared_ptr<std::vector<E>>& list) {
@@ -98,6 +81,21 @@ public:
     }
 
 private:
+    // Removes the elements from the last to the first, releasing those that implement `I`.
+    template <class I, class E, class Release>
+    static std::vector<E>* emptyFromTheEnd(std::vector<E>* list, Release release) {
+        if (list != nullptr) {
+            while (!list->empty()) {
+                E element = std::move(list->back());
+                list->pop_back();
+                if (I* object = as<I>(element)) {
+                    release(*object);
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // The element as the interface, or nullptr when it is absent or does not implement it.
     template <class I, class T>
     static I* as(T* element) {

@@ -53,15 +53,14 @@ public:
         if (!listener || !_handlers) {
             return;
         }
+        std::shared_ptr<Handler> handler = getHandler(listener);
         auto& handlers = *_handlers;
-        for (std::size_t i = 0; i < handlers.size(); ++i) {
-            if (handlers[i]->listener == listener) {
-                std::shared_ptr<Handler> handler = std::move(handlers[i]);
-                handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
-                handler->destroy();
-                return;
-            }
+        auto place = std::find(handlers.begin(), handlers.end(), handler);
+        if (!handler || place == handlers.end()) {
+            return;
         }
+        handlers.erase(place);
+        handler->destroy();
     }
 
     bool has(const Listener& listener) const override { return listener && getHandler(listener) != nullptr; }

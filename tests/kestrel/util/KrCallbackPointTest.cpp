@@ -44,6 +44,13 @@ TEST_F(KrCallbackPointTest, AnOnlyXCallbackStandsInForTheOthers) {
     EXPECT_EQ(calls, (std::vector<std::string>{"x(5,2)"}));
 }
 
+TEST_F(KrCallbackPointTest, WithoutAnXCallbackNothingStandsIn) {
+    auto point = make<KrCallbackPoint>(nullptr, record("y"));
+    point->set(1, 2);
+    point->set_x(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"y(1,2)"}));
+}
+
 TEST_F(KrCallbackPointTest, EachSetterCallsItsOwnCallback) {
     auto point = make<KrCallbackPoint>(record("x"), record("y"), record("xy"));
     point->set_y(3);

@@ -30,6 +30,15 @@ public:
     }
 };
 
+TEST_F(KrPointTest, ConstructionClearsTheFlagsAndSetsThroughTheSetters) {
+    auto point = make<GamePoint>(1.5, -2);
+    EXPECT_EQ(point->x, 1.5);
+    EXPECT_EQ(point->y, -2);
+    EXPECT_EQ(point->writes, 1);
+    EXPECT_FALSE(point->_weak);
+    EXPECT_FALSE(point->_inPool);
+}
+
 TEST_F(KrPointTest, PutTwiceLeavesOneCopyInThePool) {
     KrPoint* point = KrPoint::get(1, 2);
     const std::int32_t before = pooled();

@@ -24,6 +24,13 @@ protected:
     }
 };
 
+TEST_F(KrRectTest, ConstructionTakesTheFourValuesOrZeros) {
+    auto rect = make<KrRect>(1, 2, 3, 4);
+    expectRect(rect.get(), 1, 2, 3, 4);
+    EXPECT_FALSE(rect->_inPool);
+    expectRect(make<KrRect>().get(), 0, 0, 0, 0);
+}
+
 TEST_F(KrRectTest, PutTwiceLeavesOneCopyAndGetReusesIt) {
     KrRect* rect = KrRect::get(1, 2, 3, 4);
     const std::int32_t before = KrRect::_pool->get_length();
