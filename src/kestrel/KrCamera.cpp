@@ -128,6 +128,10 @@ void KrCamera::placeDisplay() {
 DrawStackItem* KrCamera::getDrawStackItem(const std::shared_ptr<CachedGraphics>& ObjGraphics, bool Colored,
                                           std::int32_t Blending, bool Antialiasing) {
     DrawStackItem* item = _currentStackItem;
+    if (item == nullptr) {
+        // A destroyed camera has no batches to hand out.
+        return nullptr;
+    }
     if (!item->initialized) {
         // Nothing handed out since the last clear: the current record is the head.
         item->graphics = ObjGraphics;
@@ -405,6 +409,10 @@ void KrCamera::fade(std::uint32_t Color, double Duration, bool FadeIn, std::func
 
 void KrCamera::shake(double Intensity, double Duration, std::function<void()> OnComplete, bool Force,
                      std::int32_t Direction) {
+    // The camera manager passes effects to every listed camera, a destroyed one included.
+    if (_fxShakeOffset == nullptr) {
+        return;
+    }
     if (!Force && (_fxShakeOffset->x != 0 || _fxShakeOffset->y != 0)) {
         return;
     }
@@ -419,8 +427,10 @@ void KrCamera::stopFX() {
     _fxFlashAlpha = 0;
     _fxFadeAlpha = 0;
     _fxShakeDuration = 0;
-    _fxShakeOffset->set(0, 0);
-    placeDisplay();
+    if (flashSprite) {
+        _fxShakeOffset->set(0, 0);
+        placeDisplay();
+    }
 }
 
 KrCamera* KrCamera::copyFrom(const KrCamera& Camera) {

@@ -140,7 +140,8 @@ public:
     /// The first batch of the frame; kept for the camera's life.
     std::shared_ptr<DrawStackItem> _headOfDrawStack;
 
-    /// Returns the batch to append tile records to; valid until the next `clearDrawStack`.
+    /// Returns the batch to append tile records to; valid until the next `clearDrawStack`. Null
+    /// once the camera is destroyed.
     virtual DrawStackItem* getDrawStackItem(const std::shared_ptr<CachedGraphics>& ObjGraphics, bool Colored,
                                             std::int32_t Blending, bool Antialiasing = false);
     /// Empties the batches for a new draw.

@@ -438,6 +438,48 @@ TEST_F(KrCameraTest, VerticalShakeDrawsOneNumberPerStepAndLeavesXAlone) {
     EXPECT_DOUBLE_EQ(camera->_fxShakeOffset->y, (r2 * 0.05 * 480 * 2 - 0.05 * 480) * 2);
 }
 
+// The flash and fade colours' alpha byte scales the effect's strength; a colour without one is
+// opaque. What reaches the canvas is the colour without alpha and that opacity.
+TEST_F(KrCameraTest, EffectOpacityComesFromTheColoursAlphaByte) {
+    struct Fill {
+        std::uint32_t color;
+        double alpha;
+    };
+    class RecordingCamera : public KrCamera {
+    public:
+        void fill(std::uint32_t Color, bool, double FxAlpha, kit::Graphics*) override {
+            fills.push_back({Color, FxAlpha});
+        }
+        std::vector<Fill> fills;
+    };
+    struct Case {
+        bool flash;
+        std::uint32_t color;
+        double strength;
+        double alpha;
+    } cases[] = {
+        {true, 0x00FFFFFF, 1, 1},
+        {true, 0x80FFFFFF, 1, 128 / 255.0},
+        {true, 0x80FFFFFF, 0.5, 0.5 * 128 / 255.0},
+        {false, 0xFF00FF00, 1, 1},
+        {false, 0x40000000, 0.25, 0.25 * 64 / 255.0},
+    };
+    for (const Case& c : cases) {
+        auto camera = make<RecordingCamera>(0, 0, 640, 480);
+        if (c.flash) {
+            camera->_fxFlashColor = c.color;
+            camera->_fxFlashAlpha = c.strength;
+        } else {
+            camera->_fxFadeColor = c.color;
+            camera->_fxFadeAlpha = c.strength;
+        }
+        camera->drawFX();
+        ASSERT_EQ(camera->fills.size(), 1u) << std::hex << c.color;
+        EXPECT_EQ(camera->fills[0].color, c.color & 0xFFFFFF);
+        EXPECT_DOUBLE_EQ(camera->fills[0].alpha, c.alpha) << std::hex << c.color;
+    }
+}
+
 TEST_F(KrCameraTest, SetterValuesAndTheDisplay) {
     auto camera = make<KrCamera>(0, 0, 640, 480);
     EXPECT_EQ(camera->set_zoom(0), 1) << "0 takes the default zoom";

@@ -23,9 +23,10 @@ void hideFromGame(const KrCamera& camera) {
     }
 }
 
-// Cameras that the draw loops visit.
+// Cameras that the draw loops visit. A destroyed camera brought back by `revive` exists again
+// but has no canvas left to draw on.
 bool isDrawn(const std::shared_ptr<KrCamera>& camera) {
-    return camera && camera->exists && camera->visible;
+    return camera && camera->exists && camera->visible && camera->canvas;
 }
 
 } // namespace

@@ -129,6 +129,28 @@ TEST_F(CameraFrontEndTest, EffectsGoToEveryCamera) {
     }
 }
 
+// An effect callback may destroy a camera that stays listed until the next reset; the manager
+// still passes effects to it, and a revived one must not be drawn.
+TEST_F(CameraFrontEndTest, ADestroyedListedCameraIsSkippedSafely) {
+    auto alive = cameras().add(make<KrCamera>());
+    auto dead = cameras().add(make<KrCamera>());
+    dead->destroy();
+    EXPECT_EQ(dead->getDrawStackItem(nullptr, false, 0), nullptr) << "no batches to hand out";
+
+    cameras().flash(0xFF112233, 2);
+    cameras().fade(0xFF445566, 3);
+    cameras().shake(0.1, 4, nullptr, false);
+    EXPECT_EQ(alive->_fxShakeDuration, 4);
+    dead->stopFX();
+
+    dead->revive();
+    cameras().update();
+    cameras().lock();
+    cameras().render();
+    cameras().unlock();
+    EXPECT_EQ(dead->canvas, nullptr);
+}
+
 TEST_F(CameraFrontEndTest, UpdatePlacesEveryExistingCameraButUpdatesOnlyActiveOnes) {
     auto moving = cameras().add(make<KrCamera>(0, 0, 100, 50, 2));
     auto frozen = cameras().add(make<KrCamera>(0, 0, 100, 50, 1));
