@@ -22,6 +22,7 @@
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/frontEnds/WatchFrontEnd.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSave.hpp"
@@ -182,7 +183,9 @@ kit::Stage* KrG::get_stage() {
 }
 
 std::int32_t KrG::get_updateFramerate() {
-    return 1000 / requireGame("updateFramerate")._stepMS;
+    const std::int32_t stepMS = requireGame("updateFramerate")._stepMS;
+    // Before the game's rates are set there is no step yet.
+    return stepMS > 0 ? 1000 / stepMS : 0;
 }
 
 std::int32_t KrG::set_updateFramerate(std::int32_t Framerate) {
@@ -240,6 +243,7 @@ bool KrG::set_fullscreen(bool Value) {
 }
 
 void KrG::reset() {
+    PxBitmapFont::clearStorage();
     KrRandom::resetGlobalSeed();
     bitmap->clearCache();
     inputs->reset();
@@ -251,8 +255,9 @@ void KrG::reset() {
     maxElapsed = 0.1;
     worldBounds->x = -10;
     worldBounds->y = -10;
-    worldBounds->width = width + 20;
-    worldBounds->height = height + 20;
+    // In floating point: a size near the 32-bit limit must not wrap.
+    worldBounds->width = width + 20.0;
+    worldBounds->height = height + 20.0;
     worldDivisions = 6;
 }
 

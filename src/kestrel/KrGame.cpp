@@ -14,6 +14,7 @@
 #include "kestrel/system/layer/TileSheetExt.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
+#include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
@@ -284,6 +285,7 @@ void KrGame::updateInput() {
 }
 
 void KrGame::switchState() {
+    PxBitmapFont::clearStorage();
     KrG::bitmap->clearCache();
     KrG::cameras->reset();
     KrG::inputs->reset();

@@ -13,14 +13,18 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSave.hpp"
+#include "kit/Application.hpp"
 #include "kit/Error.hpp"
+#include "kit/HeadlessBackend.hpp"
 #include "kit/SharedObject.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -128,7 +132,9 @@ TEST_F(KrGTest, ResetRestoresTheTimingDefaultsAndTheWorldBounds) {
     KrG::elapsed = 5;
     KrG::worldDivisions = 2;
     KrG::set_drawFramerate(30);
+    kestrel::PxBitmapFont::_storedFonts["font"] = std::make_shared<kestrel::PxBitmapFont>();
     KrG::reset();
+    EXPECT_TRUE(kestrel::PxBitmapFont::_storedFonts.empty());
     EXPECT_EQ(KrG::timeScale, 1.0);
     EXPECT_TRUE(KrG::autoPause);
     EXPECT_TRUE(KrG::fixedTimestep);
@@ -203,6 +209,32 @@ TEST_F(KrGTest, SettingTheMouseReplacesItInPlaceAndDestroysTheOldOne) {
     auto third = std::make_shared<CountingMouse>();
     EXPECT_EQ(KrG::set_mouse(third), second);
     EXPECT_EQ(KrG::mouse, second);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KrGOpenURLTest, PutsHttpInFrontOfAnAddressWithoutAScheme) {
+    auto application = kit::Application::startHeadless();
+    struct Case {
+        const char* url;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"example.com/page", "http://example.com/page"},
+        {"http://example.com", "http://example.com"},
+        {"https://example.com", "https://example.com"},
+        // The scheme test is case-sensitive.
+        {"HTTP://example.com", "http://HTTP://example.com"},
+        {"ftp://example.com", "http://ftp://example.com"},
+    };
+    for (const auto& c : cases) {
+        KrG::openURL(c.url);
+        ASSERT_FALSE(application->headless()->openedURLs.empty());
+        EXPECT_EQ(application->headless()->openedURLs.back(), c.opened);
+    }
+    EXPECT_EQ(application->headless()->openedURLs.size(), std::size(cases));
 }
 
 } // namespace

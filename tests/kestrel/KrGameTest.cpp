@@ -13,6 +13,7 @@
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
+#include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kit/Application.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
@@ -268,6 +269,7 @@ TEST_F(KrGameTest, VariableTimeStepRunsOneCappedStepPerFrame) {
 TEST_F(KrGameTest, SwitchResetsEveryServiceBeforeTheOldStateIsDestroyed) {
     boot();
     frame(16);
+    kestrel::PxBitmapFont::_storedFonts["font"] = std::make_shared<kestrel::PxBitmapFont>();
     KrG::switchState(newState("next"));
     EXPECT_EQ(currentName(), "state") << "a switch never acts at once";
     EXPECT_EQ(frame(16), 1);
@@ -275,6 +277,7 @@ TEST_F(KrGameTest, SwitchResetsEveryServiceBeforeTheOldStateIsDestroyed) {
                    "sound.destroy",     "plugin.onStateSwitch", "stateSwitched",
                    "state.destroy",     "next.create",          "preUpdate"};
     EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_TRUE(kestrel::PxBitmapFont::_storedFonts.empty()) << "the bitmap fonts are dropped";
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "gameStarted"), 0);
 }
 

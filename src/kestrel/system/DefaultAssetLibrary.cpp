@@ -38,6 +38,11 @@ struct SyntaxError {
     std::size_t offset;
 };
 
+// A list element that is not a usable asset record: like a syntax fault, it ends the reading.
+struct RecordFault {
+    std::string message;
+};
+
 // Reads the serialised text of the manifest into a kit::Value (lists, records, strings, none).
 // Only the tokens a manifest uses are understood; anything else is a syntax error.
 class ManifestReader {
@@ -393,12 +398,8 @@ void DefaultAssetLibrary::loadManifest() {
             if (item == ManifestReader::Item::End)
                 break;
             if (item == ManifestReader::Item::Absent) {
-                if (absent > 0) {
-                    warn(__LINE__, "Warning: Could not load asset manifest (records " +
-                                       std::to_string(index) + " to " + std::to_string(index + absent - 1) +
-                                       " are absent)" + where);
-                }
-                index += absent;
+                if (absent > 0)
+                    throw RecordFault{"record " + std::to_string(index) + ": element is not a record"};
                 continue;
             }
             addRecord(element, index++, folder, where);
@@ -408,6 +409,8 @@ void DefaultAssetLibrary::loadManifest() {
             throw SyntaxError{"Unexpected text after the asset list", reader.position()};
     } catch (const SyntaxError& error) {
         syntaxWarning(error);
+    } catch (const RecordFault& fault) {
+        warn(__LINE__, "Warning: Could not load asset manifest (" + fault.message + ")" + where);
     }
 }
 
@@ -424,10 +427,11 @@ void DefaultAssetLibrary::addRecord(const kit::Value& element, std::size_t index
                !(problem = stringField(element, "type", typeText))) {
         if (!typeFromName(typeText))
             problem = "unknown asset type \"" + typeText + "\"";
-        else
-            problem = checkPath(assetPath, folder);
     }
-    if (problem) {
+    if (problem)
+        throw RecordFault{"record " + std::to_string(index) + ": " + *problem};
+    // A path leaving the game's folder is refused on its own; the records after it still count.
+    if ((problem = checkPath(assetPath, folder))) {
         warn(__LINE__, "Warning: Could not load asset manifest (record " + std::to_string(index) + ": " +
                            *problem + ")" + where + "; the record is skipped");
         return;

@@ -46,9 +46,9 @@ enum class AssetType { BINARY, FONT, IMAGE, MOVIE_CLIP, MUSIC, SOUND, TEMPLATE, 
 /// folder and must stay inside it: an absolute path outside it or a ".." step is refused.
 ///
 /// A fault is reported on standard output as a warning naming the manifest and the problem.
-/// A syntax fault ends the reading there (what follows cannot be trusted); a well-formed record
-/// that is unusable (a field missing, an unknown type, a path leaving the folder) is skipped and
-/// the reading goes on. Entries read before a fault stay.
+/// A syntax fault or an unusable element (not a record, a field missing, an unknown type) ends
+/// the reading there; a record whose path leaves the folder is skipped alone and the reading
+/// goes on. Entries read before a fault stay.
 class DefaultAssetLibrary : public kit::Object {
     KIT_CLASS(DefaultAssetLibrary, kit::Object)
 public:

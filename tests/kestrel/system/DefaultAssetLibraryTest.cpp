@@ -193,8 +193,9 @@ TEST_F(DefaultAssetLibraryTest, SyntaxFaultsAreReportedWithFileAndPlace) {
     }
 }
 
-// A well-formed record that cannot be used is skipped; the reading goes on.
-TEST_F(DefaultAssetLibraryTest, UnusableRecordsAreSkipped) {
+// An element that is not a usable record stops the reading like a syntax fault: the records
+// before it are listed, those after it are not.
+TEST_F(DefaultAssetLibraryTest, UnusableRecordsStopTheReading) {
     const std::string good = record("good", "assets/good.png", "IMAGE");
     const std::string after = record("after", "assets/after.png", "IMAGE");
     struct Case {
@@ -211,16 +212,22 @@ TEST_F(DefaultAssetLibraryTest, UnusableRecordsAreSkipped) {
         {"o" + str("id") + "o" + "g" + str("path") + str("p") + str("type") + str("TEXT") + "g",
          "record 1: field \"id\" is not a string"},
         {"n", "record 1: element is not a record"},
-        {"u3", "records 1 to 3 are absent"},
+        {"u3", "record 1: element is not a record"},
     };
     for (const auto& c : cases) {
         std::shared_ptr<DefaultAssetLibrary> library;
         const std::string out = load("a" + good + c.element + after + "h", library);
         SCOPED_TRACE(c.element);
-        EXPECT_NE(out.find("Warning: Could not load asset manifest (" + c.problem), std::string::npos) << out;
+        EXPECT_NE(out.find("Warning: Could not load asset manifest (" + c.problem + ")"), std::string::npos)
+            << out;
         EXPECT_NE(out.find((_folder / "manifest").string()), std::string::npos) << out;
-        EXPECT_EQ(library->list(), (std::vector<std::string>{"after", "good"}));
+        EXPECT_EQ(library->list(), (std::vector<std::string>{"good"}));
     }
+
+    // "u0" holds no element at all, so nothing stops.
+    std::shared_ptr<DefaultAssetLibrary> spaced;
+    EXPECT_EQ(load("a" + good + "u0" + after + "h", spaced), "");
+    EXPECT_EQ(spaced->list(), (std::vector<std::string>{"after", "good"}));
 
     std::shared_ptr<DefaultAssetLibrary> library;
     const std::string out = load(str("not a list"), library);
@@ -249,10 +256,13 @@ TEST_F(DefaultAssetLibraryTest, PathsMustStayInsideTheGameFolder) {
     };
     for (const auto& c : cases) {
         std::shared_ptr<DefaultAssetLibrary> library;
-        const std::string out = load(list({record("asset", c.path, "IMAGE")}), library);
+        // A refused path skips its own record only.
+        const std::string out = load(
+            list({record("asset", c.path, "IMAGE"), record("next", "assets/next.png", "IMAGE")}), library);
         SCOPED_TRACE(c.path);
         EXPECT_EQ(library->exists("asset"), c.accepted) << out;
         EXPECT_EQ(out.empty(), c.accepted) << out;
+        EXPECT_TRUE(library->exists("next")) << out;
     }
 }
 

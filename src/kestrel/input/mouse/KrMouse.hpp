@@ -28,6 +28,7 @@ public:
     std::int32_t screenY = 0;
 
     void reset() override;
+    /// Reads the pointer through the default camera: `screenX`, `screenY` and the world position.
     void update() override;
     void onFocus() override;
     void onFocusLost() override;

@@ -2,13 +2,11 @@
 
 namespace kestrel {
 
-/// The console front end. This engine shows no console; the class holds its settings.
+/// The console front end. This engine shows no console.
 class ConsoleFrontEnd {
 public:
     ConsoleFrontEnd() = default;
     virtual ~ConsoleFrontEnd() = default;
-
-    bool autoPause = true;
 };
 
 } // namespace kestrel

@@ -18,9 +18,12 @@ public:
     std::vector<std::shared_ptr<IKrInput>> list;
 
     /// Puts `New` at `Old`'s position and returns it; returns nullptr and changes nothing when
-    /// `Old` is not listed.
+    /// `Old` is not listed or `New` is null.
     template <class T>
     std::shared_ptr<T> replace(const std::shared_ptr<IKrInput>& Old, const std::shared_ptr<T>& New) {
+        if (!New) {
+            return nullptr;
+        }
         for (std::shared_ptr<IKrInput>& device : list) {
             if (device == Old) {
                 device = New;
@@ -31,9 +34,12 @@ public:
     }
 
     /// Appends the device unless one of the same class (by short class name) is listed already;
-    /// returns the device either way.
+    /// returns the device either way. A null device is never listed.
     template <class T>
     std::shared_ptr<T> add(const std::shared_ptr<T>& Input) {
+        if (!Input) {
+            return Input;
+        }
         const std::string name = shortClassName(*Input);
         for (const std::shared_ptr<IKrInput>& device : list) {
             if (shortClassName(*device) == name) {
@@ -48,8 +54,6 @@ public:
     virtual void update();
     virtual void onFocus();
     virtual void onFocusLost();
-    /// Destroys every device; the list keeps its entries.
-    virtual void destroy();
 
     /// The part of the device's class name after the last ".", so that devices of one class in
     /// different packages count as the same kind.

@@ -8,12 +8,6 @@
 
 namespace kestrel {
 
-SoundFrontEnd::SoundFrontEnd() {
-    volumeUpKeys = {"PLUS", "NUMPADPLUS"};
-    volumeDownKeys = {"MINUS", "NUMPADMINUS"};
-    muteKeys = {"ZERO", "NUMPADZERO"};
-}
-
 void SoundFrontEnd::playMusic(const std::string&, double, bool) {}
 
 void SoundFrontEnd::pause() {}
@@ -77,11 +71,7 @@ void SoundFrontEnd::loadSavedPrefs() {
 
 double SoundFrontEnd::set_volume(double Volume) {
     // NaN fails both comparisons and would pass a plain clamp: treat it as silence.
-    double clamped = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
-    if (volumeHandler) {
-        volumeHandler(muted ? 0.0 : clamped);
-    }
-    volume = clamped;
+    volume = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
     return volume;
 }
 

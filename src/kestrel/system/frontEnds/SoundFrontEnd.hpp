@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,18 +12,12 @@ class KrSound;
 /// global volume and mute flag.
 class SoundFrontEnd {
 public:
-    SoundFrontEnd();
+    SoundFrontEnd() = default;
     virtual ~SoundFrontEnd() = default;
 
     /// The music, outside `list`.
     std::shared_ptr<KrSound> music;
     bool muted = false;
-    /// Told the effective global volume (0 when muted) whenever the volume is set.
-    std::function<void(double)> volumeHandler;
-    std::vector<std::string> volumeUpKeys;
-    std::vector<std::string> volumeDownKeys;
-    std::vector<std::string> muteKeys;
-    bool soundTrayEnabled = true;
     /// Every other sound object made through the front end.
     std::vector<std::shared_ptr<KrSound>> list;
     /// 0 to 1. Read here; write through `set_volume`.
@@ -42,7 +35,7 @@ public:
     virtual void onFocus();
     /// The volume and mute flag from the save slot; 0.5 and unmuted when it holds none.
     virtual void loadSavedPrefs();
-    /// Clamps to 0 .. 1 and tells `volumeHandler`.
+    /// Clamps to 0 .. 1.
     virtual double set_volume(double Volume);
 };
 

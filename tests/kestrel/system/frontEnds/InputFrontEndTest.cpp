@@ -1,0 +1,104 @@
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+
+#include "kestrel/input/gamepad/KrGamepadManager.hpp"
+#include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/touch/KrTouchManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestrel::IKrInput;
+using kestrel::InputFrontEnd;
+
+std::vector<std::string> calls;
+
+// Records each call as "<name>.<operation>".
+class NamedDevice : public IKrInput {
+public:
+    explicit NamedDevice(std::string name) : _name(std::move(name)) {}
+    void reset() override { calls.push_back(_name + ".reset"); }
+    void update() override { calls.push_back(_name + ".update"); }
+    void onFocus() override { calls.push_back(_name + ".onFocus"); }
+    void onFocusLost() override { calls.push_back(_name + ".onFocusLost"); }
+    void destroy() override { calls.push_back(_name + ".destroy"); }
+
+private:
+    std::string _name;
+};
+
+class OtherDevice : public NamedDevice {
+public:
+    using NamedDevice::NamedDevice;
+};
+
+TEST(InputFrontEndTest, AddListsOneDevicePerClassAndReturnsTheDeviceEitherWay) {
+    InputFrontEnd inputs;
+    auto keys = std::make_shared<kestrel::KrKeyboard>();
+    auto touches = std::make_shared<kestrel::KrTouchManager>();
+    EXPECT_EQ(inputs.add(keys), keys);
+    EXPECT_EQ(inputs.add(touches), touches);
+    auto secondKeys = std::make_shared<kestrel::KrKeyboard>();
+    EXPECT_EQ(inputs.add(secondKeys), secondKeys);
+    EXPECT_EQ(inputs.add(std::shared_ptr<kestrel::KrGamepadManager>()), nullptr);
+    ASSERT_EQ(inputs.list.size(), 2u);
+    EXPECT_EQ(inputs.list[0], keys);
+    EXPECT_EQ(inputs.list[1], touches);
+}
+
+TEST(InputFrontEndTest, ReplacePutsTheNewDeviceInTheOldOnesPlace) {
+    struct Case {
+        const char* what;
+        bool oldListed;
+        bool newGiven;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a listed device", true, true, true},
+        {"a device that is not listed", false, true, false},
+        {"no new device", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputFrontEnd inputs;
+        auto first = std::make_shared<NamedDevice>("first");
+        auto old = std::make_shared<OtherDevice>("old");
+        auto last = std::make_shared<kestrel::KrKeyboard>();
+        inputs.list = {first, old, last};
+        auto replacement = c.newGiven ? std::make_shared<NamedDevice>("new") : nullptr;
+        const std::shared_ptr<IKrInput> target =
+            c.oldListed ? std::shared_ptr<IKrInput>(old) : std::make_shared<NamedDevice>("stranger");
+        EXPECT_EQ(inputs.replace(target, replacement), c.replaced ? replacement : nullptr);
+        const std::vector<std::shared_ptr<IKrInput>> expected{
+            first, c.replaced ? std::shared_ptr<IKrInput>(replacement) : std::shared_ptr<IKrInput>(old),
+            last};
+        EXPECT_EQ(inputs.list, expected);
+    }
+}
+
+TEST(InputFrontEndTest, EveryWalkCallsTheDevicesInListOrder) {
+    InputFrontEnd inputs;
+    inputs.list = {std::make_shared<NamedDevice>("a"), std::make_shared<OtherDevice>("b")};
+    struct Case {
+        void (InputFrontEnd::*walk)();
+        const char* operation;
+    };
+    const Case cases[] = {
+        {&InputFrontEnd::reset, "reset"},
+        {&InputFrontEnd::update, "update"},
+        {&InputFrontEnd::onFocus, "onFocus"},
+        {&InputFrontEnd::onFocusLost, "onFocusLost"},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        (inputs.*c.walk)();
+        EXPECT_EQ(calls, (std::vector<std::string>{std::string("a.") + c.operation,
+                                                   std::string("b.") + c.operation}));
+    }
+}
+
+} // namespace
