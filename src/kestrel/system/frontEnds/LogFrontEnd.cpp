@@ -1,41 +1,21 @@
 #include "kestrel/system/frontEnds/LogFrontEnd.hpp"
 
 #include "kestrel/system/debug/LogStyle.hpp"
-#include "kestrel/util/KrNumber.hpp"
+#include "kestrel/util/KrStringUtil.hpp"
 
 #include <iostream>
 
 namespace kestrel {
-
-namespace {
-
-std::string traceText(const kit::Value& value) {
-    switch (value.type()) {
-    case kit::Value::Type::None:
-        return "null";
-    case kit::Value::Type::Bool:
-        return KrNumber::toString(value.asBool());
-    case kit::Value::Type::Int:
-        return KrNumber::toString(value.asInt());
-    case kit::Value::Type::Double:
-        return KrNumber::toString(value.asNumber());
-    case kit::Value::Type::String:
-        return value.asString();
-    default:
-        return std::string("[") + kit::Value::typeName(value.type()) + "]";
-    }
-}
-
-} // namespace
 
 LogFrontEnd::TraceFunction LogFrontEnd::trace = &LogFrontEnd::standardTrace;
 
 void LogFrontEnd::standardTrace(const kit::Value& Data, const kit::Value& Info) {
     std::string line;
     if (Info.isRecord()) {
-        line = traceText(Info.get("fileName")) + ":" + traceText(Info.get("lineNumber")) + ": ";
+        line = KrStringUtil::valueToString(Info.get("fileName")) + ":" +
+               KrStringUtil::valueToString(Info.get("lineNumber")) + ": ";
     }
-    line += traceText(Data);
+    line += KrStringUtil::valueToString(Data);
     std::cout << line << '\n';
 }
 
