@@ -12,6 +12,8 @@ class GraphicDefault : public kit::BitmapData, public kit::Object {
     KIT_CLASS(GraphicDefault, kit::Object)
 
 public:
+    /// The name the picture is known by among the program's embedded resources.
+    static constexpr const char* resourceName = "__ASSET__:bitmap_kestrel__KrSprite_GraphicDefault";
     static constexpr int SIZE = 16;
 
     GraphicDefault();

@@ -64,7 +64,8 @@ void KrSprite::registerReflection(kit::Class& type) {
     type.addProperty(
         "color", [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).color); },
         [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_color(value.asInt());
+            // Colours travel as 32-bit patterns; the setter keeps the low 24 bits.
+            static_cast<KrSprite&>(self).set_color(static_cast<std::uint32_t>(value.asInt()));
         });
     type.addProperty(
         "facing",
@@ -87,6 +88,17 @@ void KrSprite::registerReflection(kit::Class& type) {
         [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).cachedGraphics); },
         [](kit::Object& self, const kit::Value& value) {
             static_cast<KrSprite&>(self).set_cachedGraphics(value.asObjectOf<CachedGraphics>());
+        });
+    // A blend mode travels as its position in `kit::BlendMode`; none clears it.
+    type.addProperty(
+        "blend",
+        [](const kit::Object& self) {
+            const std::optional<kit::BlendMode>& blend = static_cast<const KrSprite&>(self).blend;
+            return blend ? kit::Value(static_cast<std::int32_t>(*blend)) : kit::Value();
+        },
+        [](kit::Object& self, const kit::Value& value) {
+            static_cast<KrSprite&>(self).set_blend(
+                value.isNone() ? std::nullopt : std::optional(static_cast<kit::BlendMode>(value.asInt())));
         });
     type.field("antialiasing", &KrSprite::antialiasing);
     type.field("dirty", &KrSprite::dirty);
@@ -640,7 +652,7 @@ double KrSprite::set_alpha(double Value) {
     return alpha;
 }
 
-std::int32_t KrSprite::set_color(std::int32_t Value) {
+std::uint32_t KrSprite::set_color(std::uint32_t Value) {
     Value &= 0xFFFFFF;
     if (Value == color) {
         return color;
@@ -688,7 +700,7 @@ void KrSprite::setColorTransform(double redMultiplier, double greenMultiplier, d
     };
     const std::uint32_t rgb =
         (channel(redMultiplier) << 16) | (channel(greenMultiplier) << 8) | channel(blueMultiplier);
-    set_color(static_cast<std::int32_t>(rgb));
+    set_color(rgb);
     set_alpha(alphaMultiplier);
     if (!colorTransform) {
         colorTransform.emplace();

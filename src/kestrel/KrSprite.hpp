@@ -88,7 +88,7 @@ public:
     /// Write through `set_blend`.
     std::optional<kit::BlendMode> blend;
     /// Tint as 0xRRGGBB. Write through `set_color`.
-    std::int32_t color = 0xFFFFFF;
+    std::uint32_t color = 0xFFFFFF;
     /// Applied to `framePixels` while `useColorTransform` is set.
     std::optional<kit::ColorTransform> colorTransform;
     bool useColorTransform = false;
@@ -205,7 +205,8 @@ public:
     virtual std::shared_ptr<KrFrame> set_frame(const std::shared_ptr<KrFrame>& Value);
     virtual std::int32_t set_facing(std::int32_t Direction);
     virtual double set_alpha(double Value);
-    virtual std::int32_t set_color(std::int32_t Value);
+    /// Keeps the low 24 bits.
+    virtual std::uint32_t set_color(std::uint32_t Value);
     virtual std::optional<kit::BlendMode> set_blend(std::optional<kit::BlendMode> Value);
     /// Counts the new graphic before releasing the old one.
     virtual std::shared_ptr<CachedGraphics> set_cachedGraphics(const std::shared_ptr<CachedGraphics>& Value);

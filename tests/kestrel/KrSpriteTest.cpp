@@ -144,30 +144,36 @@ TEST_F(KrSpriteTest, AlphaIsClampedAndOnlyAChangeTouchesTheColourTransform) {
 
 TEST_F(KrSpriteTest, ColourKeepsTheLowBitsAndSetsTheChannels) {
     auto sprite = make<KrSprite>();
-    EXPECT_EQ(sprite->set_color(static_cast<std::int32_t>(0xAB336699)), 0x336699);
+    EXPECT_EQ(sprite->set_color(0xAB336699u), 0x336699u);
     EXPECT_TRUE(sprite->isColored);
     EXPECT_DOUBLE_EQ(sprite->_red, 0x33 / 255.0);
     EXPECT_DOUBLE_EQ(sprite->_green, 0x66 / 255.0);
     EXPECT_DOUBLE_EQ(sprite->_blue, 0x99 / 255.0);
     EXPECT_TRUE(sprite->useColorTransform);
-    sprite->set_color(static_cast<std::int32_t>(0xFFFFFFFF));
-    EXPECT_EQ(sprite->color, 0xFFFFFF);
+    sprite->set_color(0xFFFFFFFFu);
+    EXPECT_EQ(sprite->color, 0xFFFFFFu);
     EXPECT_FALSE(sprite->isColored);
     EXPECT_FALSE(sprite->useColorTransform);
     EXPECT_EQ(sprite->colorTransform->redMultiplier, 1);
+
+    // By name a colour travels as a signed 32-bit pattern; the tint is its low 24 bits all the same.
+    kit::setProperty(*sprite, "color", kit::Value(static_cast<std::int32_t>(0x80FF0000u)));
+    EXPECT_EQ(sprite->color, 0xFF0000u);
+    EXPECT_TRUE(sprite->isColored);
+    EXPECT_EQ(kit::getProperty(*sprite, "color").asInt(), 0xFF0000);
 }
 
 TEST_F(KrSpriteTest, SetColorTransformDerivesColourAndAlphaAndKeepsTheOffsets) {
     auto sprite = make<KrSprite>();
     sprite->setColorTransform(1, 1, 1, 1, 10);
-    EXPECT_EQ(sprite->color, 0xFFFFFF);
+    EXPECT_EQ(sprite->color, 0xFFFFFFu);
     EXPECT_EQ(sprite->alpha, 1);
     ASSERT_TRUE(sprite->colorTransform);
     EXPECT_EQ(sprite->colorTransform->redOffset, 10);
     EXPECT_TRUE(sprite->useColorTransform);
 
     sprite->setColorTransform(0.5, 1, 1);
-    EXPECT_EQ(sprite->color, 0x7FFFFF);
+    EXPECT_EQ(sprite->color, 0x7FFFFFu);
     EXPECT_TRUE(sprite->useColorTransform);
 }
 
@@ -183,6 +189,12 @@ TEST_F(KrSpriteTest, BlendModesMapToTheTileBlendFlags) {
         sprite->set_blend(c.mode);
         EXPECT_EQ(sprite->_blendInt, c.flag);
         EXPECT_EQ(sprite->blend, c.mode);
+
+        // Written by name, as property tweens and `setAll` do, through the same setter.
+        auto byName = make<KrSprite>();
+        kit::setProperty(*byName, "blend", kit::getProperty(*sprite, "blend"));
+        EXPECT_EQ(byName->_blendInt, c.flag);
+        EXPECT_EQ(byName->blend, c.mode);
     }
 }
 

@@ -423,7 +423,7 @@ public:
         return Value;
     }
 
-    std::int32_t set_color(std::int32_t Value) override {
+    std::uint32_t set_color(std::uint32_t Value) override {
         if (exists && Value != color) {
             transformChildren(&KrTypedSpriteGroup::gColorTransform, Value);
         }
@@ -624,7 +624,7 @@ public:
     virtual void pixelPerfectTransform(const Member& Sprite, bool PixelPerfect) {
         Sprite->set_pixelPerfectRender(PixelPerfect);
     }
-    virtual void gColorTransform(const Member& Sprite, std::int32_t Color) { Sprite->set_color(Color); }
+    virtual void gColorTransform(const Member& Sprite, std::uint32_t Color) { Sprite->set_color(Color); }
     virtual void blendTransform(const Member& Sprite, std::optional<kit::BlendMode> Blend) {
         Sprite->set_blend(Blend);
     }
