@@ -182,12 +182,12 @@ public:
         scrollFactor = makeCallbackPoint(_scrollFactorPoint, &KrTypedSpriteGroup::scrollFactorCallback);
         scale->set(1, 1);
         scrollFactor->set(1, 1);
-        takePoint(velocity, 0, 0);
-        takePoint(acceleration, 0, 0);
-        takePoint(drag, 0, 0);
-        takePoint(maxVelocity, 10000, 10000);
+        renewPoint(velocity, 0, 0);
+        renewPoint(acceleration, 0, 0);
+        renewPoint(drag, 0, 0);
+        renewPoint(maxVelocity, 10000, 10000);
         // The object's own screen-space tests write into this scratch point.
-        takePoint(_point, 0, 0);
+        renewPoint(_point, 0, 0);
     }
 
     /// Whether an existing, visible member overlaps the point.
@@ -425,7 +425,8 @@ public:
 
     std::uint32_t set_color(std::uint32_t Value) override {
         if (exists && Value != color) {
-            transformChildren(&KrTypedSpriteGroup::gColorTransform, Value);
+            // Colours travel as the integer the facing uses too; the bits are kept.
+            transformChildren(&KrTypedSpriteGroup::gColorTransform, static_cast<std::int32_t>(Value));
         }
         color = Value;
         return Value;
@@ -624,7 +625,9 @@ public:
     virtual void pixelPerfectTransform(const Member& Sprite, bool PixelPerfect) {
         Sprite->set_pixelPerfectRender(PixelPerfect);
     }
-    virtual void gColorTransform(const Member& Sprite, std::uint32_t Color) { Sprite->set_color(Color); }
+    virtual void gColorTransform(const Member& Sprite, std::int32_t Color) {
+        Sprite->set_color(static_cast<std::uint32_t>(Color));
+    }
     virtual void blendTransform(const Member& Sprite, std::optional<kit::BlendMode> Blend) {
         Sprite->set_blend(Blend);
     }
@@ -689,11 +692,6 @@ private:
     KrPoint* makeCallbackPoint(std::shared_ptr<KrCallbackPoint>& owner, PointCallback callback) {
         owner = make<KrCallbackPoint>([this, callback](KrCallbackPoint* point) { (this->*callback)(point); });
         return owner.get();
-    }
-
-    static void takePoint(KrPoint*& field, double X, double Y) {
-        field = KrDestroyUtil::put(field);
-        field = KrPoint::get(X, Y);
     }
 
     static void copyPoint(KrPoint* target, const KrPoint* source) {
