@@ -1,6 +1,9 @@
 // B2: N moving 32 x 32 alpha sprites drawn through drawTiles into a 640 x 480 canvas, unrotated
 // and rotated, against the same scene through SDL2's own software renderer (SDL_RenderCopyEx).
 // One iteration is one frame: clear, then every sprite.
+//
+// Run pinned to one core (taskset -c 5 ./TileBench) next to BlitBench; recorded figures, with the
+// machine they came from, are in bench/RESULTS.md.
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
 #include "kit/Sprite.hpp"
@@ -63,7 +66,19 @@ void step(std::vector<Mover>& ms) {
     }
 }
 
-void BM_KitTiles(benchmark::State& state, bool rotated) {
+// What varies between the scenes: turned or not, smoothed or not, drawn at full or half alpha.
+struct Scene {
+    bool rotated;
+    bool smooth = false;
+    bool halfAlpha = false;
+};
+
+void report(benchmark::State& state, int n) {
+    state.counters["s_per_sprite"] = benchmark::Counter(
+        double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_KitTiles(benchmark::State& state, Scene scene) {
     const int n = static_cast<int>(state.range(0));
     kit::Tilesheet sheet(spriteImage());
     kit::Point centre(SIZE / 2, SIZE / 2);
@@ -72,26 +87,26 @@ void BM_KitTiles(benchmark::State& state, bool rotated) {
     kit::BitmapData frame(W, H, false, 0xFF000000);
     std::vector<double> data;
     auto ms = movers(n);
+    const double alpha = scene.halfAlpha ? 0.5 : 1;
     for (auto _ : state) {
         step(ms);
         data.clear();
         for (const auto& m : ms) {
-            double c = rotated ? std::cos(m.angle) : 1;
-            double s = rotated ? std::sin(m.angle) : 0;
-            data.insert(data.end(), {m.x, m.y, 0, c, s, -s, c, 1});
+            double c = scene.rotated ? std::cos(m.angle) : 1;
+            double s = scene.rotated ? std::sin(m.angle) : 0;
+            data.insert(data.end(), {m.x, m.y, 0, c, s, -s, c, alpha});
         }
         frame.fillRect(frame.rect(), 0xFF000000);
         canvas.graphics()->clear();
-        sheet.drawTiles(*canvas.graphics(), data, false,
+        sheet.drawTiles(*canvas.graphics(), data, scene.smooth,
                         kit::Tilesheet::TILE_TRANS_2x2 | kit::Tilesheet::TILE_ALPHA);
         kit::Compositor::composeFrame(canvas, frame);
         benchmark::DoNotOptimize(frame.pixels());
     }
-    state.counters["s_per_sprite"] = benchmark::Counter(
-        double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, n);
 }
 
-void BM_SdlSoftware(benchmark::State& state, bool rotated) {
+void BM_SdlSoftware(benchmark::State& state, Scene scene) {
     const int n = static_cast<int>(state.range(0));
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -100,6 +115,8 @@ void BM_SdlSoftware(benchmark::State& state, bool rotated) {
                                                                     SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, spriteSurface);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, scene.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureAlphaMod(texture, scene.halfAlpha ? 128 : 255);
     auto ms = movers(n);
     for (auto _ : state) {
         step(ms);
@@ -108,13 +125,12 @@ void BM_SdlSoftware(benchmark::State& state, bool rotated) {
         for (const auto& m : ms) {
             SDL_FRect dst{float(m.x - SIZE / 2.0), float(m.y - SIZE / 2.0), float(SIZE), float(SIZE)};
             SDL_RenderCopyExF(renderer, texture, nullptr, &dst,
-                              rotated ? m.angle * 180 / std::numbers::pi : 0.0, nullptr, SDL_FLIP_NONE);
+                              scene.rotated ? m.angle * 180 / std::numbers::pi : 0.0, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderPresent(renderer);
         benchmark::DoNotOptimize(target->pixels);
     }
-    state.counters["s_per_sprite"] = benchmark::Counter(
-        double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, n);
     SDL_DestroyTexture(texture);
     SDL_FreeSurface(spriteSurface);
     SDL_DestroyRenderer(renderer);
@@ -123,15 +139,30 @@ void BM_SdlSoftware(benchmark::State& state, bool rotated) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_KitTiles, unrotated, false)
+// B2 itself: the two scenes the renderer is held to, at three sizes each.
+BENCHMARK_CAPTURE(BM_KitTiles, unrotated, Scene{false})
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SdlSoftware, unrotated, false)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_KitTiles, rotated, true)
+BENCHMARK_CAPTURE(BM_SdlSoftware, unrotated, Scene{false})
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KitTiles, rotated, Scene{true})
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SdlSoftware, rotated, true)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SdlSoftware, rotated, Scene{true})->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// The same turned scene faded to half alpha (a modulated blend), and smoothed (bilinear).
+BENCHMARK_CAPTURE(BM_KitTiles, rotated_half_alpha, Scene{true, false, true})
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SdlSoftware, rotated_half_alpha, Scene{true, false, true})
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KitTiles, rotated_smooth, Scene{true, true})->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SdlSoftware, rotated_smooth, Scene{true, true})
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);

@@ -203,9 +203,8 @@ KIT_AVX2 void overSpanAvx2Impl(std::uint32_t* dst, const std::uint32_t* src, std
 
 KIT_AVX2 void modulatedOverAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
                                 const Blit::Modulation& mod) {
-    const avx2::ModulationLanes lanes(mod);
-    const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.mul));
-    const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.add));
+    const __m256i mul = avx2::ModulationLanes::multipliers(mod);
+    const __m256i add = avx2::ModulationLanes::offsets(mod);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         avx2::over8(dst + i,

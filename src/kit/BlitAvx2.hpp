@@ -17,12 +17,8 @@ namespace kit::avx2 {
 
 constexpr int ALPHA_MASK = static_cast<int>(0xFF000000u);
 
-/// A modulation as eight 32-bit lanes in pixel byte order (blue, green, red, alpha, twice),
-/// with the rounding folded into the offsets. Filled by plain code, loaded by the kernels.
+/// A modulation as eight 32-bit lanes in pixel byte order (blue, green, red, alpha, twice).
 struct ModulationLanes {
-    alignas(32) std::int32_t mul[8];
-    alignas(32) std::int32_t add[8];
-
     /// Whether the modulation's products and sums stay inside 32 bits for every channel value,
     /// the condition for the lanes to give the 64-bit reference exactly.
     static bool fits(const Blit::Modulation& mod) {
@@ -35,12 +31,18 @@ struct ModulationLanes {
         return true;
     }
 
-    explicit ModulationLanes(const Blit::Modulation& mod) {
-        for (int i = 0; i < 8; ++i) {
-            int channel = 3 - (i & 3); // the modulation lists alpha, red, green, blue
-            mul[i] = static_cast<std::int32_t>(mod.mul[channel]);
-            add[i] = static_cast<std::int32_t>(mod.off[channel] + 0x8000);
-        }
+    /// The multipliers (the modulation lists alpha, red, green, blue).
+    KIT_AVX2 static __m256i multipliers(const Blit::Modulation& mod) {
+        return _mm256_setr_epi32(int(mod.mul[3]), int(mod.mul[2]), int(mod.mul[1]), int(mod.mul[0]),
+                                 int(mod.mul[3]), int(mod.mul[2]), int(mod.mul[1]), int(mod.mul[0]));
+    }
+
+    /// The offsets with the rounding folded in.
+    KIT_AVX2 static __m256i offsets(const Blit::Modulation& mod) {
+        return _mm256_add_epi32(_mm256_setr_epi32(int(mod.off[3]), int(mod.off[2]), int(mod.off[1]),
+                                                  int(mod.off[0]), int(mod.off[3]), int(mod.off[2]),
+                                                  int(mod.off[1]), int(mod.off[0])),
+                                _mm256_set1_epi32(0x8000));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "kit/Rectangle.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -22,8 +23,30 @@ int clampToInt(double v) {
     return static_cast<int>(std::clamp(v, -1073741824.0, 1073741824.0));
 }
 
+// std::floor and std::round are library calls on processors without SSE4.1; these give the same
+// values inline (but for the sign of a zero), which counts when every sprite needs several.
+constexpr double WHOLE_FROM = 4503599627370496.0; // 2^52: every double from here on is whole
+
+double floorOf(double v) {
+    if (!(std::abs(v) < WHOLE_FROM)) {
+        return v; // whole already, infinite or NaN
+    }
+    double t = double(std::int64_t(v));
+    return t > v ? t - 1 : t;
+}
+
+// Halves away from zero, like std::round.
+double roundOf(double v) {
+    if (!(std::abs(v) < WHOLE_FROM)) {
+        return v;
+    }
+    double t = double(std::int64_t(v));
+    double f = v - t; // exact
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
 double snapValue(double v, double eps) {
-    double r = std::round(v);
+    double r = roundOf(v);
     return std::abs(v - r) < eps ? r : v;
 }
 
@@ -152,9 +175,9 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
     // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
     // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
     if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
-        (!smooth || (m.tx == std::round(m.tx) && m.ty == std::round(m.ty)))) {
-        out.ox = -static_cast<int>(std::floor(0.5 - m.tx));
-        out.oy = -static_cast<int>(std::floor(0.5 - m.ty));
+        (!smooth || (m.tx == roundOf(m.tx) && m.ty == roundOf(m.ty)))) {
+        out.ox = -static_cast<int>(floorOf(0.5 - m.tx));
+        out.oy = -static_cast<int>(floorOf(0.5 - m.ty));
         IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
         out.area = IntRect{visible.x0 + out.ox, visible.y0 + out.oy, visible.x1 + out.ox, visible.y1 + out.oy}
                        .intersect(clip);
@@ -221,8 +244,48 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
     return Plan::Walk;
 }
 
-void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, Blit::SpanFunction blend,
+// Source-over of a translated image, every row in one call so that the vector constants stay
+// in registers.
+template <bool Modulated>
+KIT_AVX2 void translateOverAvx2(BitmapData& target, const BitmapData& src, const Setup& s,
+                                const Blit::Modulation& mod) {
+    const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
+    const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
+    const Raster::IntRect& area = s.area;
+    const std::size_t n = std::size_t(area.x1 - area.x0);
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
+        std::uint32_t* dst = target.pixels() + std::size_t(y) * target.width() + area.x0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+            if constexpr (Modulated) {
+                t = avx2::modulate(t, mul, add);
+            }
+            avx2::over8(dst + i, t);
+        }
+        if (i < n) {
+            __m256i t =
+                _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), avx2::tailLanes(n - i));
+            if constexpr (Modulated) {
+                t = avx2::modulate(t, mul, add);
+            }
+            avx2::overTail(dst + i, t, n - i);
+        }
+    }
+    _mm256_zeroupper();
+}
+
+void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, BlendMode mode,
                     const Blit::Modulation& mod) {
+    static const bool wide = Blit::hasAvx2();
+    if (wide && Blit::effective(mode) == BlendMode::NORMAL &&
+        (mod.identity || avx2::ModulationLanes::fits(mod))) {
+        mod.identity ? translateOverAvx2<false>(target, src, s, mod)
+                     : translateOverAvx2<true>(target, src, s, mod);
+        return;
+    }
+    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
     const Raster::IntRect& area = s.area;
     for (int y = area.y0; y < area.y1; ++y) {
         const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
@@ -284,12 +347,13 @@ private:
         }
 
         void advance() {
-            // The gap shrinks by rowStep = rowQuotient step + rowRemainder.
-            x -= rowQuotient;
-            slack += rowRemainder;
-            const bool over = slack >= step;
-            slack -= over ? step : 0;
-            x -= over ? 1 : 0;
+            // The gap shrinks by rowStep = rowQuotient step + rowRemainder, which moves x back by
+            // rowQuotient, or by one more when the slack would reach a whole step. Arithmetic
+            // rather than a branch: which way it goes changes from row to row unpredictably.
+            const std::int64_t s = slack + rowRemainder - step;
+            const std::int64_t under = s >> 63; // -1 when the slack stays below a step
+            slack = s + (step & under);
+            x -= rowQuotient + 1 + under;
         }
     };
 
@@ -461,9 +525,8 @@ template <class Cursor, bool Modulated>
 KIT_AVX2 void walkOverAvx2(BitmapData& target, const NearestTexels& texels, const Walk& w,
                            const Blit::Modulation& mod) {
     RowSpans spans(w);
-    const avx2::ModulationLanes lanes(mod);
-    const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.mul));
-    const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.add));
+    const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
+    const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
     std::int64_t uRow = w.uRow;
@@ -571,9 +634,104 @@ void walkNearest(BitmapData& target, const BitmapData& src, const Walk& w, Blend
     }
 }
 
+// unpremultiply's division as a multiplication: for n < 2^16, (n * reciprocal(a)) >> 32 is n / a
+// exactly. The multiplication overshoots by less than 2^-16, and a quotient that is not whole
+// falls at least 1 / 255 short of the next integer.
+std::uint64_t reciprocal(std::uint32_t a) {
+    static constexpr auto table = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (std::uint64_t i = 1; i < 256; ++i) {
+            t[i] = ((std::uint64_t(1) << 32) + i - 1) / i;
+        }
+        return t;
+    }();
+    return table[a];
+}
+
+// Bilinear sampling as sampleBilinear does it, quicker where the four texels lie inside both the
+// source rectangle and the bitmap (nearly everywhere): no clamps, no bounds tests, channels
+// premultiplied and weighted two at a time in 16-bit lanes, no division.
+class BilinearTexels {
+public:
+    explicit BilinearTexels(const Source& s)
+        : _source(s), _inner(s.rect.intersect(Raster::IntRect{0, 0, s.width, s.height})) {}
+
+    std::uint32_t sample(std::int64_t u, std::int64_t v) const {
+        const std::int64_t fu = u - (std::int64_t(1) << 31);
+        const std::int64_t fv = v - (std::int64_t(1) << 31);
+        const std::int64_t x0 = fu >> 32;
+        const std::int64_t y0 = fv >> 32;
+        if (x0 < _inner.x0 || x0 + 1 >= _inner.x1 || y0 < _inner.y0 || y0 + 1 >= _inner.y1) {
+            return sampleBilinear(_source, u, v);
+        }
+        const std::uint32_t wx = static_cast<std::uint32_t>((fu >> 24) & 0xFF);
+        const std::uint32_t wy = static_cast<std::uint32_t>((fv >> 24) & 0xFF);
+        const std::uint32_t* top =
+            _source.pixels + std::size_t(y0) * std::size_t(_source.width) + std::size_t(x0);
+        const std::uint32_t* bottom = top + _source.width;
+        if ((wx | wy) == 0) {
+            return top[0] >> 24 == 0 ? 0 : top[0];
+        }
+        const Lanes t0 = premultiplied(top[0]);
+        const Lanes t1 = premultiplied(top[1]);
+        const Lanes b0 = premultiplied(bottom[0]);
+        const Lanes b1 = premultiplied(bottom[1]);
+        // Across: each 16-bit lane stays below 255 * 256. Down: 32-bit lanes, below 2^24.
+        const std::uint32_t left = 256 - wx;
+        const std::uint64_t up = 256 - wy;
+        const std::uint64_t rb =
+            widen(t0.rb * left + t1.rb * wx) * up + widen(b0.rb * left + b1.rb * wx) * wy;
+        const std::uint64_t ag =
+            widen(t0.ag * left + t1.ag * wx) * up + widen(b0.ag * left + b1.ag * wx) * wy;
+        const std::uint64_t round = 0x0000800000008000;
+        const std::uint64_t rbOut = (rb + round) >> 16;
+        const std::uint64_t agOut = (ag + round) >> 16;
+        return unpremultiplied(
+            static_cast<std::uint32_t>(agOut >> 32), static_cast<std::uint32_t>(rbOut >> 32),
+            static_cast<std::uint32_t>(agOut & 0xFF), static_cast<std::uint32_t>(rbOut & 0xFF));
+    }
+
+private:
+    // A premultiplied texel as two words of two 16-bit lanes: red and blue, alpha and green.
+    struct Lanes {
+        std::uint32_t rb;
+        std::uint32_t ag;
+    };
+
+    static Lanes premultiplied(std::uint32_t p) {
+        const std::uint32_t a = p >> 24;
+        // div255 in both lanes at once; no lane carries into the other.
+        std::uint32_t rb = (p & 0x00FF00FF) * a + 0x00800080;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        const std::uint32_t g = Blit::div255(((p >> 8) & 0xFF) * a);
+        return {rb, (a << 16) | g};
+    }
+
+    // Two 16-bit lanes moved 32 bits apart.
+    static std::uint64_t widen(std::uint32_t lanes) {
+        return std::uint64_t(lanes & 0xFFFF) | (std::uint64_t(lanes >> 16) << 32);
+    }
+
+    static std::uint32_t unpremultiplied(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        if (a == 0 || a == 255) {
+            return unpremultiply(a, r, g, b);
+        }
+        const std::uint64_t m = reciprocal(a);
+        auto un = [a, m](std::uint32_t c) {
+            return std::min<std::uint32_t>(
+                static_cast<std::uint32_t>((std::uint64_t(c * 255 + a / 2) * m) >> 32), 255);
+        };
+        return (a << 24) | (un(r) << 16) | (un(g) << 8) | un(b);
+    }
+
+    const Source& _source;
+    Raster::IntRect _inner;
+};
+
 void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::SpanFunction blend,
                 const Blit::Modulation& mod) {
     RowSpans spans(w);
+    const BilinearTexels texels(source);
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
     std::uint32_t buffer[CHUNK];
@@ -591,7 +749,7 @@ void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::S
         for (int x = xs; x < xe;) {
             int n = std::min(CHUNK, xe - x);
             for (int i = 0; i < n; ++i) {
-                buffer[i] = sampleBilinear(source, u, v);
+                buffer[i] = texels.sample(u, v);
                 u += w.du;
                 v += w.dv;
             }
@@ -644,11 +802,11 @@ void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData
     if (p == Plan::Nothing) {
         return;
     }
-    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
     if (p == Plan::Translate) {
-        drawTranslated(target, src, setup, blend, mod);
+        drawTranslated(target, src, setup, mode, mod);
     } else if (smooth) {
-        walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk, blend, mod);
+        walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk,
+                   Blit::spanFunction(mode, mod), mod);
     } else {
         walkNearest(target, src, setup.walk, mode, mod);
     }
