@@ -66,13 +66,7 @@ KrAnimationController* KrAnimationController::copyFrom(KrAnimationController* Co
     if (Controller == nullptr) {
         return this;
     }
-    // Copied first: adding may run callbacks, which must not see the other map change under us.
-    std::vector<std::shared_ptr<KrAnimation>> others;
-    others.reserve(Controller->_animations.size());
-    for (const auto& entry : Controller->_animations) {
-        others.push_back(entry.second);
-    }
-    for (const auto& other : others) {
+    for (const auto& [name, other] : Controller->_animations) {
         if (other) {
             add(other->name, other->_frames, other->frameRate, other->looped);
         }
@@ -172,69 +166,63 @@ void KrAnimationController::append(const std::string& Name, const FrameList& Fra
     }
 }
 
-void KrAnimationController::addByNames(const std::string& Name, const std::vector<std::string>& FrameNames,
-                                       std::int32_t FrameRate, bool Looped) {
+template <class Fill>
+void KrAnimationController::addFromAtlas(const std::string& Name, std::int32_t FrameRate, bool Looped,
+                                         Fill fill) {
     if (!hasAtlasData()) {
         return;
     }
     auto indices = std::make_shared<FrameList>();
-    byNamesHelper(*indices, FrameNames);
+    fill(*indices);
     if (!indices->empty()) {
         addAnimation(Name, indices, FrameRate, Looped);
     }
 }
 
-void KrAnimationController::appendByNames(const std::string& Name,
-                                          const std::vector<std::string>& FrameNames) {
+template <class Fill>
+void KrAnimationController::appendFromAtlas(const std::string& Name, Fill fill) {
     auto animation = get(Name);
     if (animation && animation->_frames && hasAtlasData()) {
-        byNamesHelper(*animation->_frames, FrameNames);
+        fill(*animation->_frames);
     }
+}
+
+void KrAnimationController::addByNames(const std::string& Name, const std::vector<std::string>& FrameNames,
+                                       std::int32_t FrameRate, bool Looped) {
+    addFromAtlas(Name, FrameRate, Looped, [&](FrameList& indices) { byNamesHelper(indices, FrameNames); });
+}
+
+void KrAnimationController::appendByNames(const std::string& Name,
+                                          const std::vector<std::string>& FrameNames) {
+    appendFromAtlas(Name, [&](FrameList& indices) { byNamesHelper(indices, FrameNames); });
 }
 
 void KrAnimationController::addByStringIndices(const std::string& Name, const std::string& Prefix,
                                                const std::vector<std::string>& Indices,
                                                const std::string& Postfix, std::int32_t FrameRate,
                                                bool Looped) {
-    if (!hasAtlasData()) {
-        return;
-    }
-    auto indices = std::make_shared<FrameList>();
-    byStringIndicesHelper(*indices, Prefix, Indices, Postfix);
-    if (!indices->empty()) {
-        addAnimation(Name, indices, FrameRate, Looped);
-    }
+    addFromAtlas(Name, FrameRate, Looped,
+                 [&](FrameList& indices) { byStringIndicesHelper(indices, Prefix, Indices, Postfix); });
 }
 
 void KrAnimationController::appendByStringIndices(const std::string& Name, const std::string& Prefix,
                                                   const std::vector<std::string>& Indices,
                                                   const std::string& Postfix) {
-    auto animation = get(Name);
-    if (animation && animation->_frames && hasAtlasData()) {
-        byStringIndicesHelper(*animation->_frames, Prefix, Indices, Postfix);
-    }
+    appendFromAtlas(Name,
+                    [&](FrameList& indices) { byStringIndicesHelper(indices, Prefix, Indices, Postfix); });
 }
 
 void KrAnimationController::addByIndices(const std::string& Name, const std::string& Prefix,
                                          const std::vector<std::int32_t>& Indices, const std::string& Postfix,
                                          std::int32_t FrameRate, bool Looped) {
-    if (!hasAtlasData()) {
-        return;
-    }
-    auto indices = std::make_shared<FrameList>();
-    byIndicesHelper(*indices, Prefix, Indices, Postfix);
-    if (!indices->empty()) {
-        addAnimation(Name, indices, FrameRate, Looped);
-    }
+    addFromAtlas(Name, FrameRate, Looped,
+                 [&](FrameList& indices) { byIndicesHelper(indices, Prefix, Indices, Postfix); });
 }
 
 void KrAnimationController::appendByIndices(const std::string& Name, const std::string& Prefix,
                                             const std::vector<std::int32_t>& Indices,
                                             const std::string& Postfix) {
-    auto animation = get(Name);
-    if (animation && animation->_frames && hasAtlasData()) {
-        byIndicesHelper(*animation->_frames, Prefix, Indices, Postfix);
-    }
+    appendFromAtlas(Name, [&](FrameList& indices) { byIndicesHelper(indices, Prefix, Indices, Postfix); });
 }
 
 std::int32_t KrAnimationController::findSpriteFrame(const std::string& Prefix, std::int32_t Index,
@@ -262,30 +250,18 @@ std::int32_t KrAnimationController::findSpriteFrame(const std::string& Prefix, s
 
 void KrAnimationController::addByPrefix(const std::string& Name, const std::string& Prefix,
                                         std::int32_t FrameRate, bool Looped) {
-    if (!hasAtlasData()) {
-        return;
-    }
-    std::vector<std::shared_ptr<KrFrame>> found;
-    findByPrefix(found, Prefix);
-    if (found.empty()) {
-        return;
-    }
-    auto indices = std::make_shared<FrameList>();
-    byPrefixHelper(*indices, found, Prefix);
-    if (!indices->empty()) {
-        addAnimation(Name, indices, FrameRate, Looped);
-    }
+    addFromAtlas(Name, FrameRate, Looped, [&](FrameList& indices) { byPrefixInto(indices, Prefix); });
 }
 
 void KrAnimationController::appendByPrefix(const std::string& Name, const std::string& Prefix) {
-    auto animation = get(Name);
-    if (!animation || !animation->_frames || !hasAtlasData()) {
-        return;
-    }
+    appendFromAtlas(Name, [&](FrameList& indices) { byPrefixInto(indices, Prefix); });
+}
+
+void KrAnimationController::byPrefixInto(FrameList& AddTo, const std::string& Prefix) {
     std::vector<std::shared_ptr<KrFrame>> found;
     findByPrefix(found, Prefix);
     if (!found.empty()) {
-        byPrefixHelper(*animation->_frames, found, Prefix);
+        byPrefixHelper(AddTo, found, Prefix);
     }
 }
 

@@ -128,6 +128,12 @@ public:
 
 private:
     bool hasAtlasData() const;
+    // The shared steps of the name-based adders: only with atlas data, and an empty list adds nothing.
+    template <class Fill>
+    void addFromAtlas(const std::string& Name, std::int32_t FrameRate, bool Looped, Fill fill);
+    template <class Fill>
+    void appendFromAtlas(const std::string& Name, Fill fill);
+    void byPrefixInto(FrameList& AddTo, const std::string& Prefix);
     std::shared_ptr<KrAnimation> addAnimation(const std::string& Name, std::shared_ptr<FrameList> Frames,
                                               std::int32_t FrameRate, bool Looped);
 };
