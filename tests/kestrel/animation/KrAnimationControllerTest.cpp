@@ -179,7 +179,7 @@ TEST_F(KrAnimationControllerTest, CallbackReportsTheNameTheNewFrameNumberAndTheI
     controller->randomFrame();
     EXPECT_EQ(controller->_curAnim, nullptr);
     EXPECT_TRUE(controller->get("walk")->paused);
-    ASSERT_LE(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), controller->frameIndex != 3 ? 1u : 0u) << "called only when the frame changed";
     if (!calls.empty()) {
         EXPECT_EQ(calls[0].name, "<none>");
         EXPECT_EQ(calls[0].frameNumber, 3) << "without an animation: the index shown before";
@@ -290,6 +290,7 @@ protected:
         KrAnimationControllerTest::SetUp();
         sprite = spriteWithFrames(6);
         controller = sprite->animation.get();
+        record(*controller);
         const char* names[] = {"run10.png", "idle.png", "run2.png", "run0.png", "jump_1", "jump_x"};
         auto named = make<kestrel::KrSpriteFrames>("atlas");
         for (std::size_t i = 0; i < sprite->framesData->frames.size(); ++i) {
@@ -329,8 +330,10 @@ TEST_F(KrAnimationControllerAtlasTest, NameBasedAddersLookFramesUpAndSkipUnknown
 
     add("d", {0});
     controller->play("d");
+    calls.clear();
     controller->set_frameName("run2.png");
     EXPECT_EQ(controller->_curAnim, nullptr);
+    EXPECT_EQ(calls, (std::vector<Call>{{"<none>", 0, 0}})) << "no animation: no name, the index left";
     EXPECT_EQ(controller->get_frameName(), "run2.png");
     controller->set_frameName("unknown");
     EXPECT_EQ(controller->get_frameName(), "run2.png");
