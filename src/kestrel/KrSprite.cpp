@@ -35,12 +35,6 @@ namespace {
 
 constexpr double SQUARE_ROOT_OF_TWO = 1.41421356237;
 
-// A fresh point from the pool in place of the one held, which goes back first.
-void takePoint(KrPoint*& field, double X, double Y) {
-    field = KrDestroyUtil::put(field);
-    field = KrPoint::get(X, Y);
-}
-
 std::shared_ptr<Region> newRegion(std::int32_t StartX = 0, std::int32_t StartY = 0,
                                   std::int32_t TileWidth = 0, std::int32_t TileHeight = 0,
                                   std::int32_t SpacingX = 0, std::int32_t SpacingY = 0,
@@ -128,9 +122,9 @@ void KrSprite::initVars() {
     _flashRect = kit::Rectangle();
     _flashRect2 = kit::Rectangle();
     _flashPointZero = kit::Point();
-    takePoint(offset, 0, 0);
-    takePoint(origin, 0, 0);
-    takePoint(scale, 1, 1);
+    renewPoint(offset, 0, 0);
+    renewPoint(origin, 0, 0);
+    renewPoint(scale, 1, 1);
     _matrix.identity();
 }
 
