@@ -62,13 +62,26 @@ void BM_OpaqueCopy(benchmark::State& state) {
 template <void (*Span)(std::uint32_t*, const std::uint32_t*, std::size_t)>
 void BM_AlphaBlend(benchmark::State& state) {
     Frames f;
-    auto original = f.dst;
     for (auto _ : state) {
         Span(f.dst.data(), f.src.data(), PIXELS);
         benchmark::ClobberMemory();
     }
     finish(state);
-    state.SetLabel(kit::Blit::hasAvx2() ? "avx2 available" : "sse2 only");
+    const kit::Blit::Isa isa = kit::Blit::isa();
+    state.SetLabel(isa == kit::Blit::Isa::Avx512 ? "avx512 available"
+                   : isa == kit::Blit::Isa::Avx2 ? "avx2 available"
+                                                 : "sse2 only");
+}
+
+// The same blend through a colour transform (half alpha, a tint), as faded or tinted sprites draw.
+void BM_ModulatedBlend(benchmark::State& state) {
+    Frames f;
+    const auto mod = kit::Blit::Modulation::fromMultipliers(1, 0.75, 0.5, 0.5);
+    for (auto _ : state) {
+        kit::Blit::blendSpan(f.dst.data(), f.src.data(), PIXELS, kit::BlendMode::NORMAL, mod);
+        benchmark::ClobberMemory();
+    }
+    finish(state);
 }
 
 } // namespace
@@ -77,5 +90,8 @@ BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Clear);
 BENCHMARK(BM_OpaqueCopy);
 BENCHMARK(BM_AlphaBlend<kit::Blit::overSpan>)->Name("BM_AlphaBlend/dispatched");
+BENCHMARK(BM_AlphaBlend<kit::Blit::overSpanAvx512>)->Name("BM_AlphaBlend/avx512");
+BENCHMARK(BM_AlphaBlend<kit::Blit::overSpanAvx2>)->Name("BM_AlphaBlend/avx2");
 BENCHMARK(BM_AlphaBlend<kit::Blit::overSpanSse2>)->Name("BM_AlphaBlend/sse2");
 BENCHMARK(BM_AlphaBlend<kit::Blit::overSpanScalar>)->Name("BM_AlphaBlend/scalar");
+BENCHMARK(BM_ModulatedBlend);

@@ -90,11 +90,21 @@ void BM_KitTiles(benchmark::State& state, Scene scene) {
     const double alpha = scene.halfAlpha ? 0.5 : 1;
     for (auto _ : state) {
         step(ms);
-        data.clear();
+        // Records written in place, as a game refills its tile data every frame.
+        data.resize(ms.size() * 8);
+        double* record = data.data();
         for (const auto& m : ms) {
             double c = scene.rotated ? std::cos(m.angle) : 1;
             double s = scene.rotated ? std::sin(m.angle) : 0;
-            data.insert(data.end(), {m.x, m.y, 0, c, s, -s, c, alpha});
+            record[0] = m.x;
+            record[1] = m.y;
+            record[2] = 0;
+            record[3] = c;
+            record[4] = s;
+            record[5] = -s;
+            record[6] = c;
+            record[7] = alpha;
+            record += 8;
         }
         frame.fillRect(frame.rect(), 0xFF000000);
         canvas.graphics()->clear();

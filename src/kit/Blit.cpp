@@ -1,9 +1,11 @@
 #include "kit/Blit.hpp"
 
 #include "kit/BlitAvx2.hpp"
+#include "kit/BlitAvx512.hpp"
 #include "kit/ColorTransform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -218,8 +220,37 @@ KIT_AVX2 void modulatedOverAvx2(std::uint32_t* dst, const std::uint32_t* src, st
     _mm256_zeroupper();
 }
 
-KIT_AVX2 void overKernelAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
-                             const Blit::Modulation&) {
+KIT_AVX512 void overSpanAvx512Impl(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        avx512::over16(dst + i, _mm512_loadu_si512(src + i));
+    }
+    if (i < n) {
+        avx512::overTail(dst + i, _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), src + i), n - i);
+    }
+    _mm256_zeroupper();
+}
+
+KIT_AVX512 void modulatedOverAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
+                                    const Blit::Modulation& mod) {
+    const __m512i mul = avx512::ModulationLanes::multipliers(mod);
+    const __m512i add = avx512::ModulationLanes::offsets(mod);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        avx512::over16(dst + i, avx512::modulate(_mm512_loadu_si512(src + i), mul, add));
+    }
+    if (i < n) {
+        __m512i s = _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), src + i);
+        avx512::overTail(dst + i, avx512::modulate(s, mul, add), n - i);
+    }
+    _mm256_zeroupper();
+}
+
+void overKernelAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
+    overSpanAvx512Impl(dst, src, n);
+}
+
+void overKernelAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
     overSpanAvx2Impl(dst, src, n);
 }
 
@@ -242,34 +273,64 @@ void modulatedKernel(std::uint32_t* dst, const std::uint32_t* src, std::size_t n
     }
 }
 
-using SpanFn = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
-
-SpanFn chooseOverSpan() {
-    return Blit::hasAvx2() ? &overSpanAvx2Impl : &Blit::overSpanSse2;
+Blit::Isa bestIsa() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        return Blit::Isa::Avx512;
+    }
+    return __builtin_cpu_supports("avx2") ? Blit::Isa::Avx2 : Blit::Isa::Sse2;
 }
+
+Blit::Isa supportedIsa() {
+    // The processor does not change under a running program.
+    static const Blit::Isa best = bestIsa();
+    return best;
+}
+
+constinit std::atomic<int> isaLimit{static_cast<int>(Blit::Isa::Avx512)};
 
 } // namespace
 
-bool Blit::hasAvx2() {
-    return __builtin_cpu_supports("avx2");
+Blit::Isa Blit::isa() {
+    return static_cast<Isa>(
+        std::min(static_cast<int>(supportedIsa()), isaLimit.load(std::memory_order_relaxed)));
+}
+
+void Blit::limitIsa(Isa most) {
+    isaLimit.store(static_cast<int>(most), std::memory_order_relaxed);
 }
 
 void Blit::overSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
-    if (hasAvx2()) {
+    if (supportedIsa() >= Isa::Avx2) {
         overSpanAvx2Impl(dst, src, n);
     } else {
         overSpanSse2(dst, src, n);
     }
 }
 
+void Blit::overSpanAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
+    if (supportedIsa() >= Isa::Avx512) {
+        overSpanAvx512Impl(dst, src, n);
+    } else {
+        overSpanAvx2(dst, src, n);
+    }
+}
+
 void Blit::overSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
-    // Chosen once: the processor does not change under a running program.
-    static const SpanFn chosen = chooseOverSpan();
-    chosen(dst, src, n);
+    switch (isa()) {
+    case Isa::Avx512:
+        overSpanAvx512Impl(dst, src, n);
+        break;
+    case Isa::Avx2:
+        overSpanAvx2Impl(dst, src, n);
+        break;
+    default:
+        overSpanSse2(dst, src, n);
+        break;
+    }
 }
 
 Blit::SpanFunction Blit::spanFunction(BlendMode mode, const Modulation& mod) {
-    static const bool wide = hasAvx2();
     switch (effective(mode)) {
     case BlendMode::ADD:
         return mod.identity ? &modeKernel<BlendMode::ADD> : &modulatedKernel<BlendMode::ADD>;
@@ -280,11 +341,16 @@ Blit::SpanFunction Blit::spanFunction(BlendMode mode, const Modulation& mod) {
     default:
         break;
     }
+    const Isa level = isa();
     if (mod.identity) {
-        return wide ? &overKernelAvx2 : &overKernelSse2;
+        return level == Isa::Avx512 ? &overKernelAvx512
+               : level == Isa::Avx2 ? &overKernelAvx2
+                                    : &overKernelSse2;
     }
-    return wide && avx2::ModulationLanes::fits(mod) ? &modulatedOverAvx2
-                                                    : &modulatedKernel<BlendMode::NORMAL>;
+    if (level == Isa::Sse2 || !avx2::ModulationLanes::fits(mod)) {
+        return &modulatedKernel<BlendMode::NORMAL>;
+    }
+    return level == Isa::Avx512 ? &modulatedOverAvx512 : &modulatedOverAvx2;
 }
 
 void Blit::blendSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, BlendMode mode,

@@ -41,12 +41,21 @@ public:
         return blend(dst, src, BlendMode::NORMAL);
     }
 
-    /// Source-over of a span: the scalar reference and the vector versions.
+    /// The instruction sets the vector kernels come in, in order.
+    enum class Isa { Sse2, Avx2, Avx512 };
+    /// What the kernels use: the best the processor runs, unless limited.
+    static Isa isa();
+    /// Keeps the kernels to `most` at best, so that tests and measurements reach the paths a
+    /// lesser processor takes; limitIsa(Isa::Avx512) lifts the limit.
+    static void limitIsa(Isa most);
+
+    /// Source-over of a span: the scalar reference and the vector versions. A version the
+    /// processor does not run hands over to the next one down.
     static void overSpanScalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
     static void overSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
     static void overSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
-    static bool hasAvx2();
-    /// The fastest source-over the processor runs.
+    static void overSpanAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
+    /// The fastest source-over isa() allows.
     static void overSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
 
     /// A span drawn with modulation and blend mode; falls through to overSpan when it can.

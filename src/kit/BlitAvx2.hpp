@@ -1,8 +1,8 @@
 #pragma once
 
 // AVX2 building blocks of the pixel kernels, shared by the span kernels (Blit.cpp) and the
-// transformed draws that blend as they sample (Raster.cpp). Only code that has checked
-// Blit::hasAvx2() may call them. Every function here gives exactly what the scalar reference
+// transformed draws that blend as they sample (Raster.cpp). Only code that has seen Blit::isa()
+// reach Isa::Avx2 may call them. Every function here gives exactly what the scalar reference
 // Blit::blend and Blit::Modulation::apply give.
 
 #include "kit/Blit.hpp"

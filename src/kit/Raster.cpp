@@ -2,6 +2,7 @@
 
 #include "kit/BitmapData.hpp"
 #include "kit/BlitAvx2.hpp"
+#include "kit/BlitAvx512.hpp"
 #include "kit/Rectangle.hpp"
 
 #include <algorithm>
@@ -276,13 +277,47 @@ KIT_AVX2 void translateOverAvx2(BitmapData& target, const BitmapData& src, const
     _mm256_zeroupper();
 }
 
+template <bool Modulated>
+KIT_AVX512 void translateOverAvx512(BitmapData& target, const BitmapData& src, const Setup& s,
+                                    const Blit::Modulation& mod) {
+    const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
+    const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
+    const Raster::IntRect& area = s.area;
+    const std::size_t n = std::size_t(area.x1 - area.x0);
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
+        std::uint32_t* dst = target.pixels() + std::size_t(y) * target.width() + area.x0;
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            __m512i t = _mm512_loadu_si512(texels + i);
+            if constexpr (Modulated) {
+                t = avx512::modulate(t, mul, add);
+            }
+            avx512::over16(dst + i, t);
+        }
+        if (i < n) {
+            __m512i t = _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), texels + i);
+            if constexpr (Modulated) {
+                t = avx512::modulate(t, mul, add);
+            }
+            avx512::overTail(dst + i, t, n - i);
+        }
+    }
+    _mm256_zeroupper();
+}
+
 void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, BlendMode mode,
                     const Blit::Modulation& mod) {
-    static const bool wide = Blit::hasAvx2();
-    if (wide && Blit::effective(mode) == BlendMode::NORMAL &&
+    const Blit::Isa isa = Blit::isa();
+    if (isa != Blit::Isa::Sse2 && Blit::effective(mode) == BlendMode::NORMAL &&
         (mod.identity || avx2::ModulationLanes::fits(mod))) {
-        mod.identity ? translateOverAvx2<false>(target, src, s, mod)
-                     : translateOverAvx2<true>(target, src, s, mod);
+        if (isa == Blit::Isa::Avx512) {
+            mod.identity ? translateOverAvx512<false>(target, src, s, mod)
+                         : translateOverAvx512<true>(target, src, s, mod);
+        } else {
+            mod.identity ? translateOverAvx2<false>(target, src, s, mod)
+                         : translateOverAvx2<true>(target, src, s, mod);
+        }
         return;
     }
     const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
@@ -411,20 +446,20 @@ struct NearestTexels {
     // the walk is index arithmetic.
     bool wholeSteps;
     std::int64_t indexStep;
-    // Eight pixels at a time, positions are kept exactly in 64-bit lanes, the even pixels of a
-    // group in one vector and the odd ones in another so that their texel columns (the high
-    // halves) interleave back into pixel order with one blend. These are the lanes' offsets
-    // from the group's first pixel.
-    alignas(32) std::int64_t uEven[4];
-    alignas(32) std::int64_t uOdd[4];
-    alignas(32) std::int64_t vEven[4];
-    alignas(32) std::int64_t vOdd[4];
+    // Eight or sixteen pixels at a time, positions are kept exactly in 64-bit lanes, the even
+    // pixels of a group in one vector and the odd ones in another so that their texel columns
+    // (the high halves) interleave back into pixel order with one blend. These are the lanes'
+    // offsets from the group's first pixel.
+    alignas(64) std::int64_t uEven[8];
+    alignas(64) std::int64_t uOdd[8];
+    alignas(64) std::int64_t vEven[8];
+    alignas(64) std::int64_t vOdd[8];
 
     NearestTexels(const BitmapData& src, const Walk& w)
         : texels(src.pixels()), stride(src.width()), du(w.du), dv(w.dv),
           wholeSteps((w.du & 0xFFFFFFFF) == 0 && (w.dv & 0xFFFFFFFF) == 0),
           indexStep((w.du >> 32) + (w.dv >> 32) * stride) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 8; ++i) {
             uEven[i] = 2 * i * du;
             uOdd[i] = (2 * i + 1) * du;
             vEven[i] = 2 * i * dv;
@@ -574,6 +609,126 @@ KIT_AVX2 void fetchAvx2(const NearestTexels& texels, std::uint32_t* out, std::in
     _mm256_zeroupper();
 }
 
+// The cursors and walk above at sixteen pixels a step. (The masked forms of a few intrinsics
+// are used with all lanes on: GCC 12's plain ones read an undefined vector and warn about it.)
+class FractionalCursor16 {
+public:
+    KIT_AVX512 FractionalCursor16(const NearestTexels& t, std::int64_t u, std::int64_t v)
+        : _base(t.texels), _stride(_mm512_set1_epi32(static_cast<int>(t.stride))),
+          _uAdvance(_mm512_set1_epi64(16 * t.du)), _vAdvance(_mm512_set1_epi64(16 * t.dv)),
+          _uEven(lanes(u, t.uEven)), _uOdd(lanes(u, t.uOdd)), _vEven(lanes(v, t.vEven)),
+          _vOdd(lanes(v, t.vOdd)) {}
+
+    KIT_AVX512 __m512i next() {
+        __m512i texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, indices(), _base, 4);
+        _uEven = _mm512_add_epi64(_uEven, _uAdvance);
+        _uOdd = _mm512_add_epi64(_uOdd, _uAdvance);
+        _vEven = _mm512_add_epi64(_vEven, _vAdvance);
+        _vOdd = _mm512_add_epi64(_vOdd, _vAdvance);
+        return texels;
+    }
+
+    KIT_AVX512 __m512i tail(std::size_t n) const {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), avx512::tailLanes(n), indices(), _base, 4);
+    }
+
+private:
+    KIT_AVX512 static __m512i lanes(std::int64_t start, const std::int64_t* offsets) {
+        return _mm512_add_epi64(_mm512_set1_epi64(start), _mm512_load_si512(offsets));
+    }
+
+    KIT_AVX512 __m512i indices() const {
+        __m512i column = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _uEven, 32), _uOdd);
+        __m512i row = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _vEven, 32), _vOdd);
+        return _mm512_add_epi32(_mm512_mullo_epi32(row, _stride), column);
+    }
+
+    const std::uint32_t* _base;
+    __m512i _stride;
+    __m512i _uAdvance;
+    __m512i _vAdvance;
+    __m512i _uEven;
+    __m512i _uOdd;
+    __m512i _vEven;
+    __m512i _vOdd;
+};
+
+class WholeStepCursor16 {
+public:
+    KIT_AVX512 WholeStepCursor16(const NearestTexels& t, std::int64_t u, std::int64_t v)
+        : _base(t.texels), _first(static_cast<int>(t.index(u, v))), _step(static_cast<int>(t.indexStep)),
+          _at(_mm512_add_epi32(
+              _mm512_set1_epi32(_first),
+              _mm512_mullo_epi32(_mm512_set1_epi32(_step),
+                                 _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)))),
+          _advance(_mm512_set1_epi32(16 * _step)) {}
+
+    KIT_AVX512 __m512i next() {
+        __m512i texels;
+        if (_step == 1) {
+            texels = _mm512_loadu_si512(_base + _first);
+        } else if (_step == -1) {
+            texels = _mm512_maskz_permutexvar_epi32(
+                0xFFFF, _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                _mm512_loadu_si512(_base + _first - 15));
+        } else {
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, _at, _base, 4);
+        }
+        _first += 16 * _step;
+        _at = _mm512_add_epi32(_at, _advance);
+        return texels;
+    }
+
+    KIT_AVX512 __m512i tail(std::size_t n) const {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), avx512::tailLanes(n), _at, _base, 4);
+    }
+
+private:
+    const std::uint32_t* _base;
+    int _first;
+    int _step;
+    __m512i _at;
+    __m512i _advance;
+};
+
+template <class Cursor, bool Modulated>
+KIT_AVX512 void walkOverAvx512(BitmapData& target, const NearestTexels& texels, const Walk& w,
+                               const Blit::Modulation& mod) {
+    RowSpans spans(w);
+    const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
+    const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
+    std::uint32_t* dstPixels = target.pixels();
+    const std::size_t dstStride = std::size_t(target.width());
+    std::int64_t uRow = w.uRow;
+    std::int64_t vRow = w.vRow;
+    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.next(xs, xe)) {
+            continue;
+        }
+        Cursor cursor(texels, uRow + w.du * xs, vRow + w.dv * xs);
+        std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
+        const std::size_t n = std::size_t(xe - xs);
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            __m512i s = cursor.next();
+            if constexpr (Modulated) {
+                s = avx512::modulate(s, mul, add);
+            }
+            avx512::over16Blended(dst + i, s);
+        }
+        if (i < n) {
+            __m512i s = cursor.tail(n - i);
+            if constexpr (Modulated) {
+                s = avx512::modulate(s, mul, add);
+            }
+            avx512::overTail(dst + i, s, n - i);
+        }
+    }
+    _mm256_zeroupper();
+}
+
 void fetchScalar(const NearestTexels& t, std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) {
     if (t.wholeSteps) {
         std::int64_t at = t.index(u, v);
@@ -591,9 +746,20 @@ using FetchFunction = void (*)(const NearestTexels&, std::uint32_t*, std::int64_
 
 void walkNearest(BitmapData& target, const BitmapData& src, const Walk& w, BlendMode mode,
                  const Blit::Modulation& mod) {
-    static const bool wide = Blit::hasAvx2();
+    const Blit::Isa isa = Blit::isa();
     const NearestTexels texels(src, w);
-    if (wide && Blit::effective(mode) == BlendMode::NORMAL &&
+    if (isa == Blit::Isa::Avx512 && Blit::effective(mode) == BlendMode::NORMAL &&
+        (mod.identity || avx2::ModulationLanes::fits(mod))) {
+        if (texels.wholeSteps) {
+            mod.identity ? walkOverAvx512<WholeStepCursor16, false>(target, texels, w, mod)
+                         : walkOverAvx512<WholeStepCursor16, true>(target, texels, w, mod);
+        } else {
+            mod.identity ? walkOverAvx512<FractionalCursor16, false>(target, texels, w, mod)
+                         : walkOverAvx512<FractionalCursor16, true>(target, texels, w, mod);
+        }
+        return;
+    }
+    if (isa == Blit::Isa::Avx2 && Blit::effective(mode) == BlendMode::NORMAL &&
         (mod.identity || avx2::ModulationLanes::fits(mod))) {
         if (texels.wholeSteps) {
             mod.identity ? walkOverAvx2<WholeStepCursor, false>(target, texels, w, mod)
@@ -604,9 +770,9 @@ void walkNearest(BitmapData& target, const BitmapData& src, const Walk& w, Blend
         }
         return;
     }
-    const FetchFunction fetch = !wide               ? &fetchScalar
-                                : texels.wholeSteps ? &fetchAvx2<WholeStepCursor>
-                                                    : &fetchAvx2<FractionalCursor>;
+    const FetchFunction fetch = isa == Blit::Isa::Sse2 ? &fetchScalar
+                                : texels.wholeSteps    ? &fetchAvx2<WholeStepCursor>
+                                                       : &fetchAvx2<FractionalCursor>;
     const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
     RowSpans spans(w);
     std::uint32_t* dstPixels = target.pixels();

@@ -1,11 +1,13 @@
 #include "kit/Blit.hpp"
 #include "kit/ColorTransform.hpp"
+#include "support/IsaLevels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 using kit::BlendMode;
@@ -71,6 +73,9 @@ TEST(BlitTest, VectorSpansMatchTheScalarReference) {
     auto avx2 = dst;
     Blit::overSpanAvx2(avx2.data(), src.data(), src.size());
     EXPECT_EQ(avx2, reference);
+    auto avx512 = dst;
+    Blit::overSpanAvx512(avx512.data(), src.data(), src.size());
+    EXPECT_EQ(avx512, reference);
     auto dispatched = dst;
     Blit::overSpan(dispatched.data(), src.data(), src.size());
     EXPECT_EQ(dispatched, reference);
@@ -96,11 +101,13 @@ TEST(BlitTest, VectorSourceOverIsExactForEveryAlphaAndChannelPair) {
     }
     auto reference = dst;
     Blit::overSpanScalar(reference.data(), src.data(), src.size());
-    auto vector = dst;
-    Blit::overSpan(vector.data(), src.data(), src.size());
-    ASSERT_EQ(vector.size(), reference.size());
-    for (std::size_t i = 0; i < vector.size(); ++i) {
-        ASSERT_EQ(vector[i], reference[i]) << std::hex << "source " << src[i] << " over " << dst[i];
+    for (auto span : {&Blit::overSpanAvx2, &Blit::overSpanAvx512}) {
+        auto vector = dst;
+        span(vector.data(), src.data(), src.size());
+        ASSERT_EQ(vector.size(), reference.size());
+        for (std::size_t i = 0; i < vector.size(); ++i) {
+            ASSERT_EQ(vector[i], reference[i]) << std::hex << "source " << src[i] << " over " << dst[i];
+        }
     }
 }
 
@@ -134,21 +141,24 @@ TEST(BlitTest, EveryKernelMatchesTheScalarBlendAtEveryLengthAndOffset) {
         {"multiply", BlendMode::MULTIPLY, Blit::Modulation()},
         {"screen", BlendMode::SCREEN, Blit::Modulation::fromMultipliers(1, 1, 0.25, 1)},
     };
-    for (const auto& look : looks) {
-        SCOPED_TRACE(look.name);
-        for (std::size_t offset : {0, 3}) {
-            for (std::size_t n = 0; n <= 40; ++n) {
-                auto expected = start;
-                for (std::size_t i = 0; i < n; ++i) {
-                    expected[offset + i] =
-                        Blit::blend(expected[offset + i], look.mod.apply(src[i]), look.mode);
+    for (Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        for (const auto& look : looks) {
+            SCOPED_TRACE(std::string(look.name) + " at " + kittest::isaName(level));
+            for (std::size_t offset : {0, 3}) {
+                for (std::size_t n = 0; n <= 40; ++n) {
+                    auto expected = start;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        expected[offset + i] =
+                            Blit::blend(expected[offset + i], look.mod.apply(src[i]), look.mode);
+                    }
+                    auto actual = start;
+                    Blit::spanFunction(look.mode, look.mod)(actual.data() + offset, src.data(), n, look.mod);
+                    ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
+                    actual = start;
+                    Blit::blendSpan(actual.data() + offset, src.data(), n, look.mode, look.mod);
+                    ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
                 }
-                auto actual = start;
-                Blit::spanFunction(look.mode, look.mod)(actual.data() + offset, src.data(), n, look.mod);
-                ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
-                actual = start;
-                Blit::blendSpan(actual.data() + offset, src.data(), n, look.mode, look.mod);
-                ASSERT_EQ(actual, expected) << "length " << n << ", offset " << offset;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "kit/BitmapData.hpp"
 #include "kit/ColorTransform.hpp"
+#include "support/IsaLevels.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
@@ -159,28 +160,32 @@ TEST(RasterTest, FastDrawMatchesTheReferencePixelForPixel) {
     const auto allLooks = looks();
     const auto allPlacements = placements();
     int draws = 0;
-    for (bool translucentTarget : {false, true}) {
-        auto start = background(translucentTarget);
-        for (const auto& source : SOURCES) {
-            for (const auto& placement : allPlacements) {
-                for (bool smooth : {false, true}) {
-                    for (std::size_t i = 0; i < allLooks.size(); ++i) {
-                        // Every look on the opaque target; a few on the translucent one.
-                        if (translucentTarget && i % 3 != 0) {
-                            continue;
+    for (Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        for (bool translucentTarget : {false, true}) {
+            auto start = background(translucentTarget);
+            for (const auto& source : SOURCES) {
+                for (const auto& placement : allPlacements) {
+                    for (bool smooth : {false, true}) {
+                        for (std::size_t i = 0; i < allLooks.size(); ++i) {
+                            // Every look on the opaque target; a few on the translucent one.
+                            if (translucentTarget && i % 3 != 0) {
+                                continue;
+                            }
+                            const Look& look = allLooks[i];
+                            const auto& clip = CLIPS[(draws++) % 2];
+                            auto fast = start->clone();
+                            auto reference = start->clone();
+                            Raster::drawImage(*fast, clip, *image, source.rect, placement.matrix, look.mode,
+                                              look.mod, smooth);
+                            Raster::drawImageReference(*reference, clip, *image, source.rect,
+                                                       placement.matrix, look.mode, look.mod, smooth);
+                            ASSERT_PIXELS_EQ(*fast, *reference)
+                                << placement.name << ", " << source.name << ", " << look.name
+                                << (smooth ? ", smooth" : ", nearest")
+                                << (translucentTarget ? ", translucent target" : ", opaque target") << ", "
+                                << kittest::isaName(level);
                         }
-                        const Look& look = allLooks[i];
-                        const auto& clip = CLIPS[(draws++) % 2];
-                        auto fast = start->clone();
-                        auto reference = start->clone();
-                        Raster::drawImage(*fast, clip, *image, source.rect, placement.matrix, look.mode,
-                                          look.mod, smooth);
-                        Raster::drawImageReference(*reference, clip, *image, source.rect, placement.matrix,
-                                                   look.mode, look.mod, smooth);
-                        ASSERT_PIXELS_EQ(*fast, *reference)
-                            << placement.name << ", " << source.name << ", " << look.name
-                            << (smooth ? ", smooth" : ", nearest")
-                            << (translucentTarget ? ", translucent target" : ", opaque target");
                     }
                 }
             }
@@ -190,16 +195,20 @@ TEST(RasterTest, FastDrawMatchesTheReferencePixelForPixel) {
 
 TEST(RasterTest, RunsLongerThanTheSamplingBufferMatchTheReference) {
     auto image = noiseImage(300, 3, 8);
-    for (bool smooth : {false, true}) {
-        for (const Matrix& m : {Matrix(1.01, 0.002, 0, 1, 0.3, 0.2), Matrix(-1, 0, 0, 1, 299, 0)}) {
-            BitmapData fast(320, 4, true, 0xFF102030);
-            BitmapData reference(320, 4, true, 0xFF102030);
-            Raster::drawImage(fast, Raster::IntRect{0, 0, 320, 4}, *image, Raster::IntRect{0, 0, 300, 3}, m,
-                              BlendMode::NORMAL, Blit::Modulation(), smooth);
-            Raster::drawImageReference(reference, Raster::IntRect{0, 0, 320, 4}, *image,
-                                       Raster::IntRect{0, 0, 300, 3}, m, BlendMode::NORMAL,
-                                       Blit::Modulation(), smooth);
-            EXPECT_PIXELS_EQ(fast, reference);
+    for (Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        SCOPED_TRACE(kittest::isaName(level));
+        for (bool smooth : {false, true}) {
+            for (const Matrix& m : {Matrix(1.01, 0.002, 0, 1, 0.3, 0.2), Matrix(-1, 0, 0, 1, 299, 0)}) {
+                BitmapData fast(320, 4, true, 0xFF102030);
+                BitmapData reference(320, 4, true, 0xFF102030);
+                Raster::drawImage(fast, Raster::IntRect{0, 0, 320, 4}, *image, Raster::IntRect{0, 0, 300, 3},
+                                  m, BlendMode::NORMAL, Blit::Modulation(), smooth);
+                Raster::drawImageReference(reference, Raster::IntRect{0, 0, 320, 4}, *image,
+                                           Raster::IntRect{0, 0, 300, 3}, m, BlendMode::NORMAL,
+                                           Blit::Modulation(), smooth);
+                EXPECT_PIXELS_EQ(fast, reference);
+            }
         }
     }
 }
