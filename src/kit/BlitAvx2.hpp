@@ -96,8 +96,10 @@ KIT_AVX2 inline __m256i modulate(__m256i s, __m256i mul, __m256i add) {
     return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
 }
 
-/// Destinations that are not all opaque take the scalar reference.
-KIT_AVX2 inline void overFallback(std::uint32_t* dst, __m256i s, std::size_t n) {
+/// Destinations that are not all opaque take the scalar reference. Out of line and cold, so
+/// that the loops around it keep their constants in registers.
+KIT_AVX2 __attribute__((noinline, cold)) inline void overFallback(std::uint32_t* dst, __m256i s,
+                                                                  std::size_t n) {
     alignas(32) std::uint32_t spill[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(spill), s);
     Blit::overSpanScalar(dst, spill, n);

@@ -73,8 +73,10 @@ struct ModulationLanes {
     }
 };
 
-/// Destinations that are not all opaque take the scalar reference.
-KIT_AVX512 inline void overFallback(std::uint32_t* dst, __m512i s, std::size_t n) {
+/// Destinations that are not all opaque take the scalar reference. Out of line and cold, so
+/// that the loops around it keep their constants in registers.
+KIT_AVX512 __attribute__((noinline, cold)) inline void overFallback(std::uint32_t* dst, __m512i s,
+                                                                    std::size_t n) {
     alignas(64) std::uint32_t spill[16];
     _mm512_store_si512(spill, s);
     Blit::overSpanScalar(dst, spill, n);

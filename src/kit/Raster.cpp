@@ -25,7 +25,8 @@ int clampToInt(double v) {
 }
 
 // std::floor and std::round are library calls on processors without SSE4.1; these give the same
-// values inline (but for the sign of a zero), which counts when every sprite needs several.
+// values inline (but for the sign of a zero) and without branches, whose direction would follow
+// the fractions of sprite positions, which are anything.
 constexpr double WHOLE_FROM = 4503599627370496.0; // 2^52: every double from here on is whole
 
 double floorOf(double v) {
@@ -33,21 +34,18 @@ double floorOf(double v) {
         return v; // whole already, infinite or NaN
     }
     double t = double(std::int64_t(v));
-    return t > v ? t - 1 : t;
+    return t - double(t > v);
 }
 
-// Halves away from zero, like std::round.
-double roundOf(double v) {
-    if (!(std::abs(v) < WHOLE_FROM)) {
-        return v;
-    }
-    double t = double(std::int64_t(v));
-    double f = v - t; // exact
-    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+// The nearest whole number, halves to even, for |v| < 2^51 (further out, v itself): adding and
+// taking away 1.5 * 2^52 leaves no fraction. Where it matters below, halves never count.
+double nearestWhole(double v) {
+    constexpr double SHIFT = 6755399441055744.0;
+    return std::abs(v) < WHOLE_FROM / 2 ? (v + SHIFT) - SHIFT : v;
 }
 
 double snapValue(double v, double eps) {
-    double r = roundOf(v);
+    double r = nearestWhole(v);
     return std::abs(v - r) < eps ? r : v;
 }
 
@@ -176,7 +174,7 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
     // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
     // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
     if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
-        (!smooth || (m.tx == roundOf(m.tx) && m.ty == roundOf(m.ty)))) {
+        (!smooth || (m.tx == nearestWhole(m.tx) && m.ty == nearestWhole(m.ty)))) {
         out.ox = -static_cast<int>(floorOf(0.5 - m.tx));
         out.oy = -static_cast<int>(floorOf(0.5 - m.ty));
         IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
@@ -252,11 +250,16 @@ KIT_AVX2 void translateOverAvx2(BitmapData& target, const BitmapData& src, const
                                 const Blit::Modulation& mod) {
     const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
     const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
-    const Raster::IntRect& area = s.area;
+    const Raster::IntRect area = s.area;
     const std::size_t n = std::size_t(area.x1 - area.x0);
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
-        std::uint32_t* dst = target.pixels() + std::size_t(y) * target.width() + area.x0;
+    // Everything a row needs in locals: the compiler cannot tell that the stores leave the bitmap
+    // objects alone, and would reload their fields row after row.
+    const std::size_t srcStride = std::size_t(src.width());
+    const std::size_t dstStride = std::size_t(target.width());
+    const std::uint32_t* texels =
+        src.pixels() + std::size_t(area.y0 - s.oy) * srcStride + std::size_t(area.x0 - s.ox);
+    std::uint32_t* dst = target.pixels() + std::size_t(area.y0) * dstStride + std::size_t(area.x0);
+    for (int y = area.y0; y < area.y1; ++y, texels += srcStride, dst += dstStride) {
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
@@ -282,11 +285,16 @@ KIT_AVX512 void translateOverAvx512(BitmapData& target, const BitmapData& src, c
                                     const Blit::Modulation& mod) {
     const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
     const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
-    const Raster::IntRect& area = s.area;
+    const Raster::IntRect area = s.area;
     const std::size_t n = std::size_t(area.x1 - area.x0);
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
-        std::uint32_t* dst = target.pixels() + std::size_t(y) * target.width() + area.x0;
+    // Everything a row needs in locals: the compiler cannot tell that the stores leave the bitmap
+    // objects alone, and would reload their fields row after row.
+    const std::size_t srcStride = std::size_t(src.width());
+    const std::size_t dstStride = std::size_t(target.width());
+    const std::uint32_t* texels =
+        src.pixels() + std::size_t(area.y0 - s.oy) * srcStride + std::size_t(area.x0 - s.ox);
+    std::uint32_t* dst = target.pixels() + std::size_t(area.y0) * dstStride + std::size_t(area.x0);
+    for (int y = area.y0; y < area.y1; ++y, texels += srcStride, dst += dstStride) {
         std::size_t i = 0;
         for (; i + 16 <= n; i += 16) {
             __m512i t = _mm512_loadu_si512(texels + i);
@@ -474,11 +482,21 @@ struct NearestTexels {
 // the following eight; tail() the last n < 8, with the lanes past them transparent.
 class FractionalCursor {
 public:
-    KIT_AVX2 FractionalCursor(const NearestTexels& t, std::int64_t u, std::int64_t v)
+    KIT_AVX2 explicit FractionalCursor(const NearestTexels& t)
         : _base(reinterpret_cast<const int*>(t.texels)),
           _stride(_mm256_set1_epi32(static_cast<int>(t.stride))), _uAdvance(_mm256_set1_epi64x(8 * t.du)),
-          _vAdvance(_mm256_set1_epi64x(8 * t.dv)), _uEven(lanes(u, t.uEven)), _uOdd(lanes(u, t.uOdd)),
-          _vEven(lanes(v, t.vEven)), _vOdd(lanes(v, t.vOdd)) {}
+          _vAdvance(_mm256_set1_epi64x(8 * t.dv)), _uEvenFrom(load(t.uEven)), _uOddFrom(load(t.uOdd)),
+          _vEvenFrom(load(t.vEven)), _vOddFrom(load(t.vOdd)) {}
+
+    /// Starts a run whose first pixel samples (u, v).
+    KIT_AVX2 void start(std::int64_t u, std::int64_t v) {
+        const __m256i us = _mm256_set1_epi64x(u);
+        const __m256i vs = _mm256_set1_epi64x(v);
+        _uEven = _mm256_add_epi64(us, _uEvenFrom);
+        _uOdd = _mm256_add_epi64(us, _uOddFrom);
+        _vEven = _mm256_add_epi64(vs, _vEvenFrom);
+        _vOdd = _mm256_add_epi64(vs, _vOddFrom);
+    }
 
     KIT_AVX2 __m256i next() {
         __m256i texels = _mm256_i32gather_epi32(_base, indices(), 4);
@@ -494,9 +512,8 @@ public:
     }
 
 private:
-    KIT_AVX2 static __m256i lanes(std::int64_t start, const std::int64_t* offsets) {
-        return _mm256_add_epi64(_mm256_set1_epi64x(start),
-                                _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets)));
+    KIT_AVX2 static __m256i load(const std::int64_t* offsets) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
     }
 
     KIT_AVX2 __m256i indices() const {
@@ -509,23 +526,31 @@ private:
     __m256i _stride;
     __m256i _uAdvance;
     __m256i _vAdvance;
-    __m256i _uEven;
-    __m256i _uOdd;
-    __m256i _vEven;
-    __m256i _vOdd;
+    __m256i _uEvenFrom;
+    __m256i _uOddFrom;
+    __m256i _vEvenFrom;
+    __m256i _vOddFrom;
+    __m256i _uEven = _mm256_setzero_si256();
+    __m256i _uOdd = _mm256_setzero_si256();
+    __m256i _vEven = _mm256_setzero_si256();
+    __m256i _vOdd = _mm256_setzero_si256();
 };
 
 // The same for whole-texel steps: the texel index itself advances by a constant, and runs along
 // a source row, straight or mirrored, are plain loads.
 class WholeStepCursor {
 public:
-    KIT_AVX2 WholeStepCursor(const NearestTexels& t, std::int64_t u, std::int64_t v)
-        : _base(reinterpret_cast<const int*>(t.texels)), _first(static_cast<int>(t.index(u, v))),
+    KIT_AVX2 explicit WholeStepCursor(const NearestTexels& t)
+        : _base(reinterpret_cast<const int*>(t.texels)), _stride(t.stride),
           _step(static_cast<int>(t.indexStep)),
-          _at(_mm256_add_epi32(
-              _mm256_set1_epi32(_first),
-              _mm256_mullo_epi32(_mm256_set1_epi32(_step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))),
+          _offsets(_mm256_mullo_epi32(_mm256_set1_epi32(_step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
           _advance(_mm256_set1_epi32(8 * _step)) {}
+
+    /// Starts a run whose first pixel samples (u, v).
+    KIT_AVX2 void start(std::int64_t u, std::int64_t v) {
+        _first = static_cast<int>((v >> 32) * _stride + (u >> 32));
+        _at = _mm256_add_epi32(_mm256_set1_epi32(_first), _offsets);
+    }
 
     KIT_AVX2 __m256i next() {
         __m256i texels;
@@ -549,30 +574,36 @@ public:
 
 private:
     const int* _base;
-    int _first;
+    std::int64_t _stride;
     int _step;
-    __m256i _at;
+    __m256i _offsets;
     __m256i _advance;
+    int _first = 0;
+    __m256i _at = _mm256_setzero_si256();
 };
 
 // Source-over straight from the sampled texels: no intermediate buffer, eight pixels per step.
 template <class Cursor, bool Modulated>
 KIT_AVX2 void walkOverAvx2(BitmapData& target, const NearestTexels& texels, const Walk& w,
                            const Blit::Modulation& mod) {
-    RowSpans spans(w);
+    // The walk copied in: the compiler cannot tell that the vector stores leave it alone, and
+    // would read it again after each of them.
+    const Walk walk = w;
+    RowSpans spans(walk);
+    Cursor cursor(texels);
     const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
     const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
-    std::int64_t uRow = w.uRow;
-    std::int64_t vRow = w.vRow;
-    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+    std::int64_t uRow = walk.uRow;
+    std::int64_t vRow = walk.vRow;
+    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
         int xs = 0;
         int xe = 0;
         if (!spans.next(xs, xe)) {
             continue;
         }
-        Cursor cursor(texels, uRow + w.du * xs, vRow + w.dv * xs);
+        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
         std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
         const std::size_t n = std::size_t(xe - xs);
         std::size_t i = 0;
@@ -598,7 +629,8 @@ KIT_AVX2 void walkOverAvx2(BitmapData& target, const NearestTexels& texels, cons
 template <class Cursor>
 KIT_AVX2 void fetchAvx2(const NearestTexels& texels, std::uint32_t* out, std::int64_t u, std::int64_t v,
                         std::size_t n) {
-    Cursor cursor(texels, u, v);
+    Cursor cursor(texels);
+    cursor.start(u, v);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), cursor.next());
@@ -613,11 +645,20 @@ KIT_AVX2 void fetchAvx2(const NearestTexels& texels, std::uint32_t* out, std::in
 // are used with all lanes on: GCC 12's plain ones read an undefined vector and warn about it.)
 class FractionalCursor16 {
 public:
-    KIT_AVX512 FractionalCursor16(const NearestTexels& t, std::int64_t u, std::int64_t v)
+    KIT_AVX512 explicit FractionalCursor16(const NearestTexels& t)
         : _base(t.texels), _stride(_mm512_set1_epi32(static_cast<int>(t.stride))),
           _uAdvance(_mm512_set1_epi64(16 * t.du)), _vAdvance(_mm512_set1_epi64(16 * t.dv)),
-          _uEven(lanes(u, t.uEven)), _uOdd(lanes(u, t.uOdd)), _vEven(lanes(v, t.vEven)),
-          _vOdd(lanes(v, t.vOdd)) {}
+          _uEvenFrom(_mm512_load_si512(t.uEven)), _uOddFrom(_mm512_load_si512(t.uOdd)),
+          _vEvenFrom(_mm512_load_si512(t.vEven)), _vOddFrom(_mm512_load_si512(t.vOdd)) {}
+
+    KIT_AVX512 void start(std::int64_t u, std::int64_t v) {
+        const __m512i us = _mm512_set1_epi64(u);
+        const __m512i vs = _mm512_set1_epi64(v);
+        _uEven = _mm512_add_epi64(us, _uEvenFrom);
+        _uOdd = _mm512_add_epi64(us, _uOddFrom);
+        _vEven = _mm512_add_epi64(vs, _vEvenFrom);
+        _vOdd = _mm512_add_epi64(vs, _vOddFrom);
+    }
 
     KIT_AVX512 __m512i next() {
         __m512i texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, indices(), _base, 4);
@@ -633,10 +674,6 @@ public:
     }
 
 private:
-    KIT_AVX512 static __m512i lanes(std::int64_t start, const std::int64_t* offsets) {
-        return _mm512_add_epi64(_mm512_set1_epi64(start), _mm512_load_si512(offsets));
-    }
-
     KIT_AVX512 __m512i indices() const {
         __m512i column = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _uEven, 32), _uOdd);
         __m512i row = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _vEven, 32), _vOdd);
@@ -647,21 +684,29 @@ private:
     __m512i _stride;
     __m512i _uAdvance;
     __m512i _vAdvance;
-    __m512i _uEven;
-    __m512i _uOdd;
-    __m512i _vEven;
-    __m512i _vOdd;
+    __m512i _uEvenFrom;
+    __m512i _uOddFrom;
+    __m512i _vEvenFrom;
+    __m512i _vOddFrom;
+    __m512i _uEven = _mm512_setzero_si512();
+    __m512i _uOdd = _mm512_setzero_si512();
+    __m512i _vEven = _mm512_setzero_si512();
+    __m512i _vOdd = _mm512_setzero_si512();
 };
 
 class WholeStepCursor16 {
 public:
-    KIT_AVX512 WholeStepCursor16(const NearestTexels& t, std::int64_t u, std::int64_t v)
-        : _base(t.texels), _first(static_cast<int>(t.index(u, v))), _step(static_cast<int>(t.indexStep)),
-          _at(_mm512_add_epi32(
-              _mm512_set1_epi32(_first),
+    KIT_AVX512 explicit WholeStepCursor16(const NearestTexels& t)
+        : _base(t.texels), _stride(t.stride), _step(static_cast<int>(t.indexStep)),
+          _offsets(
               _mm512_mullo_epi32(_mm512_set1_epi32(_step),
-                                 _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)))),
+                                 _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))),
           _advance(_mm512_set1_epi32(16 * _step)) {}
+
+    KIT_AVX512 void start(std::int64_t u, std::int64_t v) {
+        _first = static_cast<int>((v >> 32) * _stride + (u >> 32));
+        _at = _mm512_add_epi32(_mm512_set1_epi32(_first), _offsets);
+    }
 
     KIT_AVX512 __m512i next() {
         __m512i texels;
@@ -685,29 +730,35 @@ public:
 
 private:
     const std::uint32_t* _base;
-    int _first;
+    std::int64_t _stride;
     int _step;
-    __m512i _at;
+    __m512i _offsets;
     __m512i _advance;
+    int _first = 0;
+    __m512i _at = _mm512_setzero_si512();
 };
 
 template <class Cursor, bool Modulated>
 KIT_AVX512 void walkOverAvx512(BitmapData& target, const NearestTexels& texels, const Walk& w,
                                const Blit::Modulation& mod) {
-    RowSpans spans(w);
+    // The walk copied in: the compiler cannot tell that the vector stores leave it alone, and
+    // would read it again after each of them.
+    const Walk walk = w;
+    RowSpans spans(walk);
+    Cursor cursor(texels);
     const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
     const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
-    std::int64_t uRow = w.uRow;
-    std::int64_t vRow = w.vRow;
-    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
+    std::int64_t uRow = walk.uRow;
+    std::int64_t vRow = walk.vRow;
+    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
         int xs = 0;
         int xe = 0;
         if (!spans.next(xs, xe)) {
             continue;
         }
-        Cursor cursor(texels, uRow + w.du * xs, vRow + w.dv * xs);
+        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
         std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
         const std::size_t n = std::size_t(xe - xs);
         std::size_t i = 0;
@@ -927,14 +978,6 @@ void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::S
 
 } // namespace
 
-Raster::IntRect Raster::IntRect::intersect(const IntRect& o) const {
-    IntRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    if (r.empty()) {
-        return IntRect{};
-    }
-    return r;
-}
-
 Raster::IntRect Raster::IntRect::fromRectangle(const Rectangle& r) {
     if (r.isEmpty()) {
         return IntRect{};
@@ -945,18 +988,10 @@ Raster::IntRect Raster::IntRect::fromRectangle(const Rectangle& r) {
 }
 
 Matrix Raster::snapped(const Matrix& m) {
-    constexpr double eps = 1e-9;
+    // The nearest of 0, 1 and -1 when within rounding noise of it (NaN stays NaN).
     auto unit = [](double v) {
-        if (std::abs(v) < eps) {
-            return 0.0;
-        }
-        if (std::abs(v - 1) < eps) {
-            return 1.0;
-        }
-        if (std::abs(v + 1) < eps) {
-            return -1.0;
-        }
-        return v;
+        double r = v < -0.5 ? -1.0 : v > 0.5 ? 1.0 : 0.0;
+        return std::abs(v - r) < 1e-9 ? r : v;
     };
     return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, 1e-7), snapValue(m.ty, 1e-7));
 }

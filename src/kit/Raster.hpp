@@ -27,7 +27,12 @@ public:
         int y1 = 0;
 
         bool empty() const { return x1 <= x0 || y1 <= y0; }
-        IntRect intersect(const IntRect& o) const;
+        /// The common part; the all-zero rectangle when there is none.
+        IntRect intersect(const IntRect& o) const {
+            IntRect r{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1,
+                      y1 < o.y1 ? y1 : o.y1};
+            return r.empty() ? IntRect{} : r;
+        }
         /// The pixels whose centres lie inside the rectangle.
         static IntRect fromRectangle(const Rectangle& r);
     };
