@@ -8,27 +8,12 @@ namespace kestrel {
 
 KIT_DEFINE_CLASS(KrBasic, "kestrel.KrBasic")
 
-namespace {
-
-// A flag read from its field and written through its overridable setter.
-void flagProperty(kit::Class& type, const std::string& name, bool KrBasic::*field,
-                  bool (KrBasic::*setter)(bool)) {
-    type.addProperty(
-        name,
-        [field](const kit::Object& self) { return kit::Value(static_cast<const KrBasic&>(self).*field); },
-        [setter](kit::Object& self, const kit::Value& value) {
-            (static_cast<KrBasic&>(self).*setter)(value.asBool());
-        });
-}
-
-} // namespace
-
 void KrBasic::registerReflection(kit::Class& type) {
     type.field("ID", &KrBasic::ID);
-    flagProperty(type, "active", &KrBasic::active, &KrBasic::set_active);
-    flagProperty(type, "visible", &KrBasic::visible, &KrBasic::set_visible);
-    flagProperty(type, "alive", &KrBasic::alive, &KrBasic::set_alive);
-    flagProperty(type, "exists", &KrBasic::exists, &KrBasic::set_exists);
+    type.property("active", &KrBasic::active, &KrBasic::set_active);
+    type.property("visible", &KrBasic::visible, &KrBasic::set_visible);
+    type.property("alive", &KrBasic::alive, &KrBasic::set_alive);
+    type.property("exists", &KrBasic::exists, &KrBasic::set_exists);
     type.field("collisionType", &KrBasic::collisionType);
     type.method("kill", &KrBasic::kill);
     type.method("revive", &KrBasic::revive);

@@ -45,21 +45,6 @@ double effectOpacity(std::uint32_t Color, double Strength) {
     return a * Strength / 255.0;
 }
 
-// A property read from its field and written through its setter, so that tweens and `setAll`
-// move the display along with the value.
-template <class F, class R>
-void setterProperty(kit::Class& type, const std::string& name, F KrCamera::*member,
-                    R (KrCamera::*setter)(F)) {
-    type.addProperty(
-        name,
-        [member](const kit::Object& self) {
-            return kit::detail::toValue(static_cast<const KrCamera&>(self).*member);
-        },
-        [setter](kit::Object& self, const kit::Value& value) {
-            (static_cast<KrCamera&>(self).*setter)(kit::detail::fromValue<F>(value));
-        });
-}
-
 void takeRect(KrRect*& field) {
     if (field == nullptr) {
         field = KrRect::get(0, 0, 0, 0);
@@ -79,13 +64,13 @@ void KrCamera::registerReflection(kit::Class& type) {
     type.field("y", &KrCamera::y);
     type.field("followLerp", &KrCamera::followLerp);
     type.field("bgColor", &KrCamera::bgColor);
-    setterProperty(type, "width", &KrCamera::width, &KrCamera::set_width);
-    setterProperty(type, "height", &KrCamera::height, &KrCamera::set_height);
-    setterProperty(type, "zoom", &KrCamera::zoom, &KrCamera::set_zoom);
-    setterProperty(type, "alpha", &KrCamera::alpha, &KrCamera::set_alpha);
-    setterProperty(type, "angle", &KrCamera::angle, &KrCamera::set_angle);
-    setterProperty(type, "color", &KrCamera::color, &KrCamera::set_color);
-    setterProperty(type, "antialiasing", &KrCamera::antialiasing, &KrCamera::set_antialiasing);
+    type.property("width", &KrCamera::width, &KrCamera::set_width);
+    type.property("height", &KrCamera::height, &KrCamera::set_height);
+    type.property("zoom", &KrCamera::zoom, &KrCamera::set_zoom);
+    type.property("alpha", &KrCamera::alpha, &KrCamera::set_alpha);
+    type.property("angle", &KrCamera::angle, &KrCamera::set_angle);
+    type.property("color", &KrCamera::color, &KrCamera::set_color);
+    type.property("antialiasing", &KrCamera::antialiasing, &KrCamera::set_antialiasing);
 }
 
 void KrCamera::construct(std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height,

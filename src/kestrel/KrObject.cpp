@@ -68,42 +68,14 @@ void KrObject::staticInit() {
 }
 
 void KrObject::registerReflection(kit::Class& type) {
-    type.addProperty(
-        "x", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).x); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_x(value.asNumber());
-        });
-    type.addProperty(
-        "y", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).y); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_y(value.asNumber());
-        });
+    type.property("x", &KrObject::x, &KrObject::set_x);
+    type.property("y", &KrObject::y, &KrObject::set_y);
     type.property("width", &KrObject::get_width, &KrObject::set_width);
     type.property("height", &KrObject::get_height, &KrObject::set_height);
-    type.addProperty(
-        "angle", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).angle); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_angle(value.asNumber());
-        });
-    type.addProperty(
-        "moves", [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).moves); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_moves(value.asBool());
-        });
-    type.addProperty(
-        "immovable",
-        [](const kit::Object& self) { return kit::Value(static_cast<const KrObject&>(self).immovable); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_immovable(value.asBool());
-        });
-    type.addProperty(
-        "pixelPerfectRender",
-        [](const kit::Object& self) {
-            return kit::Value(static_cast<const KrObject&>(self).pixelPerfectRender);
-        },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrObject&>(self).set_pixelPerfectRender(value.asBool());
-        });
+    type.property("angle", &KrObject::angle, &KrObject::set_angle);
+    type.property("moves", &KrObject::moves, &KrObject::set_moves);
+    type.property("immovable", &KrObject::immovable, &KrObject::set_immovable);
+    type.property("pixelPerfectRender", &KrObject::pixelPerfectRender, &KrObject::set_pixelPerfectRender);
     type.property("solid", &KrObject::get_solid, &KrObject::set_solid);
     type.field("mass", &KrObject::mass);
     type.field("elasticity", &KrObject::elasticity);
@@ -131,10 +103,8 @@ void KrObject::initVars() {
     renewPoint(last, x, y);
     renewPoint(scrollFactor, 1, 1);
     renewPoint(_point, 0, 0);
-    renewPoint(velocity, 0, 0);
-    renewPoint(acceleration, 0, 0);
-    renewPoint(drag, 0, 0);
-    renewPoint(maxVelocity, 10000, 10000);
+    // Qualified: a subclass's own motion reset is for its callers, not part of this class's start.
+    KrObject::initMotionVars();
 }
 
 void KrObject::initMotionVars() {

@@ -50,39 +50,13 @@ const kit::BitmapData* bitmapOf(const std::shared_ptr<CachedGraphics>& graphic) 
 
 void KrSprite::registerReflection(kit::Class& type) {
     // Written by name (property tweens, `setAll`), these go through the same setters as code does.
-    type.addProperty(
-        "alpha", [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).alpha); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_alpha(value.asNumber());
-        });
-    type.addProperty(
-        "color", [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).color); },
-        [](kit::Object& self, const kit::Value& value) {
-            // Colours travel as 32-bit patterns; the setter keeps the low 24 bits.
-            static_cast<KrSprite&>(self).set_color(static_cast<std::uint32_t>(value.asInt()));
-        });
-    type.addProperty(
-        "facing",
-        [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).facing); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_facing(value.asInt());
-        });
-    type.addProperty(
-        "flipX", [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).flipX); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_flipX(value.asBool());
-        });
-    type.addProperty(
-        "flipY", [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).flipY); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_flipY(value.asBool());
-        });
-    type.addProperty(
-        "cachedGraphics",
-        [](const kit::Object& self) { return kit::Value(static_cast<const KrSprite&>(self).cachedGraphics); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrSprite&>(self).set_cachedGraphics(value.asObjectOf<CachedGraphics>());
-        });
+    type.property("alpha", &KrSprite::alpha, &KrSprite::set_alpha);
+    // Colours travel as 32-bit patterns; the setter keeps the low 24 bits.
+    type.property("color", &KrSprite::color, &KrSprite::set_color);
+    type.property("facing", &KrSprite::facing, &KrSprite::set_facing);
+    type.property("flipX", &KrSprite::flipX, &KrSprite::set_flipX);
+    type.property("flipY", &KrSprite::flipY, &KrSprite::set_flipY);
+    type.property("cachedGraphics", &KrSprite::cachedGraphics, &KrSprite::set_cachedGraphics);
     // A blend mode travels as its position in `kit::BlendMode`; none clears it.
     type.addProperty(
         "blend",

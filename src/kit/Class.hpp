@@ -94,6 +94,19 @@ public:
             });
     }
 
+    /// Registers a property read from a public field and written through a setter member function,
+    /// so that writes by name have the setter's effects as writes from code do.
+    template <class T, class F, class SetterArg, class SetterResult>
+    requires(!std::is_function_v<F>) void property(const std::string& name, F T::*member,
+                                                   SetterResult (T::*setter)(SetterArg)) {
+        addProperty(
+            name,
+            [member](const Object& self) { return detail::toValue(static_cast<const T&>(self).*member); },
+            [setter](Object& self, const Value& value) {
+                (static_cast<T&>(self).*setter)(detail::fromValue<std::remove_cvref_t<SetterArg>>(value));
+            });
+    }
+
     /// Registers a property backed directly by a public field.
     template <class T, class F>
     void field(const std::string& name, F T::*member) {

@@ -66,35 +66,19 @@ void Graphics::beginFill(std::uint32_t color, double alpha) {
 }
 
 void Graphics::endFill() {
-    Command c{};
-    c.op = Op::EndFill;
-    push(c);
+    push(Op::EndFill, {});
 }
 
 void Graphics::moveTo(double x, double y) {
-    Command c{};
-    c.op = Op::MoveTo;
-    c.v[0] = x;
-    c.v[1] = y;
-    push(c);
+    push(Op::MoveTo, {x, y});
 }
 
 void Graphics::lineTo(double x, double y) {
-    Command c{};
-    c.op = Op::LineTo;
-    c.v[0] = x;
-    c.v[1] = y;
-    push(c);
+    push(Op::LineTo, {x, y});
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
-    Command c{};
-    c.op = Op::Rect;
-    c.v[0] = x;
-    c.v[1] = y;
-    c.v[2] = width;
-    c.v[3] = height;
-    push(c);
+    push(Op::Rect, {x, y, width, height});
 }
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
@@ -108,31 +92,18 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
     }
     double r = x + width;
     double b = y + height;
-    auto cubic = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
-        Command c{};
-        c.op = Op::CubicTo;
-        c.v[0] = x1;
-        c.v[1] = y1;
-        c.v[2] = x2;
-        c.v[3] = y2;
-        c.v[4] = x3;
-        c.v[5] = y3;
-        push(c);
-    };
     double kx = rx * KAPPA;
     double ky = ry * KAPPA;
     moveTo(x + rx, y);
     lineTo(r - rx, y);
-    cubic(r - rx + kx, y, r, y + ry - ky, r, y + ry);
+    cubicTo(r - rx + kx, y, r, y + ry - ky, r, y + ry);
     lineTo(r, b - ry);
-    cubic(r, b - ry + ky, r - rx + kx, b, r - rx, b);
+    cubicTo(r, b - ry + ky, r - rx + kx, b, r - rx, b);
     lineTo(x + rx, b);
-    cubic(x + rx - kx, b, x, b - ry + ky, x, b - ry);
+    cubicTo(x + rx - kx, b, x, b - ry + ky, x, b - ry);
     lineTo(x, y + ry);
-    cubic(x, y + ry - ky, x + rx - kx, y, x + rx, y);
-    Command close{};
-    close.op = Op::Close;
-    push(close);
+    cubicTo(x, y + ry - ky, x + rx - kx, y, x + rx, y);
+    push(Op::Close, {});
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
@@ -146,25 +117,23 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     double cy = y + ry;
     double kx = rx * KAPPA;
     double ky = ry * KAPPA;
-    auto cubic = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
-        Command c{};
-        c.op = Op::CubicTo;
-        c.v[0] = x1;
-        c.v[1] = y1;
-        c.v[2] = x2;
-        c.v[3] = y2;
-        c.v[4] = x3;
-        c.v[5] = y3;
-        push(c);
-    };
     moveTo(cx + rx, cy);
-    cubic(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
-    cubic(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
-    cubic(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
-    cubic(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
-    Command close{};
-    close.op = Op::Close;
-    push(close);
+    cubicTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    cubicTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    cubicTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    cubicTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    push(Op::Close, {});
+}
+
+void Graphics::push(Op op, std::initializer_list<double> coordinates) {
+    Command c{};
+    c.op = op;
+    std::copy(coordinates.begin(), coordinates.end(), c.v);
+    push(c);
+}
+
+void Graphics::cubicTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    push(Op::CubicTo, {x1, y1, x2, y2, x3, y3});
 }
 
 void Graphics::appendTiles(const std::shared_ptr<const TileTable>& table, const double* data,

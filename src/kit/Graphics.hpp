@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -84,6 +85,9 @@ private:
     void appendTiles(const std::shared_ptr<const TileTable>& table, const double* data, std::size_t count,
                      bool smooth, int flags);
     void push(const Command& command) { _commands.push_back(command); }
+    /// Appends a path command whose operands are these coordinates, in order.
+    void push(Op op, std::initializer_list<double> coordinates);
+    void cubicTo(double x1, double y1, double x2, double y2, double x3, double y3);
     void renderPaths(const RasterState& state, std::size_t begin, std::size_t end, const Command* fill) const;
     void renderTiles(const RasterState& state, const Command& batch) const;
 

@@ -94,6 +94,16 @@ protected:
         made->name = name;
         return made;
     }
+    // A substate the parent keeps alive when it closes: opened and closed again, a step each.
+    std::shared_ptr<TestSubState> openAndCloseAKeptSubstate() {
+        parent->destroySubStates = false;
+        auto kept = sub("K");
+        parent->openSubState(kept);
+        parent->tryUpdate();
+        parent->closeSubState();
+        parent->tryUpdate();
+        return kept;
+    }
     // One update step of the loop, journalled between markers.
     void step() {
         journal.push_back("--");
@@ -211,12 +221,7 @@ TEST_F(KrStateTest, ARequestFollowedByACloseStillOpensTheRequestedSubstate) {
 }
 
 TEST_F(KrStateTest, KeptSubstatesAreReopenedWithoutCreatingThemAgain) {
-    parent->destroySubStates = false;
-    auto kept = sub("K");
-    parent->openSubState(kept);
-    parent->tryUpdate();
-    parent->closeSubState();
-    parent->tryUpdate();
+    auto kept = openAndCloseAKeptSubstate();
     parent->openSubState(kept);
     parent->tryUpdate();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "K.create"), 1);
@@ -226,12 +231,7 @@ TEST_F(KrStateTest, KeptSubstatesAreReopenedWithoutCreatingThemAgain) {
 }
 
 TEST_F(KrStateTest, AKeptSubstateReopenedByAnotherStateIsClosedByThatState) {
-    parent->destroySubStates = false;
-    auto kept = sub("K");
-    parent->openSubState(kept);
-    parent->tryUpdate();
-    parent->closeSubState();
-    parent->tryUpdate();
+    auto kept = openAndCloseAKeptSubstate();
 
     auto second = state("T");
     second->openSubState(kept);

@@ -37,16 +37,8 @@ void KrPoint::staticInit() {
 }
 
 void KrPoint::registerReflection(kit::Class& type) {
-    type.addProperty(
-        "x", [](const kit::Object& self) { return kit::Value(static_cast<const KrPoint&>(self).x); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrPoint&>(self).set_x(value.asNumber());
-        });
-    type.addProperty(
-        "y", [](const kit::Object& self) { return kit::Value(static_cast<const KrPoint&>(self).y); },
-        [](kit::Object& self, const kit::Value& value) {
-            static_cast<KrPoint&>(self).set_y(value.asNumber());
-        });
+    type.property("x", &KrPoint::x, &KrPoint::set_x);
+    type.property("y", &KrPoint::y, &KrPoint::set_y);
 }
 
 KrPoint* KrPoint::get(double X, double Y) {

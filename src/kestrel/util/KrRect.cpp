@@ -14,6 +14,22 @@ KIT_DEFINE_CLASS(kestrel::KrRect, "kestrel.util.KrRect")
 
 namespace kestrel {
 
+namespace {
+
+// The edge setters move one edge and leave the opposite one where it was.
+double setNearEdge(double& position, double& size, double value) {
+    size -= value - position;
+    position = value;
+    return value;
+}
+
+double setFarEdge(double position, double& size, double value) {
+    size = value - position;
+    return value;
+}
+
+} // namespace
+
 std::unique_ptr<KrPool<KrRect>> KrRect::_pool;
 
 void KrRect::staticInit() {
@@ -140,9 +156,7 @@ double KrRect::get_left() const {
 }
 
 double KrRect::set_left(double value) {
-    width -= value - x;
-    x = value;
-    return value;
+    return setNearEdge(x, width, value);
 }
 
 double KrRect::get_right() const {
@@ -150,8 +164,7 @@ double KrRect::get_right() const {
 }
 
 double KrRect::set_right(double value) {
-    width = value - x;
-    return value;
+    return setFarEdge(x, width, value);
 }
 
 double KrRect::get_top() const {
@@ -159,9 +172,7 @@ double KrRect::get_top() const {
 }
 
 double KrRect::set_top(double value) {
-    height -= value - y;
-    y = value;
-    return value;
+    return setNearEdge(y, height, value);
 }
 
 double KrRect::get_bottom() const {
@@ -169,8 +180,7 @@ double KrRect::get_bottom() const {
 }
 
 double KrRect::set_bottom(double value) {
-    height = value - y;
-    return value;
+    return setFarEdge(y, height, value);
 }
 
 std::string KrRect::toString() const {

@@ -12,6 +12,7 @@
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kestrel/util/loaders/TexturePackerData.hpp"
 #include "kit/BitmapData.hpp"
+#include "support/AnimationCalls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ using FrameList = std::vector<std::int32_t>;
 
 class KrAnimationControllerTest : public ::testing::Test {
 protected:
-    struct Call {
-        std::string name;
-        std::int32_t frameNumber;
-        std::int32_t frameIndex;
-        bool operator==(const Call&) const = default;
-    };
+    using Call = kittest::AnimationCall;
 
     void SetUp() override {
         kestrel::KrStatics::reset();
@@ -55,23 +51,13 @@ protected:
         return s;
     }
 
-    void record(KrAnimationController& target) {
-        target.callback = [this](std::optional<std::string_view> name, std::int32_t number,
-                                 std::int32_t index) {
-            calls.push_back({name ? std::string(*name) : std::string("<none>"), number, index});
-        };
-    }
+    void record(KrAnimationController& target) { kittest::recordAnimationCalls(target, calls); }
 
     void add(const std::string& name, FrameList frames, int rate = 10, bool looped = true) {
         controller->add(name, std::make_shared<FrameList>(std::move(frames)), rate, looped);
     }
 
-    void steps(int n, double elapsed = 0.016) {
-        KrG::elapsed = elapsed;
-        for (int i = 0; i < n; ++i) {
-            sprite->update();
-        }
-    }
+    void steps(int n, double elapsed = 0.016) { kittest::updateSprite(*sprite, n, elapsed); }
 
     // The sprite's frame as an index into its frame list.
     std::int32_t spriteFrame() const { return controller->getFrameIndex(sprite->frame); }

@@ -7,6 +7,7 @@
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kit/BitmapData.hpp"
+#include "support/AnimationCalls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,7 @@ namespace {
 // A sprite with eight 8 x 8 frames in a row, and the callback calls it receives.
 class KrAnimationTest : public ::testing::Test {
 protected:
-    struct Call {
-        std::string name;
-        std::int32_t frameNumber;
-        std::int32_t frameIndex;
-        bool operator==(const Call&) const = default;
-    };
+    using Call = kittest::AnimationCall;
 
     void SetUp() override {
         kestrel::KrStatics::reset();
@@ -38,10 +34,7 @@ protected:
         sprite = make<KrSprite>();
         sprite->loadGraphic(std::make_shared<kit::BitmapData>(64, 8, true, 0xFFFFFFFF), true);
         ASSERT_EQ(sprite->frames, 8);
-        sprite->animation->callback = [this](std::optional<std::string_view> name, std::int32_t number,
-                                             std::int32_t index) {
-            calls.push_back({name ? std::string(*name) : std::string("<none>"), number, index});
-        };
+        kittest::recordAnimationCalls(*sprite->animation, calls);
     }
     void TearDown() override { kestrel::KrStatics::reset(); }
 
@@ -52,12 +45,7 @@ protected:
         return sprite->animation->get(name);
     }
 
-    void steps(int n, double elapsed = 0.016) {
-        KrG::elapsed = elapsed;
-        for (int i = 0; i < n; ++i) {
-            sprite->update();
-        }
-    }
+    void steps(int n, double elapsed = 0.016) { kittest::updateSprite(*sprite, n, elapsed); }
 
     std::int32_t shown() const { return sprite->animation->frameIndex; }
 

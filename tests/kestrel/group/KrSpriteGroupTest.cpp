@@ -10,18 +10,14 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/util/KrPoint.hpp"
-#include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Class.hpp"
-#include "kit/HeadlessBackend.hpp"
-#include "kit/Lib.hpp"
-#include "kit/SharedObject.hpp"
+#include "support/HeadlessSceneTest.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -80,28 +76,14 @@ constexpr std::uint32_t BLACK = 0xFF000000;
 constexpr std::uint32_t WHITE = 0xFFFFFFFF;
 constexpr std::uint32_t GREEN = 0xFF00FF00;
 
-class SpriteGroupSceneTest : public KrSpriteGroupTest {
+class SpriteGroupSceneTest : public kittest::HeadlessSceneTest<KrSpriteGroupTest> {
 protected:
     void SetUp() override {
         KrSpriteGroupTest::SetUp();
         KrG::width = 64;
         KrG::height = 48;
         KrCamera::defaultZoom = 1;
-        saves = std::filesystem::temp_directory_path() /
-                ("SpriteGroupSceneTest-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(saves);
-        kit::SharedObject::setRootDirectory(saves.string());
-        kestrel::registerClass<SceneState>();
-        app = kit::Application::startHeadless();
-        machine = app->headless();
-        kit::Lib::create(
-            [this] {
-                game = make<kestrel::KrGame>(64, 48, &SceneState::staticClass(), 1.0, 60, 60, true, false);
-                kit::Lib::current()->addChild(game);
-            },
-            64, 48, 60.0, 0, 0, "Test");
-        step();
+        bootScene<SceneState>(64, 48);
 
         // 32 x 24 game pixels at zoom 2, scrolled by (4, 2): world (x, y) shows at window
         // ((x - 4) * 2, (y - 2) * 2).
@@ -111,27 +93,7 @@ protected:
         camera->scroll->set(4, 2);
     }
 
-    void TearDown() override {
-        game.reset();
-        app.reset();
-        KrSpriteGroupTest::TearDown();
-        kit::SharedObject::setRootDirectory("");
-        std::filesystem::remove_all(saves);
-    }
-
-    void step() {
-        machine->advanceTime(17);
-        app->step();
-    }
-
-    std::uint32_t pixel(int x, int y) { return app->frame().getPixel32(x, y); }
-
     static int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-
-    std::filesystem::path saves;
-    std::unique_ptr<kit::Application> app;
-    kit::HeadlessBackend* machine = nullptr;
-    std::shared_ptr<kestrel::KrGame> game;
 };
 
 TEST_F(SpriteGroupSceneTest, AGroupMovesFadesAndTintsItsMembersAsOne) {

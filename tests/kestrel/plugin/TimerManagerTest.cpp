@@ -2,10 +2,10 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,8 @@ using kestrel::make;
 
 namespace {
 
-class TimerManagerTest : public ::testing::Test {
+class TimerManagerTest : public kittest::EngineTest {
 protected:
-    void SetUp() override {
-        kestrel::KrStatics::reset();
-        KrG::elapsed = 0.016;
-    }
-    void TearDown() override { kestrel::KrStatics::reset(); }
-
     static kestrel::TimerManager& manager() { return *KrTimer::manager; }
 };
 

@@ -1,10 +1,9 @@
 #include "kestrel/plugin/TweenManager.hpp"
 
-#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/tweens/KrTween.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +11,13 @@
 #include <string>
 #include <vector>
 
-using kestrel::KrG;
 using kestrel::KrTween;
 using kestrel::make;
 
 namespace {
 
-class TweenManagerTest : public ::testing::Test {
+class TweenManagerTest : public kittest::EngineTest {
 protected:
-    void SetUp() override {
-        kestrel::KrStatics::reset();
-        KrG::elapsed = 0.016;
-    }
-    void TearDown() override { kestrel::KrStatics::reset(); }
-
     static kestrel::TweenManager& manager() { return *KrTween::manager; }
 };
 

@@ -10,17 +10,13 @@
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/util/KrPoint.hpp"
-#include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
-#include "kit/HeadlessBackend.hpp"
-#include "kit/Lib.hpp"
-#include "kit/SharedObject.hpp"
 #include "kit/Value.hpp"
+#include "support/HeadlessSceneTest.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,25 +359,11 @@ KIT_DEFINE_CLASS(FadeState, "test.SpriteUtilFadeState")
 
 constexpr std::uint32_t NAVY = 0xFF000080;
 
-class SpriteUtilSceneTest : public KrSpriteUtilTest {
+class SpriteUtilSceneTest : public kittest::HeadlessSceneTest<KrSpriteUtilTest> {
 protected:
     void SetUp() override {
         KrSpriteUtilTest::SetUp();
-        saves = std::filesystem::temp_directory_path() /
-                ("SpriteUtilSceneTest-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(saves);
-        kit::SharedObject::setRootDirectory(saves.string());
-        kestrel::registerClass<FadeState>();
-        app = kit::Application::startHeadless();
-        machine = app->headless();
-        kit::Lib::create(
-            [this] {
-                game = make<kestrel::KrGame>(64, 48, &FadeState::staticClass(), 1.0, 60, 60, true, false);
-                kit::Lib::current()->addChild(game);
-            },
-            64, 48, 60.0, 0, 0, "Test");
-        step();
+        bootScene<FadeState>(64, 48);
         KrG::camera->bgColor = NAVY;
         sprite = make<KrSprite>(8, 8);
         sprite->makeGraphic(16, 16, WHITE);
@@ -390,24 +372,11 @@ protected:
 
     void TearDown() override {
         sprite.reset();
-        game.reset();
-        app.reset();
-        KrSpriteUtilTest::TearDown();
-        kit::SharedObject::setRootDirectory("");
-        std::filesystem::remove_all(saves);
+        HeadlessSceneTest::TearDown();
     }
 
-    // One frame: exactly one update step of 0.016 s, then a draw.
-    void step() {
-        machine->advanceTime(17);
-        app->step();
-    }
     std::uint32_t shown() const { return app->frame().getPixel32(16, 16); }
 
-    std::filesystem::path saves;
-    std::unique_ptr<kit::Application> app;
-    kit::HeadlessBackend* machine = nullptr;
-    std::shared_ptr<kestrel::KrGame> game;
     std::shared_ptr<KrSprite> sprite;
 };
 

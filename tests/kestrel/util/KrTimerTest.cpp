@@ -2,8 +2,8 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,8 @@ using kestrel::make;
 
 namespace {
 
-class KrTimerTest : public ::testing::Test {
+class KrTimerTest : public kittest::EngineTest {
 protected:
-    void SetUp() override {
-        kestrel::KrStatics::reset();
-        KrG::elapsed = 0.016;
-    }
-    void TearDown() override { kestrel::KrStatics::reset(); }
-
     static kestrel::TimerManager& manager() { return *KrTimer::manager; }
     static bool listed(const std::shared_ptr<KrTimer>& timer) {
         for (const auto& entry : manager()._timers) {

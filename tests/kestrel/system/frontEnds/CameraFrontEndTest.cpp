@@ -9,17 +9,13 @@
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
 #include "kestrel/util/KrPoint.hpp"
-#include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
-#include "kit/HeadlessBackend.hpp"
-#include "kit/Lib.hpp"
-#include "kit/SharedObject.hpp"
 #include "kit/Sprite.hpp"
+#include "support/HeadlessSceneTest.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,39 +211,11 @@ constexpr std::uint32_t NAVY = 0xFF000080;
 constexpr std::uint32_t RED = 0xFFFF0000;
 constexpr std::uint32_t GREEN = 0xFF00FF00;
 
-class CameraSceneTest : public CameraFrontEndTest {
+class CameraSceneTest : public kittest::HeadlessSceneTest<CameraFrontEndTest> {
 protected:
     void SetUp() override {
         CameraFrontEndTest::SetUp();
-        saves = std::filesystem::temp_directory_path() /
-                ("CameraSceneTest-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(saves);
-        kit::SharedObject::setRootDirectory(saves.string());
-        kestrel::registerClass<SceneState>();
-        app = kit::Application::startHeadless();
-        machine = app->headless();
-        kit::Lib::create(
-            [this] {
-                game = make<kestrel::KrGame>(64, 48, &SceneState::staticClass(), 1.0, 60, 60, true, false);
-                kit::Lib::current()->addChild(game);
-            },
-            64, 48, 60.0, 0, 0, "Test");
-        // The boot's own frames: the first state is up and drawn once.
-        step();
-    }
-
-    void TearDown() override {
-        game.reset();
-        app.reset();
-        CameraFrontEndTest::TearDown();
-        kit::SharedObject::setRootDirectory("");
-        std::filesystem::remove_all(saves);
-    }
-
-    void step() {
-        machine->advanceTime(17);
-        app->step();
+        bootScene<SceneState>(64, 48);
     }
 
     std::shared_ptr<kestrel::KrSprite> addSprite(double x, double y, int w, int h, std::uint32_t color) {
@@ -274,11 +242,6 @@ protected:
         expected->fillRect(kit::Rectangle(40, 20, 4, 4), GREEN);
         return expected;
     }
-
-    std::filesystem::path saves;
-    std::unique_ptr<kit::Application> app;
-    kit::HeadlessBackend* machine = nullptr;
-    std::shared_ptr<kestrel::KrGame> game;
 };
 
 TEST_F(CameraSceneTest, CamerasSitBelowTheInputContainerInTheOrderAdded) {

@@ -1,71 +1,20 @@
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 
-#include "kestrel/KrCamera.hpp"
-#include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "support/ScaleModeFixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 namespace {
 
 using kestrel::BaseScaleMode;
-using kestrel::KrG;
 using kestrel::RatioScaleMode;
-
-// A game object that has not been put on a stage: scale modes only set its scale and position.
-class ScaleModeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kestrel::KrStatics::reset();
-        _game = std::make_shared<kestrel::KrGame>();
-        KrG::game = _game.get();
-        KrG::width = 640;
-        KrG::height = 480;
-        KrG::camera = nullptr;
-        kestrel::KrCamera::defaultZoom = 1;
-    }
-    void TearDown() override {
-        KrG::game = nullptr;
-        KrG::camera = nullptr;
-    }
-
-    std::shared_ptr<kestrel::KrGame> _game;
-};
-
-struct Layout {
-    int windowWidth;
-    int windowHeight;
-    double gameWidth;
-    double gameHeight;
-    double scaleX;
-    double scaleY;
-    double offsetX;
-    double offsetY;
-};
-
-void expectLayout(BaseScaleMode& mode, const kestrel::KrGame& game, const Layout& c) {
-    SCOPED_TRACE(std::to_string(c.windowWidth) + " x " + std::to_string(c.windowHeight));
-    mode.onMeasure(c.windowWidth, c.windowHeight);
-    EXPECT_EQ(mode.deviceSize->x, c.windowWidth);
-    EXPECT_EQ(mode.deviceSize->y, c.windowHeight);
-    EXPECT_EQ(mode.gameSize->x, c.gameWidth);
-    EXPECT_EQ(mode.gameSize->y, c.gameHeight);
-    EXPECT_DOUBLE_EQ(mode.scale->x, c.scaleX);
-    EXPECT_DOUBLE_EQ(mode.scale->y, c.scaleY);
-    EXPECT_EQ(mode.offset->x, c.offsetX);
-    EXPECT_EQ(mode.offset->y, c.offsetY);
-    EXPECT_DOUBLE_EQ(game.scaleX, c.scaleX);
-    EXPECT_DOUBLE_EQ(game.scaleY, c.scaleY);
-    EXPECT_EQ(game.x, c.offsetX);
-    EXPECT_EQ(game.y, c.offsetY);
-}
+using kittest::expectLayout;
+using kittest::Layout;
+using kittest::ScaleModeTest;
 
 TEST_F(ScaleModeTest, RatioModeKeepsTheProportionsAndCentres) {
     auto mode = kestrel::make<RatioScaleMode>();

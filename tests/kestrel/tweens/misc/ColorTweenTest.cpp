@@ -3,11 +3,11 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/tweens/KrEase.hpp"
 #include "kestrel/tweens/KrTween.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,8 @@ using kestrel::make;
 
 namespace {
 
-class ColorTweenTest : public ::testing::Test {
+class ColorTweenTest : public kittest::EngineTest {
 protected:
-    void SetUp() override {
-        kestrel::KrStatics::reset();
-        KrG::elapsed = 0.016;
-    }
-    void TearDown() override { kestrel::KrStatics::reset(); }
-
     static void steps(int count) {
         for (int i = 0; i < count; ++i) {
             KrTween::manager->update();
