@@ -976,6 +976,213 @@ void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::S
     }
 }
 
+// sampleBilinear on eight pixels at once, with the same clamps, the same transparent texels
+// outside the bitmap and the same integer arithmetic, so every sample is the same to the bit.
+// Positions are kept as in FractionalCursor, less half a texel (the sample's top-left texel).
+class BilinearCursor {
+public:
+    KIT_AVX2 BilinearCursor(const Source& s, const Walk& w)
+        : _base(reinterpret_cast<const int*>(s.pixels)), _stride(_mm256_set1_epi32(s.width)),
+          _width(_mm256_set1_epi32(s.width)), _height(_mm256_set1_epi32(s.height)),
+          _x0(_mm256_set1_epi32(s.rect.x0)), _xLast(_mm256_set1_epi32(s.rect.x1 - 1)),
+          _y0(_mm256_set1_epi32(s.rect.y0)), _yLast(_mm256_set1_epi32(s.rect.y1 - 1)),
+          _uAdvance(_mm256_set1_epi64x(8 * w.du)), _vAdvance(_mm256_set1_epi64x(8 * w.dv)),
+          _uEvenFrom(_mm256_setr_epi64x(0, 2 * w.du, 4 * w.du, 6 * w.du)),
+          _uOddFrom(_mm256_setr_epi64x(w.du, 3 * w.du, 5 * w.du, 7 * w.du)),
+          _vEvenFrom(_mm256_setr_epi64x(0, 2 * w.dv, 4 * w.dv, 6 * w.dv)),
+          _vOddFrom(_mm256_setr_epi64x(w.dv, 3 * w.dv, 5 * w.dv, 7 * w.dv)) {}
+
+    /// Starts a run whose first pixel samples (u, v).
+    KIT_AVX2 void start(std::int64_t u, std::int64_t v) {
+        const __m256i us = _mm256_set1_epi64x(u - (std::int64_t(1) << 31));
+        const __m256i vs = _mm256_set1_epi64x(v - (std::int64_t(1) << 31));
+        _uEven = _mm256_add_epi64(us, _uEvenFrom);
+        _uOdd = _mm256_add_epi64(us, _uOddFrom);
+        _vEven = _mm256_add_epi64(vs, _vEvenFrom);
+        _vOdd = _mm256_add_epi64(vs, _vOddFrom);
+    }
+
+    /// The next eight samples; lanes left out of `lanes` read no texel and come out as anything.
+    KIT_AVX2 __m256i next(__m256i lanes) {
+        // Whole parts (texel columns and rows) and the top eight bits of the fractions (weights).
+        const __m256i x0 = _mm256_blend_epi32(_mm256_srli_epi64(_uEven, 32), _uOdd, 0xAA);
+        const __m256i y0 = _mm256_blend_epi32(_mm256_srli_epi64(_vEven, 32), _vOdd, 0xAA);
+        const __m256i wx =
+            _mm256_srli_epi32(_mm256_blend_epi32(_uEven, _mm256_slli_epi64(_uOdd, 32), 0xAA), 24);
+        const __m256i wy =
+            _mm256_srli_epi32(_mm256_blend_epi32(_vEven, _mm256_slli_epi64(_vOdd, 32), 0xAA), 24);
+        _uEven = _mm256_add_epi64(_uEven, _uAdvance);
+        _uOdd = _mm256_add_epi64(_uOdd, _uAdvance);
+        _vEven = _mm256_add_epi64(_vEven, _vAdvance);
+        _vOdd = _mm256_add_epi64(_vOdd, _vAdvance);
+
+        // Never a texel of a neighbouring tile.
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i xa = clamp(x0, _x0, _xLast);
+        const __m256i xb = clamp(_mm256_add_epi32(x0, one), _x0, _xLast);
+        const __m256i ya = clamp(y0, _y0, _yLast);
+        const __m256i yb = clamp(_mm256_add_epi32(y0, one), _y0, _yLast);
+        const __m256i p00 = texels(xa, ya, lanes);
+        const __m256i p10 = texels(xb, ya, lanes);
+        const __m256i p01 = texels(xa, yb, lanes);
+        const __m256i p11 = texels(xb, yb, lanes);
+
+        // Eight bytes a pixel's worth at a time: pixels 0, 1, 4, 5 in the low halves of the lanes,
+        // 2, 3, 6, 7 in the high halves, each channel in 16 bits.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i wxPair = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+        __m256i lo[2];
+        __m256i hi[2];
+        weigh(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero),
+              _mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero),
+              _mm256_unpacklo_epi32(wxPair, wxPair), _mm256_unpacklo_epi32(wyPair, wyPair), lo);
+        weigh(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero),
+              _mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero),
+              _mm256_unpackhi_epi32(wxPair, wxPair), _mm256_unpackhi_epi32(wyPair, wyPair), hi);
+        const __m256i straight = unpremultiplied(lo[0], lo[1], hi[0], hi[1]);
+
+        // On a texel's centre the sample is the texel itself, transparent ones without colour.
+        const __m256i alphaMask = _mm256_set1_epi32(avx2::ALPHA_MASK);
+        const __m256i centre = _mm256_cmpeq_epi32(_mm256_or_si256(wx, wy), zero);
+        const __m256i texel =
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(p00, alphaMask), zero), p00);
+        return _mm256_blendv_epi8(straight, texel, centre);
+    }
+
+private:
+    KIT_AVX2 static __m256i clamp(__m256i v, __m256i lo, __m256i hi) {
+        return _mm256_min_epi32(_mm256_max_epi32(v, lo), hi);
+    }
+
+    // The texels at (x, y), transparent outside the bitmap.
+    KIT_AVX2 __m256i texels(__m256i x, __m256i y, __m256i lanes) const {
+        const __m256i minusOne = _mm256_set1_epi32(-1);
+        __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(_width, x));
+        inside = _mm256_and_si256(
+            inside, _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(_height, y)));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _stride), x);
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), _base, at, _mm256_and_si256(inside, lanes),
+                                           4);
+    }
+
+    // Premultiplied channels, 16 bits each: c a / 255 rounded, alpha kept.
+    KIT_AVX2 static __m256i premultiplied(__m256i p) {
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+        const __m256i scaled = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(p, a), _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+        return _mm256_blend_epi16(scaled, p, 0x88);
+    }
+
+    // The weighted sum of four premultiplied texels, (sum p w + 32768) >> 16, in 32-bit lanes:
+    // out[0] holds the first pixel of each 64-bit half, out[1] the second. Across each 16-bit
+    // lane stays below 255 * 256; the products down are put together from their two halves.
+    KIT_AVX2 static void weigh(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wx, __m256i wy,
+                               __m256i* out) {
+        const __m256i full = _mm256_set1_epi16(256);
+        const __m256i ix = _mm256_sub_epi16(full, wx);
+        const __m256i iy = _mm256_sub_epi16(full, wy);
+        const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(premultiplied(p00), ix),
+                                             _mm256_mullo_epi16(premultiplied(p10), wx));
+        const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(premultiplied(p01), ix),
+                                                _mm256_mullo_epi16(premultiplied(p11), wx));
+        const __m256i topLo = _mm256_mullo_epi16(top, iy);
+        const __m256i topHi = _mm256_mulhi_epu16(top, iy);
+        const __m256i bottomLo = _mm256_mullo_epi16(bottom, wy);
+        const __m256i bottomHi = _mm256_mulhi_epu16(bottom, wy);
+        const __m256i round = _mm256_set1_epi32(32768);
+        for (int k = 0; k < 2; ++k) {
+            __m256i t = k == 0 ? _mm256_unpacklo_epi16(topLo, topHi) : _mm256_unpackhi_epi16(topLo, topHi);
+            __m256i b = k == 0 ? _mm256_unpacklo_epi16(bottomLo, bottomHi)
+                               : _mm256_unpackhi_epi16(bottomLo, bottomHi);
+            out[k] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, b), round), 16);
+        }
+    }
+
+    // unpremultiply on two pixels a vector (32-bit channels): min((c 255 + a / 2) / a, 255),
+    // alpha kept, nothing where alpha is 0. The quotient is exact in single precision: it is
+    // correctly rounded, and a fraction n / a that is not whole sits at least 1 / 255 below the
+    // next integer, far more than its rounding error.
+    KIT_AVX2 static __m256i straight(__m256i p) {
+        const __m256i a = _mm256_shuffle_epi32(p, 0xFF);
+        const __m256i n =
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(p, 8), p), _mm256_srli_epi32(a, 1));
+        __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(a)));
+        q = _mm256_blend_epi32(_mm256_min_epi32(q, _mm256_set1_epi32(255)), a, 0x88);
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), q);
+    }
+
+    // The eight samples packed back into pixels, in order. Opaque samples need no division.
+    KIT_AVX2 static __m256i unpremultiplied(__m256i p0, __m256i p1, __m256i p2, __m256i p3) {
+        const __m256i alphas = _mm256_and_si256(_mm256_and_si256(p0, p1), _mm256_and_si256(p2, p3));
+        const __m256i opaque = _mm256_set1_epi32(255);
+        const __m256i alphaLanes = _mm256_setr_epi32(0, 0, 0, 255, 0, 0, 0, 255);
+        if (!_mm256_testc_si256(_mm256_or_si256(alphas, _mm256_andnot_si256(alphaLanes, opaque)), opaque)) {
+            p0 = straight(p0);
+            p1 = straight(p1);
+            p2 = straight(p2);
+            p3 = straight(p3);
+        }
+        return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+    }
+
+    const int* _base;
+    __m256i _stride;
+    __m256i _width;
+    __m256i _height;
+    __m256i _x0;
+    __m256i _xLast;
+    __m256i _y0;
+    __m256i _yLast;
+    __m256i _uAdvance;
+    __m256i _vAdvance;
+    __m256i _uEvenFrom;
+    __m256i _uOddFrom;
+    __m256i _vEvenFrom;
+    __m256i _vOddFrom;
+    __m256i _uEven = _mm256_setzero_si256();
+    __m256i _uOdd = _mm256_setzero_si256();
+    __m256i _vEven = _mm256_setzero_si256();
+    __m256i _vOdd = _mm256_setzero_si256();
+};
+
+KIT_AVX2 void walkSmoothAvx2(BitmapData& target, const Source& source, const Walk& w,
+                             Blit::SpanFunction blend, const Blit::Modulation& mod) {
+    const Walk walk = w;
+    RowSpans spans(walk);
+    BilinearCursor cursor(source, walk);
+    std::uint32_t* dstPixels = target.pixels();
+    const std::size_t dstStride = std::size_t(target.width());
+    alignas(32) std::uint32_t buffer[CHUNK];
+    std::int64_t uRow = walk.uRow;
+    std::int64_t vRow = walk.vRow;
+    const __m256i all = _mm256_set1_epi32(-1);
+    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.next(xs, xe)) {
+            continue;
+        }
+        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
+        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
+        for (int x = xs; x < xe;) {
+            const int n = std::min(CHUNK, xe - x);
+            int i = 0;
+            for (; i + 8 <= n; i += 8) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(buffer + i), cursor.next(all));
+            }
+            if (i < n) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(buffer + i),
+                                   cursor.next(avx2::tailLanes(std::size_t(n - i))));
+            }
+            // The blend kernels leave the upper halves clean on their own.
+            blend(dstRow + x, buffer, std::size_t(n), mod);
+            x += n;
+        }
+    }
+    _mm256_zeroupper();
+}
+
 } // namespace
 
 Raster::IntRect Raster::IntRect::fromRectangle(const Rectangle& r) {
@@ -1006,8 +1213,12 @@ void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData
     if (p == Plan::Translate) {
         drawTranslated(target, src, setup, mode, mod);
     } else if (smooth) {
-        walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk,
-                   Blit::spanFunction(mode, mod), mod);
+        const Source source{src.pixels(), src.width(), src.height(), srcRect};
+        if (Blit::isa() == Blit::Isa::Sse2) {
+            walkSmooth(target, source, setup.walk, Blit::spanFunction(mode, mod), mod);
+        } else {
+            walkSmoothAvx2(target, source, setup.walk, Blit::spanFunction(mode, mod), mod);
+        }
     } else {
         walkNearest(target, src, setup.walk, mode, mod);
     }
