@@ -2,6 +2,7 @@
 
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
+#include "kit/Raster.hpp"
 #include "kit/Sprite.hpp"
 #include "support/PixelAssert.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using kit::BitmapData;
 using kit::Point;
@@ -142,4 +144,58 @@ TEST(TilesheetTest, TexelsOutsideTheBitmapAreTransparent) {
     BitmapData target(3, 1, true, K);
     kit::Compositor::composeFrame(canvas, target);
     EXPECT_PIXELS_EQ(target, *bitmapFromRows({{R, K, K}}));
+}
+
+TEST(TilesheetTest, TurnedScaledAndTintedTilesLandWhereTheirMatrixSays) {
+    // Two tiles of an image with every kind of texel, centres inside them, drawn in one batch
+    // turned by many angles, scaled, mirrored, faded and tinted, at positions off the pixel grid.
+    auto image = std::make_shared<BitmapData>(20, 12, true, 0);
+    std::mt19937 rng(21);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            std::uint32_t pick = rng() % 3;
+            std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+            image->setPixel32(x, y, (alpha << 24) | (rng() & 0xFFFFFF));
+        }
+    }
+    Tilesheet sheet(image);
+    const Point centres[] = {Point(4.5, 6), Point(1, 2.5)};
+    sheet.addTileRect(Rectangle(0, 0, 9, 12), &centres[0]);
+    sheet.addTileRect(Rectangle(9, 1, 11, 10), &centres[1]);
+    const int flags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RGB | Tilesheet::TILE_ALPHA;
+    std::vector<double> data;
+    for (int k = 0; k < 24; ++k) {
+        double angle = k * std::numbers::pi / 12 + 0.01 * (k % 3);
+        double scale = 0.6 + 0.15 * (k % 5);
+        double mirror = k % 4 == 3 ? -1 : 1;
+        double c = std::cos(angle) * scale;
+        double s = std::sin(angle) * scale;
+        double tint = k % 2 == 0 ? 1 : 0.5;
+        data.insert(data.end(), {3.3 + 7.1 * (k % 6), 4.6 + 8.7 * (k / 6), double(k % 2), mirror * c,
+                                 mirror * s, -s, c, 1, tint, 1, k % 3 == 0 ? 0.6 : 1});
+    }
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "nearest");
+        Sprite canvas;
+        sheet.drawTiles(*canvas.graphics(), data, smooth, flags);
+        BitmapData actual(48, 40, true, K);
+        kit::Compositor::composeFrame(canvas, actual);
+
+        BitmapData expected(48, 40, true, K);
+        for (std::size_t at = 0; at < data.size(); at += 11) {
+            const double* r = data.data() + at;
+            const int id = static_cast<int>(r[2]);
+            const Rectangle rect = sheet.getTileRect(id);
+            const double ox = rect.x + centres[id].x;
+            const double oy = rect.y + centres[id].y;
+            const kit::Matrix m(r[3], r[4], r[5], r[6], r[0] - r[3] * ox - r[5] * oy,
+                                r[1] - r[4] * ox - r[6] * oy);
+            const auto mod = kit::Blit::Modulation::fromMultipliers(r[7], r[8], r[9], r[10]);
+            kit::Raster::drawImageReference(expected, kit::Raster::IntRect{0, 0, 48, 40}, *image,
+                                            kit::Raster::IntRect::fromRectangle(rect), m,
+                                            kit::BlendMode::NORMAL, mod, smooth);
+        }
+        EXPECT_PIXELS_EQ(actual, expected);
+        EXPECT_FALSE(kittest::pixelsEqual(actual, BitmapData(48, 40, true, K))) << "the batch drew nothing";
+    }
 }
