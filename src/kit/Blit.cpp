@@ -87,8 +87,34 @@ BlendMode Blit::effective(BlendMode mode) {
     }
 }
 
+namespace {
+
+// A frame clear is a pure store stream: 32-byte stores keep it at memory speed, where the
+// baseline build's 16-byte stores reach only half of it.
+KIT_AVX2 void fillAvx2(std::uint32_t* dst, std::size_t n, std::uint32_t colour) {
+    const __m256i value = _mm256_set1_epi32(static_cast<int>(colour));
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), value);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), value);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 16), value);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 24), value);
+    }
+    for (; i + 8 <= n; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), value);
+    }
+    _mm256_zeroupper();
+    std::fill_n(dst + i, n - i, colour);
+}
+
+} // namespace
+
 void Blit::fill(std::uint32_t* dst, std::size_t n, std::uint32_t colour) {
-    std::fill_n(dst, n, colour);
+    if (isa() != Isa::Sse2) {
+        fillAvx2(dst, n, colour);
+    } else {
+        std::fill_n(dst, n, colour);
+    }
 }
 
 void Blit::copy(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {

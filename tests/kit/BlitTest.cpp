@@ -171,3 +171,21 @@ TEST(BlitTest, ModulationMultipliesAndOffsetsWithClamping) {
     EXPECT_EQ(Blit::Modulation::from(ct).apply(0xFF808080), 0xFFFF0080u);
     EXPECT_TRUE(Blit::Modulation::from(kit::ColorTransform()).identity);
 }
+
+TEST(BlitTest, FillWritesExactlyTheRunAtEveryLengthAndOffset) {
+    for (Blit::Isa level : {Blit::Isa::Sse2, Blit::Isa::Avx2}) {
+        Blit::limitIsa(level);
+        for (std::size_t offset : {0u, 1u, 3u}) {
+            for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 100u}) {
+                std::vector<std::uint32_t> buffer(offset + n + 2, 0x12345678u);
+                Blit::fill(buffer.data() + offset, n, 0xFF202020u);
+                for (std::size_t i = 0; i < buffer.size(); ++i) {
+                    const bool inside = i >= offset && i < offset + n;
+                    ASSERT_EQ(buffer[i], inside ? 0xFF202020u : 0x12345678u)
+                        << "offset " << offset << ", length " << n << ", pixel " << i;
+                }
+            }
+        }
+    }
+    Blit::limitIsa(Blit::Isa::Avx512);
+}
