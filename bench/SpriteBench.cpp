@@ -5,16 +5,14 @@
 // BM_SpriteFrame is the whole frame; BM_SpriteFrameNoPixels stops after the batches are filled,
 // so its per-sprite figure is the engine's own cost (motion, animation, culling, tile record).
 //
-// Release build, AMD EPYC (8 cores, shared and loaded: load average 12 to 18), 2026-12-14,
-// medians of three:
+// Release build, AMD EPYC (8 vCPUs, shared host), pinned to one core, 2026-12-14, medians of three:
 //
 //   sprites                      1000     2500     5000    10000    20000
-//   whole frame, ms              0.66     1.82     4.42     10.7     25.4
-//   without pixel work, ms       0.35                       4.0      9.3
+//   whole frame, ms              0.33     0.89     2.29     5.89     15.6
+//   without pixel work, ms       0.24                       3.55     10.1
 //
-// About 14,000 sprites fit one 16.7 ms frame; outside the pixel work a sprite costs 350 to
-// 700 ns depending on the machine's load, mostly cache misses on the way from the sprite to its
-// animation and points.
+// About 20,000 sprites fit one 16.7 ms frame; outside the pixel work a sprite costs about 355 ns
+// at 10,000 sprites, mostly cache misses on the way from the sprite to its animation and points.
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
