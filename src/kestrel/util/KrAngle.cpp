@@ -8,6 +8,7 @@
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 namespace kestrel {
@@ -147,16 +148,31 @@ double KrAngle::angleBetweenPoint(const std::shared_ptr<KrSprite>& sprite, const
     return asDegrees ? angle * 180 / PI : angle;
 }
 
+namespace {
+
+// The angle from the object's position on the default camera's screen to a screen position.
+double angleFromScreenPosition(KrObject& object, double screenX, double screenY, bool asDegrees) {
+    KrPoint* screen = object.getScreenXY(nullptr, nullptr);
+    double angle = std::atan2(screenY - screen->y, screenX - screen->x);
+    screen->put();
+    return asDegrees ? angle * 180 / PI : angle;
+}
+
+} // namespace
+
 double KrAngle::angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees) {
     if (!object) {
         return 0;
     }
-    KrPoint* screen = object->getScreenXY(nullptr, nullptr);
-    double dx = KrG::mouse->screenX - screen->x;
-    double dy = KrG::mouse->screenY - screen->y;
-    screen->put();
-    double angle = std::atan2(dy, dx);
-    return asDegrees ? angle * 180 / PI : angle;
+    return angleFromScreenPosition(*object, KrG::mouse->screenX, KrG::mouse->screenY, asDegrees);
+}
+
+double KrAngle::angleBetweenTouch(const std::shared_ptr<KrObject>& object, const KrTouch& touch,
+                                  bool asDegrees) {
+    if (!object) {
+        return 0;
+    }
+    return angleFromScreenPosition(*object, touch.screenX, touch.screenY, asDegrees);
 }
 
 KrPoint* KrAngle::getCartesianCoords(double radius, double angle, KrPoint* point) {

@@ -9,14 +9,14 @@ namespace kestrel {
 class KrObject;
 class KrPoint;
 class KrSprite;
+class KrTouch;
 
 /// Degree and radian conversion, angles between points, a fast approximate rotation and atan2,
 /// polar and cartesian coordinates, and a sine and cosine table generator.
 ///
 /// Angles from atan2 point along +x at 0 and grow toward +y, which is down on the screen;
 /// `getAngle` alone measures degrees with 0 pointing up. Sprites are measured from their centres
-/// (`x` + `origin.x`, `y` + `origin.y`). The touch variant is still to come: it needs the touch
-/// class.
+/// (`x` + `origin.x`, `y` + `origin.y`).
 class KrAngle {
 public:
     /// The tables of the last `sinCosGenerator` call; empty at start-up.
@@ -55,6 +55,10 @@ public:
     /// Angle from the object's position on the default camera's screen to the mouse's screen
     /// position, in radians or degrees; 0 when there is no object. `KrG::mouse` must exist.
     static double angleBetweenMouse(const std::shared_ptr<KrObject>& object, bool asDegrees = false);
+    /// Angle from the object's position on the default camera's screen to the touch's screen
+    /// position, in radians or degrees; 0 when there is no object.
+    static double angleBetweenTouch(const std::shared_ptr<KrObject>& object, const KrTouch& touch,
+                                    bool asDegrees = false);
     /// (cos(a) * radius, sin(a) * radius) for `angle` degrees, into `point` or a new pooled one.
     static KrPoint* getCartesianCoords(double radius, double angle, KrPoint* point = nullptr);
     /// (radius, angle in degrees) of (x, y), into `point` or a new pooled one.

@@ -7,6 +7,7 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -164,6 +165,15 @@ bool KrMath::isDistanceToPointWithin(const std::shared_ptr<KrSprite>& sprite, Kr
 std::int32_t KrMath::distanceToMouse(const std::shared_ptr<KrSprite>& sprite) {
     return KrNumber::toInt(
         vectorLength(centreX(*sprite) - KrG::mouse->screenX, centreY(*sprite) - KrG::mouse->screenY));
+}
+
+std::int32_t KrMath::distanceToTouch(const std::shared_ptr<KrSprite>& sprite, const KrTouch& touch) {
+    return KrNumber::toInt(vectorLength(centreX(*sprite) - touch.screenX, centreY(*sprite) - touch.screenY));
+}
+
+bool KrMath::isDistanceToTouchWithin(const std::shared_ptr<KrSprite>& sprite, const KrTouch& touch,
+                                     double distance, bool includeEqual) {
+    return within(centreX(*sprite) - touch.screenX, centreY(*sprite) - touch.screenY, distance, includeEqual);
 }
 
 bool KrMath::isDistanceToMouseWithin(const std::shared_ptr<KrSprite>& sprite, double distance,

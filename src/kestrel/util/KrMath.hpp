@@ -12,11 +12,12 @@ namespace kestrel {
 class KrPoint;
 class KrRect;
 class KrSprite;
+class KrTouch;
 
 /// Rounding, clamping, interpolation, parity, point-in-rectangle tests and distances.
 ///
 /// Distances from sprites are measured from their centres, (`x` + `origin.x`, `y` + `origin.y`),
-/// in world coordinates. The touch variants are still to come: they need the touch class.
+/// in world coordinates.
 class KrMath {
 public:
     /// The smallest positive double (a subnormal).
@@ -75,6 +76,11 @@ public:
     /// Distance from the centre (world) to the mouse's screen position, truncated.
     static std::int32_t distanceToMouse(const std::shared_ptr<KrSprite>& sprite);
     /// As `isDistanceWithin` with the mouse's screen position.
+    /// Distance from the centre (world) to the touch's screen position, truncated.
+    static std::int32_t distanceToTouch(const std::shared_ptr<KrSprite>& sprite, const KrTouch& touch);
+    /// As `isDistanceWithin` with the touch's screen position.
+    static bool isDistanceToTouchWithin(const std::shared_ptr<KrSprite>& sprite, const KrTouch& touch,
+                                        double distance, bool includeEqual = false);
     static bool isDistanceToMouseWithin(const std::shared_ptr<KrSprite>& sprite, double distance,
                                         bool includeEqual = false);
     /// Characters after the decimal point in the number's text form; 0 when it has none.

@@ -5,6 +5,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrSprite.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrMath.hpp"
 #include "kestrel/util/KrNumber.hpp"
@@ -61,6 +62,20 @@ void KrVelocity::moveTowardsMouse(const std::shared_ptr<KrSprite>& source, doubl
 void KrVelocity::accelerateTowardsMouse(const std::shared_ptr<KrSprite>& source, double acceleration,
                                         double maxXSpeed, double maxYSpeed) {
     accelerateAlong(*source, KrAngle::angleBetweenMouse(source), acceleration, maxXSpeed, maxYSpeed);
+}
+
+void KrVelocity::moveTowardsTouch(const std::shared_ptr<KrSprite>& source, const KrTouch& touch, double speed,
+                                  std::int32_t maxTime) {
+    double angle = KrAngle::angleBetweenTouch(source, touch);
+    if (maxTime > 0) {
+        speed = speedFor(speed, maxTime, KrMath::distanceToTouch(source, touch));
+    }
+    setVelocityAlong(*source, angle, speed);
+}
+
+void KrVelocity::accelerateTowardsTouch(const std::shared_ptr<KrSprite>& source, const KrTouch& touch,
+                                        double acceleration, double maxXSpeed, double maxYSpeed) {
+    accelerateAlong(*source, KrAngle::angleBetweenTouch(source, touch), acceleration, maxXSpeed, maxYSpeed);
 }
 
 void KrVelocity::moveTowardsPoint(const std::shared_ptr<KrSprite>& source, KrPoint* target, double speed,

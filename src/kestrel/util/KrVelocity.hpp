@@ -7,14 +7,14 @@ namespace kestrel {
 
 class KrPoint;
 class KrSprite;
+class KrTouch;
 
 /// The one-axis velocity step under all object motion, and helpers that aim a sprite's velocity
 /// or acceleration at a target.
 ///
 /// Sources are measured from their centres (`x` + `origin.x`, `y` + `origin.y`). With a
 /// `maxTime` above 0 (milliseconds) the move helpers pick the whole-pixel speed that covers the
-/// distance in that time instead of `speed` (pixels per second). The touch variants are still to
-/// come: they need the touch class.
+/// distance in that time instead of `speed` (pixels per second).
 class KrVelocity {
 public:
     KrVelocity() = delete;
@@ -32,6 +32,12 @@ public:
     /// its world centre, both to the mouse's screen position.
     static void moveTowardsMouse(const std::shared_ptr<KrSprite>& source, double speed = 60,
                                  std::int32_t maxTime = 0);
+    /// Velocity toward the touch: the angle from the source's screen position, the distance from
+    /// its world centre, both to the touch's screen position.
+    static void moveTowardsTouch(const std::shared_ptr<KrSprite>& source, const KrTouch& touch,
+                                 double speed = 60, std::int32_t maxTime = 0);
+    static void accelerateTowardsTouch(const std::shared_ptr<KrSprite>& source, const KrTouch& touch,
+                                       double acceleration, double maxXSpeed, double maxYSpeed);
     static void accelerateTowardsMouse(const std::shared_ptr<KrSprite>& source, double acceleration,
                                        double maxXSpeed, double maxYSpeed);
     /// Velocity toward the point; puts a weak point back.

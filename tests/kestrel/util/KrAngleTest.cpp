@@ -13,6 +13,7 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 using kestrel::KrAngle;
@@ -137,6 +138,18 @@ TEST_F(KrAngleTest, Conversions) {
     EXPECT_DOUBLE_EQ(KrAngle::asRadians(180), PI);
     EXPECT_EQ(KrAngle::get_TO_DEG(), 180 / PI);
     EXPECT_EQ(KrAngle::get_TO_RAD(), PI / 180);
+}
+
+TEST_F(KrAngleTest, AngleBetweenTouchReadsItsScreenPosition) {
+    auto touch = kestrel::make<kestrel::KrTouch>();
+    touch->screenX = 20;
+    touch->screenY = 20;
+    touch->set_x(-500); // the world position plays no part
+    EXPECT_EQ(KrAngle::angleBetweenTouch(nullptr, *touch), 0);
+    auto object = kestrel::make<KrObject>(10, 10, 4, 4);
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenTouch(object, *touch), PI / 4);
+    touch->screenX = 0;
+    EXPECT_DOUBLE_EQ(KrAngle::angleBetweenTouch(object, *touch, true), std::atan2(10, -10) * 180 / PI);
 }
 
 TEST_F(KrAngleTest, AngleBetweenMouse) {

@@ -14,6 +14,7 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kit/Rectangle.hpp"
@@ -24,6 +25,7 @@ using kestrel::KrMouse;
 using kestrel::KrPoint;
 using kestrel::KrRect;
 using kestrel::KrSprite;
+using kestrel::KrTouch;
 
 namespace {
 
@@ -268,6 +270,17 @@ TEST_F(KrMathSpriteTest, DistanceToMouseUsesItsScreenPosition) {
     EXPECT_EQ(KrMath::distanceToMouse(sprite), 10);
     EXPECT_TRUE(KrMath::isDistanceToMouseWithin(sprite, 10, true));
     EXPECT_FALSE(KrMath::isDistanceToMouseWithin(sprite, 10));
+}
+
+TEST_F(KrMathSpriteTest, DistanceToTouchUsesItsScreenPosition) {
+    auto touch = kestrel::make<KrTouch>();
+    touch->set_x(1000); // the world position plays no part
+    touch->screenX = 16;
+    touch->screenY = 18;
+    auto sprite = spriteCentredAt(10, 10);
+    EXPECT_EQ(KrMath::distanceToTouch(sprite, *touch), 10);
+    EXPECT_TRUE(KrMath::isDistanceToTouchWithin(sprite, *touch, 10, true));
+    EXPECT_FALSE(KrMath::isDistanceToTouchWithin(sprite, *touch, 10));
 }
 
 } // namespace

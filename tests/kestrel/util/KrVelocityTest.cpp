@@ -12,6 +12,7 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/util/KrPoint.hpp"
 
 using kestrel::KrG;
@@ -160,6 +161,19 @@ TEST_F(KrVelocitySpriteTest, MouseTakesTheAngleFromTheScreenPositionAndTheDistan
     EXPECT_DOUBLE_EQ(source->velocity->y, 31);
 
     KrVelocity::accelerateTowardsMouse(source, 10, 7, 8);
+    EXPECT_DOUBLE_EQ(source->acceleration->y, 10);
+    EXPECT_EQ(source->maxVelocity->x, 7);
+}
+
+TEST_F(KrVelocitySpriteTest, TouchTakesTheAngleFromTheScreenPositionAndTheDistanceFromTheCentre) {
+    auto touch = kestrel::make<kestrel::KrTouch>();
+    touch->screenX = 0;
+    touch->screenY = 40;
+    KrVelocity::moveTowardsTouch(source, *touch, 60, 1000);
+    EXPECT_NEAR(source->velocity->x, 0, 1e-12);
+    EXPECT_DOUBLE_EQ(source->velocity->y, 31);
+
+    KrVelocity::accelerateTowardsTouch(source, *touch, 10, 7, 8);
     EXPECT_DOUBLE_EQ(source->acceleration->y, 10);
     EXPECT_EQ(source->maxVelocity->x, 7);
 }
