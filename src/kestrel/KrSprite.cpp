@@ -790,31 +790,8 @@ void KrSprite::draw() {
             py = KrNumber::floorInt(py);
         }
 
-        // The record grows the batch's storage only until it has seen its largest frame.
-        const std::size_t start = static_cast<std::size_t>(std::max(0, item->position));
-        const std::size_t end = start + (isColored ? 11 : 8);
-        std::vector<double>& data = item->drawData;
-        if (data.size() < end) {
-            data.resize(end);
-        }
-        double* out = data.data() + start;
-        out[0] = px;
-        out[1] = py;
-        out[2] = frame->tileID;
-        out[3] = a;
-        out[4] = -b;
-        out[5] = c;
-        out[6] = d;
-        std::size_t next = 7;
-        if (isColored) {
-            out[7] = _red;
-            out[8] = _green;
-            out[9] = _blue;
-            next = 10;
-        }
         // The camera fades its whole view itself; the record carries the sprite's own opacity.
-        out[next] = alpha;
-        item->position = static_cast<std::int32_t>(end);
+        item->addTile(px, py, frame->tileID, a, -b, c, d, isColored, _red, _green, _blue, alpha);
     }
 }
 

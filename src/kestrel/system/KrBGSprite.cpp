@@ -36,22 +36,7 @@ void KrBGSprite::draw() {
         const double h = camera->height;
         // The pixel's centre at the view's centre, scaled to the view's size. The opacity is the
         // sprite's own: the camera applies its alpha to the whole view.
-        double record[11] = {w * 0.5, h * 0.5, static_cast<double>(frame->tileID), w, 0, 0, h};
-        std::size_t count = 7;
-        if (isColored) {
-            record[count++] = _red;
-            record[count++] = _green;
-            record[count++] = _blue;
-        }
-        record[count++] = alpha;
-        auto at = static_cast<std::size_t>(item->position);
-        if (item->drawData.size() < at + count) {
-            item->drawData.resize(at + count);
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            item->drawData[at + k] = record[k];
-        }
-        item->position = static_cast<std::int32_t>(at + count);
+        item->addTile(w * 0.5, h * 0.5, frame->tileID, w, 0, 0, h, isColored, _red, _green, _blue, alpha);
     }
 }
 

@@ -38,6 +38,32 @@ public:
     virtual void reset();
     /// Drops the graphic, the floats and the chain.
     virtual void dispose();
+
+    /// Appends one tile record at `position`: x, y, tile ID, a, b, c, d, then red, green and blue
+    /// when `Colored`, then alpha. Inline: every visible sprite calls it every frame.
+    void addTile(double X, double Y, double TileID, double A, double B, double C, double D, bool Colored,
+                 double Red, double Green, double Blue, double Alpha) {
+        const std::size_t start = static_cast<std::size_t>(position < 0 ? 0 : position);
+        const std::size_t end = start + (Colored ? 11 : 8);
+        if (drawData.size() < end) {
+            drawData.resize(end);
+        }
+        double* out = drawData.data() + start;
+        out[0] = X;
+        out[1] = Y;
+        out[2] = TileID;
+        out[3] = A;
+        out[4] = B;
+        out[5] = C;
+        out[6] = D;
+        if (Colored) {
+            out[7] = Red;
+            out[8] = Green;
+            out[9] = Blue;
+        }
+        out[end - start - 1] = Alpha;
+        position = static_cast<std::int32_t>(end);
+    }
 };
 
 } // namespace kestrel
