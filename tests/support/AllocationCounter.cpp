@@ -21,12 +21,14 @@ namespace kittest {
 namespace {
 
 thread_local long allocations = 0;
+thread_local std::size_t largestAllocation = 0;
 thread_local int counters = 0;
 
 #ifdef KITTEST_ALLOCATION_HOOKS
-void onMalloc(const volatile void*, std::size_t) {
+void onMalloc(const volatile void*, std::size_t size) {
     if (counters > 0) {
         ++allocations;
+        largestAllocation = size > largestAllocation ? size : largestAllocation;
     }
 }
 
@@ -47,6 +49,7 @@ AllocationCounter::AllocationCounter() {
 #endif
     if (counters++ == 0) {
         allocations = 0;
+        largestAllocation = 0;
     }
 }
 
@@ -56,6 +59,10 @@ AllocationCounter::~AllocationCounter() {
 
 long AllocationCounter::count() const {
     return allocations;
+}
+
+std::size_t AllocationCounter::largest() const {
+    return largestAllocation;
 }
 
 bool AllocationCounter::available() {

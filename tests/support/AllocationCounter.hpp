@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace kittest {
 
 /// Counts the allocations this thread makes through the whole malloc family (malloc, calloc,
@@ -15,6 +17,8 @@ public:
 
     /// The allocations made since the counter was made.
     long count() const;
+    /// The size of the largest of them, in bytes.
+    std::size_t largest() const;
 
     static bool available();
 };
