@@ -71,7 +71,11 @@ void SoundFrontEnd::loadSavedPrefs() {
 
 double SoundFrontEnd::set_volume(double Volume) {
     // NaN fails both comparisons and would pass a plain clamp: treat it as silence.
-    volume = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
+    const double clamped = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
+    if (volumeHandler) {
+        volumeHandler(muted ? 0 : clamped);
+    }
+    volume = clamped;
     return volume;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ public:
     /// The music, outside `list`.
     std::shared_ptr<KrSound> music;
     bool muted = false;
+    /// Told the effective global volume (0 when muted) whenever the volume is set or muted.
+    std::function<void(double)> volumeHandler;
+    /// Key names whose release raises, lowers or mutes the global volume (`KrKeyboard::onKeyUp`).
+    std::vector<std::string> volumeUpKeys{"PLUS", "NUMPADPLUS"};
+    std::vector<std::string> volumeDownKeys{"MINUS", "NUMPADMINUS"};
+    std::vector<std::string> muteKeys{"ZERO", "NUMPADZERO"};
+    /// Whether the volume keys show the sound tray.
+    bool soundTrayEnabled = true;
     /// Every other sound object made through the front end.
     std::vector<std::shared_ptr<KrSound>> list;
     /// 0 to 1. Read here; write through `set_volume`.
@@ -35,7 +44,7 @@ public:
     virtual void onFocus();
     /// The volume and mute flag from the save slot; 0.5 and unmuted when it holds none.
     virtual void loadSavedPrefs();
-    /// Clamps to 0 .. 1.
+    /// Clamps to 0 .. 1 and tells the `volumeHandler`.
     virtual double set_volume(double Volume);
 };
 
