@@ -19,6 +19,7 @@
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrBGSprite.hpp"
+#include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
@@ -78,6 +79,7 @@ void runStaticInitialisers() {
     KrPoint::staticInit();
     KrRect::staticInit();
     KrObject::staticInit();
+    KrQuadTree::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrRandom::staticInit();
