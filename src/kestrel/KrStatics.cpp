@@ -24,6 +24,7 @@
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
@@ -71,6 +72,7 @@ void registerClasses() {
     registerClass<RatioScaleMode>();
     registerClass<KrTilemap>();
     registerClass<KrTile>();
+    registerClass<KrTileblock>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
