@@ -23,6 +23,8 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
 #include "kestrel/tile/KrTile.hpp"
 #include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
@@ -73,6 +75,8 @@ void registerClasses() {
     registerClass<KrTilemap>();
     registerClass<KrTile>();
     registerClass<KrTileblock>();
+    registerClass<GraphicAuto>();
+    registerClass<GraphicAutoAlt>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.

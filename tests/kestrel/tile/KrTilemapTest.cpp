@@ -11,6 +11,8 @@
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/Region.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
 #include "kestrel/tile/KrTile.hpp"
 #include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemapBuffer.hpp"
@@ -176,6 +178,27 @@ TEST_F(KrTilemapTest, AutoTilingGivesEachCellItsNeighbourMask) {
         EXPECT_EQ(map->getTileByIndex(c.position), c.expected) << c.text;
         EXPECT_EQ(map->_startingIndex, 1);
     }
+}
+
+TEST_F(KrTilemapTest, AutoTiledMapsDrawTheAutoTilePictureOfEachMask) {
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1\n0,1", kestrel::GraphicAutoAlt::staticClass(), 0, 0, KrTilemap::ALT);
+    EXPECT_EQ(map->_tileWidth, 8) << "square tiles of the strip's height";
+    EXPECT_EQ(map->_tileObjects.size(), 17u);
+    // Top-left: solid right, edges up and left: mask 11; top-right: 15 with the lower-left
+    // diagonal open, which ALT turns into 1.
+    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{12, 2, 0, 8}));
+    const kit::BitmapData& sheet = *map->cachedGraphics->bitmap;
+    EXPECT_EQ(sheet.width(), 128);
+    EXPECT_EQ(sheet.height(), 8);
+    // Mask 11 has only its lower side open: a rim along its bottom row, none on top.
+    EXPECT_EQ(sheet.getPixel32(11 * 8 + 3, 7), kestrel::GraphicAuto::pixelOf(11, 3, 7, true));
+    EXPECT_NE(sheet.getPixel32(11 * 8 + 3, 7), sheet.getPixel32(11 * 8 + 3, 0));
+    EXPECT_NE(kestrel::GraphicAuto::pixelOf(1, 0, 7, true), kestrel::GraphicAuto::pixelOf(1, 0, 7, false))
+        << "the alternative picture differs where the diagonal is open";
+    auto plain = make<KrTilemap>();
+    plain->loadMap("1", kestrel::GraphicAuto::staticClass(), 0, 0, KrTilemap::AUTO);
+    EXPECT_EQ(plain->cachedGraphics->bitmap->getPixel32(15 * 8 + 4, 4), kestrel::GraphicAuto::pixelOf(15, 4, 4, false));
 }
 
 TEST_F(KrTilemapTest, SetTilePropertiesCoversItsRangeAndOnlyTilesThatExist) {
