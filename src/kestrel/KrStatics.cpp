@@ -24,7 +24,10 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
 #include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
@@ -72,6 +75,9 @@ void registerClasses() {
     registerClass<RatioScaleMode>();
     registerClass<KrTilemap>();
     registerClass<KrTile>();
+    registerClass<KrTileblock>();
+    registerClass<GraphicAuto>();
+    registerClass<GraphicAutoAlt>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
