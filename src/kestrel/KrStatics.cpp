@@ -23,6 +23,7 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/text/KrText.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -49,6 +50,7 @@ void registerClasses() {
     KrObject::registerReflection(registerClass<KrObject>());
     KrSprite::registerReflection(registerClass<KrSprite>());
     registerClass<KrBGSprite>();
+    KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
