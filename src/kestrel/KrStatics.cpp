@@ -24,6 +24,8 @@
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/KrText.hpp"
+#include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -69,6 +71,8 @@ void registerClasses() {
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
+    registerClass<KrTilemap>();
+    registerClass<KrTile>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -87,6 +91,7 @@ void runStaticInitialisers() {
     KrG::staticInit();
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
+    KrTilemap::staticInit();
 }
 
 } // namespace
