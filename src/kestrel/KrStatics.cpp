@@ -24,6 +24,7 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/text/KrText.hpp"
 #include "kestrel/tile/GraphicAuto.hpp"
 #include "kestrel/tile/GraphicAutoAlt.hpp"
 #include "kestrel/tile/KrTile.hpp"
@@ -55,6 +56,7 @@ void registerClasses() {
     KrObject::registerReflection(registerClass<KrObject>());
     KrSprite::registerReflection(registerClass<KrSprite>());
     registerClass<KrBGSprite>();
+    KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
