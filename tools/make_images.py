@@ -14,6 +14,7 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from levels import LEVELS  # noqa: E402
 from pngwrite import PAL, Canvas, mix, rgba  # noqa: E402

@@ -14,6 +14,7 @@ import struct
 import sys
 import zlib
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from levels import LEVELS, MAP_ONE_SCRIPT  # noqa: E402
 
