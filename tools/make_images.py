@@ -168,9 +168,9 @@ def coin():
 THEMES = [
     ("brown0", "brown1", "brown2", "green2", "green3"),      # Earth at night: turf over soil
     ("purple0", "purple1", "purple2", "purple3", "cyan2"),   # Methuselah: violet rock, pale crust
-    ("green0", "green1", "green2", "cyan1", "white"),         # Europa: green ice under frost
+    ("green1", "green2", "green3", "cyan2", "white"),         # Europa: green ice under frost
     ("yellow0", "yellow1", "yellow2", "yellow2", "yellow3"), # Eridani B: sandstone and sand
-    ("red0", "red1", "grey1", "red3", "yellow2"),            # Earth in flames: scorched rock
+    ("red1", "red2", "red3", "red3", "yellow2"),             # Earth in flames: scorched rock
 ]
 
 
@@ -438,8 +438,8 @@ def bg_green():
     c.disc(cx - 60, cy + 70, 22, rgba("red2", 220))
     c.disc(cx - 63, cy + 67, 12, rgba("red3", 200))
     # Ice ridges and cracks further down.
-    hills(c, rnd, h - 300, 80, rgba("green1"), 140, top_colour="cyan2")
-    hills(c, rnd, h - 120, 40, rgba("green0"), 70, top_colour="green2")
+    hills(c, rnd, h - 300, 80, mix("green0", "green1", 0.5), 140)
+    hills(c, rnd, h - 120, 40, mix("green0", "night0", 0.5), 70)
     for _ in range(40):
         x, y = rnd.randrange(w), h - 110 + rnd.randrange(100)
         c.line(x, y, x + rnd.randrange(-20, 20), y + rnd.randrange(2, 12), rgba("cyan1", 160))
@@ -482,7 +482,7 @@ def bg_red():
     while x < w:
         bw = rnd.randrange(30, 90)
         bh = rnd.randrange(80, 260)
-        c.rect(x, h - bh, bw, bh, rgba("red0"))
+        c.rect(x, h - bh, bw, bh, mix("red0", "ink", 0.5))
         for wy in range(h - bh + 8, h - 10, 14):
             for wx in range(x + 5, x + bw - 6, 12):
                 if rnd.random() < 0.35:
