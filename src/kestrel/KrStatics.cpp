@@ -23,6 +23,8 @@
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -67,6 +69,8 @@ void registerClasses() {
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
+    registerClass<KrTilemap>();
+    registerClass<KrTile>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -85,6 +89,7 @@ void runStaticInitialisers() {
     KrG::staticInit();
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
+    KrTilemap::staticInit();
 }
 
 } // namespace

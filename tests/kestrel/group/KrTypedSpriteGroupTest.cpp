@@ -506,6 +506,22 @@ TEST_F(KrTypedSpriteGroupTest, ReviveBringsBackWhatKillTook) {
     EXPECT_TRUE(a->exists && a->alive);
 }
 
+// Only the group's latest hiding counts: a member hidden by an earlier one, since revived and
+// killed by the game itself, stays dead through the next kill and revive.
+TEST_F(KrTypedSpriteGroupTest, ReviveForgetsMembersHiddenByAnEarlierHiding) {
+    auto group = make<Group>();
+    auto member = group->add(sprite());
+    group->set_exists(false);
+    group->set_exists(true);
+    member->revive();
+    member->kill();
+
+    group->kill();
+    group->revive();
+    EXPECT_FALSE(member->exists);
+    EXPECT_FALSE(member->alive);
+}
+
 TEST_F(KrTypedSpriteGroupTest, ReviveReachesTheMembersOfANestedGroup) {
     auto outer = make<Group>();
     auto inner = make<Group>();
