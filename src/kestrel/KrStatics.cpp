@@ -63,7 +63,7 @@ void registerClasses() {
     registerClass<KrTimer>();
     registerClass<KrTween>();
     registerClass<ColorTween>();
-    registerClass<KrSound>();
+    KrSound::registerReflection(registerClass<KrSound>());
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
