@@ -32,6 +32,7 @@
 #include "kestrel/util/KrSpriteUtil.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
+#include "kit/AudioMixer.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -100,6 +101,8 @@ void KrStatics::init() {
 
 void KrStatics::reset() {
     kit::ClassRegistry::clear();
+    // Sounds still playing belong to the run that is being reset.
+    kit::AudioMixer::shutdown();
     isInitialised = false;
     init();
 }

@@ -17,13 +17,7 @@ namespace {
 
 using kit::AudioMixer;
 
-// A sound of `ms` milliseconds at one level, made without any file.
-std::shared_ptr<kit::Sound> constantSound(int ms, double level, int rate = 44100, int channels = 1) {
-    const std::string bytes = kittest::constantWav(rate, channels, 16, rate * ms / 1000, level);
-    auto sound = std::make_shared<kit::Sound>();
-    sound->loadCompressedDataFromByteArray(kit::ByteArray({bytes.begin(), bytes.end()}), bytes.size());
-    return sound;
-}
+using kittest::constantSound;
 
 class AudioMixerTest : public testing::Test {
 protected:

@@ -1,5 +1,8 @@
 #include "support/SoundFixtures.hpp"
 
+#include "kit/ByteArray.hpp"
+#include "kit/Sound.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -56,6 +59,17 @@ std::string constantWav(int rate, int channels, int bits, int frames, double lev
 std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace kittest
+
+namespace kittest {
+
+std::shared_ptr<kit::Sound> constantSound(int ms, double level) {
+    const std::string bytes = constantWav(44100, 1, 16, 44100 * ms / 1000, level);
+    auto sound = std::make_shared<kit::Sound>();
+    sound->loadCompressedDataFromByteArray(kit::ByteArray({bytes.begin(), bytes.end()}), bytes.size());
+    return sound;
 }
 
 } // namespace kittest
