@@ -39,6 +39,7 @@
 #include "kestrel/util/KrSpriteUtil.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
+#include "kit/AudioMixer.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -71,7 +72,7 @@ void registerClasses() {
     registerClass<KrTimer>();
     registerClass<KrTween>();
     registerClass<ColorTween>();
-    registerClass<KrSound>();
+    KrSound::registerReflection(registerClass<KrSound>());
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
@@ -115,6 +116,8 @@ void KrStatics::init() {
 
 void KrStatics::reset() {
     kit::ClassRegistry::clear();
+    // Sounds still playing belong to the run that is being reset.
+    kit::AudioMixer::shutdown();
     isInitialised = false;
     init();
 }
