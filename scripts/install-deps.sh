@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-atarismall
   python3
+  xvfb xdotool imagemagick
 )
 
 missing=()
