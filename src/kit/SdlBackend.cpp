@@ -492,6 +492,10 @@ void SdlBackend::waitUntil(double milliseconds) {
     }
 }
 
+int SdlBackend::maxTouchPoints() {
+    return _initialised && SDL_GetNumTouchDevices() > 0 ? 10 : 0;
+}
+
 void SdlBackend::setCursorVisible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
