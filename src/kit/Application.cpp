@@ -1,5 +1,6 @@
 #include "kit/Application.hpp"
 
+#include "kit/AudioMixer.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
 #include "kit/Error.hpp"
@@ -37,6 +38,9 @@ Application::Application(std::unique_ptr<Backend> backend, std::vector<std::stri
 }
 
 Application::~Application() {
+    // The device goes before the back end ends SDL; sounds of a later application start afresh.
+    if (activeApplication == this)
+        AudioMixer::shutdown();
     if (_created)
         _backend->close();
     if (activeApplication == this)
@@ -110,6 +114,9 @@ bool Application::step() {
 
     runIntervals();
     runPosted();
+    if (!_running)
+        return false;
+    pumpAudio();
     if (!_running)
         return false;
     sendEnterFrame();
@@ -382,6 +389,15 @@ void Application::runPosted() {
         guarded(task);
     }
     _posted->running.clear();
+}
+
+void Application::pumpAudio() {
+    // No sound has been made yet: nothing to mix, and no device to open for nothing.
+    if (!AudioMixer::exists())
+        return;
+    AudioMixer& mixer = AudioMixer::instance();
+    const double now = _backend->timeMilliseconds();
+    guarded([&] { mixer.pump(now); });
 }
 
 void Application::collect(const std::shared_ptr<DisplayObject>& object) {

@@ -27,7 +27,8 @@ class Stage;
 // the error boundary around every callback into the game. Everything runs on one thread.
 //
 // A frame (step()) does, in this order: deliver the input and window events that arrived since
-// the previous frame, run due interval timers and posted tasks, send enter-frame to the stage and
+// the previous frame, run due interval timers and posted tasks, mix the sound that is due when
+// there is no audio device and send "soundComplete" for sounds that ended, send enter-frame to the stage and
 // to every display object in its tree that listens for it, compose the stage into the back
 // buffer and present it. Real back ends pace the frames to the stage's frame rate.
 //
@@ -118,6 +119,8 @@ private:
     void resizeStage(int width, int height);
     void runIntervals();
     void runPosted();
+    // Mixes what is due when there is no audio device, and sends the sounds' completions.
+    void pumpAudio();
     void sendEnterFrame();
     void compose();
     void collect(const std::shared_ptr<DisplayObject>& object);
