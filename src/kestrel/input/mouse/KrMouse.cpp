@@ -82,8 +82,15 @@ void KrMouse::construct(const std::shared_ptr<kit::Sprite>& CursorContainer) {
         listen(kit::MouseEvent::MOUSE_WHEEL,
                [this](kit::Event& e) { onMouseWheel(static_cast<const kit::MouseEvent&>(e).delta); });
     }
+    // Through a weak reference: a mouse dropped without `destroy` must not be called.
+    std::weak_ptr<kit::Object> self = weak_from_this();
+    _gameStartListener = KrSignalListener<void()>([self] {
+        if (std::shared_ptr<kit::Object> alive = self.lock()) {
+            std::static_pointer_cast<KrMouse>(alive)->onGameStart();
+        }
+    });
     if (KrG::signals) {
-        KrG::signals->gameStarted->add(KrSignalListener<void()>::method(this, &KrMouse::onGameStart));
+        KrG::signals->gameStarted->add(_gameStartListener);
     }
     hideOsCursor();
 }
@@ -352,7 +359,7 @@ void KrMouse::destroy() {
     _middleButton = KrDestroyUtil::destroy(_middleButton);
     _rightButton = KrDestroyUtil::destroy(_rightButton);
     if (KrG::signals) {
-        KrG::signals->gameStarted->remove(KrSignalListener<void()>::method(this, &KrMouse::onGameStart));
+        KrG::signals->gameStarted->remove(_gameStartListener);
     }
     KrPoint::destroy();
 }

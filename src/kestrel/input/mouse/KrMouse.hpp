@@ -2,6 +2,7 @@
 
 #include "kestrel/interfaces/IKrInput.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrSignalListener.hpp"
 #include "kit/EventDispatcher.hpp"
 
 #include <cstdint>
@@ -120,6 +121,7 @@ private:
 
     std::weak_ptr<kit::Stage> _stage;
     std::vector<std::pair<std::string, kit::EventDispatcher::ListenerId>> _listeners;
+    KrSignalListener<void()> _gameStartListener;
 };
 
 } // namespace kestrel

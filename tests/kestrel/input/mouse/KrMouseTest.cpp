@@ -106,6 +106,12 @@ TEST_F(KrMouseTest, ListensToTheGameStartUntilDestroyed) {
     EXPECT_EQ(mouse->starts, 1);
 }
 
+TEST_F(KrMouseTest, ADroppedMouseIsNotCalledAtTheGameStart) {
+    auto mouse = kestrel::make<CountingMouse>(std::make_shared<kit::Sprite>());
+    mouse.reset();
+    KrG::signals->gameStarted->dispatch();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real engine, headless: pointer events injected through the back end, read by a state.
 
