@@ -13,6 +13,9 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/group/KrTypedSpriteGroup.hpp"
+#include "kestrel/input/mouse/GraphicCursor.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
@@ -52,6 +55,9 @@ bool isInitialised = false;
 void registerClasses() {
     KrPoint::registerReflection(registerClass<KrPoint>());
     registerClass<KrCallbackPoint>();
+    registerClass<KrMouse>();
+    registerClass<KrTouch>();
+    registerClass<GraphicCursor>();
     KrRect::registerReflection(registerClass<KrRect>());
     KrBasic::registerReflection(registerClass<KrBasic>());
     KrObject::registerReflection(registerClass<KrObject>());
