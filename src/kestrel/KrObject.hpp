@@ -100,6 +100,9 @@ public:
 
     void destroy() override;
     void update() override;
+    /// Whether `destroy` has run: the object has given its points back, and timers, tweens and
+    /// paths that still hold it must leave it alone.
+    bool isDestroyed() const { return velocity == nullptr; }
 
     virtual void initVars();
     virtual void initMotionVars();

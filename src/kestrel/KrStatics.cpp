@@ -17,6 +17,7 @@
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/GraphicLogo.hpp"
@@ -33,13 +34,24 @@
 #include "kestrel/tile/KrTile.hpp"
 #include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
+#include "kestrel/tweens/KrEase.hpp"
+#include "kestrel/tweens/misc/AngleTween.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "kestrel/tweens/misc/NumTween.hpp"
+#include "kestrel/tweens/misc/VarTween.hpp"
+#include "kestrel/tweens/motion/CircularMotion.hpp"
+#include "kestrel/tweens/motion/CubicMotion.hpp"
+#include "kestrel/tweens/motion/LinearMotion.hpp"
+#include "kestrel/tweens/motion/LinearPath.hpp"
+#include "kestrel/tweens/motion/QuadMotion.hpp"
+#include "kestrel/tweens/motion/QuadPath.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSpriteUtil.hpp"
+#include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/AudioMixer.hpp"
@@ -73,11 +85,23 @@ void registerClasses() {
     KrSubState::registerReflection(registerClass<KrSubState>());
     KrCamera::registerReflection(registerClass<KrCamera>());
     registerClass<KrPlugin>();
+    registerClass<PathManager>();
     registerClass<TimerManager>();
     registerClass<TweenManager>();
+    registerClass<KrPath>();
     registerClass<KrTimer>();
     registerClass<KrTween>();
+    registerClass<AngleTween>();
     registerClass<ColorTween>();
+    registerClass<NumTween>();
+    registerClass<VarTween>();
+    registerClass<Motion>();
+    registerClass<CircularMotion>();
+    registerClass<CubicMotion>();
+    registerClass<LinearMotion>();
+    registerClass<LinearPath>();
+    registerClass<QuadMotion>();
+    registerClass<QuadPath>();
     KrSound::registerReflection(registerClass<KrSound>());
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
@@ -97,6 +121,8 @@ void runStaticInitialisers() {
     KrQuadTree::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
+    KrPath::staticInit();
+    KrEase::staticInit();
     KrRandom::staticInit();
     LogStyle::staticInit();
     // Before KrG: its camera front end installs the default camera list.
