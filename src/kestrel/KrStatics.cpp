@@ -26,7 +26,9 @@
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
+#include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrCollision.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -76,6 +78,8 @@ void runStaticInitialisers() {
     KrRect::staticInit();
     KrObject::staticInit();
     KrQuadTree::staticInit();
+    KrBitmapDataPool::staticInit();
+    KrCollision::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrRandom::staticInit();
