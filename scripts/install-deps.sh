@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
   fonts-atarismall
+  python3
+  xvfb xdotool imagemagick
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kit/Error.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -240,10 +241,10 @@ TEST_F(KrObjectTest, PointsOnTheEdgeAreOutsideAndWeakPointsGoBack) {
     }
     KrPoint* weak = KrPoint::weak(5, 5);
     object->overlapsPoint(weak);
-    EXPECT_TRUE(weak->_inPool);
+    EXPECT_TRUE(kittest::pooled(weak));
     KrPoint* kept = KrPoint::get(5, 5);
     object->overlapsPoint(kept);
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
     EXPECT_FALSE(object->overlapsPoint(nullptr));
 }
 
@@ -442,7 +443,7 @@ TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
     object->set_camera(nullptr);
     object->destroy();
     for (KrPoint* point : points) {
-        EXPECT_TRUE(point->_inPool);
+        EXPECT_TRUE(kittest::pooled(point));
     }
     EXPECT_EQ(object->velocity, nullptr);
     EXPECT_EQ(object->_point, nullptr);
