@@ -2,11 +2,15 @@
 
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrMath.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrRect.hpp"
 #include "kit/BitmapData.hpp"
 
 #include <cmath>
@@ -162,6 +166,41 @@ bool KrCollision::pixelPerfectPointCheck(std::int32_t PointX, std::int32_t Point
     const std::uint32_t alpha = alphaAt(Target->framePixels.get(), KrNumber::floorInt(PointX - Target->x),
                                         KrNumber::floorInt(PointY - Target->y));
     return KrNumber::toInt(alpha * Target->alpha) >= AlphaTolerance;
+}
+
+std::shared_ptr<KrGroup> KrCollision::createCameraWall(const std::shared_ptr<KrCamera>& Camera,
+                                                       std::int32_t Placement, std::int32_t Thickness,
+                                                       bool AdjustWorldBounds) {
+    auto walls = make<KrGroup>(4);
+    if (!Camera) {
+        return walls;
+    }
+    const double x = Camera->x;
+    const double y = Camera->y;
+    const std::int32_t width = Camera->width;
+    const std::int32_t height = Camera->height;
+    const std::int32_t t = Thickness;
+    auto wall = [&walls](double X, double Y, std::int32_t Width, std::int32_t Height) {
+        walls->add(make<KrTileblock>(std::floor(X), std::floor(Y), Width, Height));
+    };
+    if (Placement == CAMERA_WALL_OUTSIDE) {
+        wall(x - t, y + t, t, height - 2 * t);
+        wall(x + width, y + t, t, height - 2 * t);
+        wall(x - t, y - t, width + 2 * t, t);
+        wall(x - t, y + height, width + 2 * t, t);
+        if (AdjustWorldBounds) {
+            KrG::worldBounds->set(x - t, y - t, width + 2.0 * t, height + 2.0 * t);
+        }
+    } else if (Placement == CAMERA_WALL_INSIDE) {
+        wall(x, y + t, t, height - 2 * t);
+        wall(x + width - t, y + t, t, height - 2 * t);
+        wall(x, y, width, t);
+        wall(x, y + height - t, width, t);
+        if (AdjustWorldBounds) {
+            KrG::worldBounds->set(x, y, width, height);
+        }
+    }
+    return walls;
 }
 
 } // namespace kestrel

@@ -10,6 +10,7 @@
 namespace kestrel {
 
 class KrCamera;
+class KrGroup;
 class KrSprite;
 
 /// Collision tests on pixels rather than boxes.
@@ -45,6 +46,14 @@ public:
     static bool pixelPerfectPointCheck(std::int32_t PointX, std::int32_t PointY,
                                        const std::shared_ptr<KrSprite>& Target,
                                        std::int32_t AlphaTolerance = 1);
+
+    /// Four solid tile blocks of the given thickness around the camera's view (just outside it,
+    /// or just inside along its edges), in a group in the order left, right, top, bottom; with
+    /// AdjustWorldBounds the world becomes the area they enclose. Any other placement gives an
+    /// empty group.
+    static std::shared_ptr<KrGroup> createCameraWall(const std::shared_ptr<KrCamera>& Camera,
+                                                     std::int32_t Placement, std::int32_t Thickness,
+                                                     bool AdjustWorldBounds = false);
 
     /// Fresh scratch objects (a statics reset).
     static void staticInit();

@@ -1,10 +1,14 @@
 #include "kestrel/util/KrCollision.hpp"
 
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrRect.hpp"
 #include "kit/BitmapData.hpp"
 #include "support/EngineTest.hpp"
 
@@ -13,7 +17,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -166,3 +172,53 @@ TEST_F(KrCollisionTest, APointHitsAnOpaquePixelOfTheSpritesBox) {
 }
 
 } // namespace
+
+namespace {
+
+using kestrel::KrCamera;
+using kestrel::KrGroup;
+
+struct Wall {
+    double x, y, width, height;
+};
+
+std::vector<Wall> wallsOf(const std::shared_ptr<KrGroup>& group) {
+    std::vector<Wall> walls;
+    for (std::int32_t i = 0; i < group->length; ++i) {
+        auto block = std::dynamic_pointer_cast<kestrel::KrTileblock>(group->slot(i));
+        walls.push_back({block->x, block->y, block->width, block->height});
+    }
+    return walls;
+}
+
+bool operator==(const Wall& a, const Wall& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::ostream& operator<<(std::ostream& out, const Wall& w) {
+    return out << "(" << w.x << ", " << w.y << ", " << w.width << ", " << w.height << ")";
+}
+
+} // namespace
+
+TEST_F(KrCollisionTest, CameraWallsStandAroundTheViewLeftRightTopBottom) {
+    auto camera = make<KrCamera>(0, 0, 640, 480, 1.0);
+    auto outside = KrCollision::createCameraWall(camera, KrCollision::CAMERA_WALL_OUTSIDE, 16);
+    EXPECT_EQ(outside->maxSize, 4);
+    EXPECT_EQ(wallsOf(outside),
+              (std::vector<Wall>{
+                  {-16, 16, 16, 448}, {640, 16, 16, 448}, {-16, -16, 672, 16}, {-16, 480, 672, 16}}));
+    auto block = std::dynamic_pointer_cast<kestrel::KrTileblock>(outside->slot(0));
+    EXPECT_TRUE(block->immovable);
+
+    KrG::worldBounds->set(1, 2, 3, 4);
+    camera->x = 10.5;
+    camera->y = 20;
+    auto inside = KrCollision::createCameraWall(camera, KrCollision::CAMERA_WALL_INSIDE, 8, true);
+    EXPECT_EQ(wallsOf(inside),
+              (std::vector<Wall>{{10, 28, 8, 464}, {642, 28, 8, 464}, {10, 20, 640, 8}, {10, 492, 640, 8}}));
+    EXPECT_EQ(KrG::worldBounds->x, 10.5);
+    EXPECT_EQ(KrG::worldBounds->width, 640);
+
+    EXPECT_EQ(KrCollision::createCameraWall(camera, 7, 8, true)->length, 0);
+}
