@@ -46,7 +46,9 @@
 #include "kestrel/tweens/motion/QuadMotion.hpp"
 #include "kestrel/tweens/motion/QuadPath.hpp"
 #include "kestrel/util/KrAngle.hpp"
+#include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrCollision.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -119,6 +121,8 @@ void runStaticInitialisers() {
     KrRect::staticInit();
     KrObject::staticInit();
     KrQuadTree::staticInit();
+    KrBitmapDataPool::staticInit();
+    KrCollision::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrPath::staticInit();
