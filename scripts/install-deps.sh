@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libcairo2-dev libfreetype-dev libpugixml-dev
   nlohmann-json3-dev zlib1g-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-atarismall
 )
 
