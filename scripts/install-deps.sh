@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-atarismall
+  python3
+  xvfb xdotool imagemagick
 )
 
 missing=()
