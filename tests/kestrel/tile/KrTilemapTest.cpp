@@ -277,6 +277,39 @@ TEST_F(KrTilemapTest, SeparationIsCalledWithTheTileInTheMapsPlace) {
     EXPECT_FALSE(map->overlapsWithCallback(hero, refuse));
 }
 
+TEST_F(KrTilemapTest, SeparationPushesObjectsOutOfSolidCellsAtTheirEdges) {
+    // A floor along the bottom row (y 32 to 48) and a wall cell at column 2 of the top row.
+    struct Case {
+        const char* name;
+        double lastX, lastY, x, y;
+        bool flip;
+        double endX, endY;
+        std::int32_t touching;
+    } cases[] = {
+        {"lands on the floor", 4, 20, 4, 26, false, 4, 24, KrObject::DOWN},
+        {"lands, map second", 4, 20, 4, 26, true, 4, 24, KrObject::DOWN},
+        {"rests on the edge: no overlap", 4, 24, 4, 24, false, 4, 24, KrObject::NONE},
+        {"sinks within the bias", 4, 27, 4, 28, false, 4, 24, KrObject::DOWN},
+        {"too deep to resolve", 4, 30, 4, 31, false, 4, 31, KrObject::NONE},
+        {"walks into the wall", 19, 4, 25, 4, false, 24, 4, KrObject::RIGHT},
+        {"touches the wall's edge only", 24, 4, 24, 4, false, 24, 4, KrObject::NONE},
+    };
+    for (const Case& c : cases) {
+        auto map = mapOf("0,0,1\n0,0,0\n1,1,1");
+        auto hero = make<KrObject>(c.x, c.y, 8.0, 8.0);
+        hero->last->set(c.lastX, c.lastY);
+        hero->velocity->set(0, 100);
+        map->overlapsWithCallback(hero, &KrObject::separateX, c.flip);
+        map->overlapsWithCallback(hero, &KrObject::separateY, c.flip);
+        EXPECT_DOUBLE_EQ(hero->x, c.endX) << c.name;
+        EXPECT_DOUBLE_EQ(hero->y, c.endY) << c.name;
+        EXPECT_EQ(hero->touching, c.touching) << c.name;
+        if (c.touching == KrObject::DOWN) {
+            EXPECT_EQ(hero->velocity->y, 0) << c.name;
+        }
+    }
+}
+
 class Hero : public KrObject {
     KIT_CLASS(Hero, KrObject)
 };
