@@ -162,10 +162,18 @@ struct Setup {
 // whose position start + step * i lies in [from, to). Steps are positive.
 void drawnSpan(std::int64_t start, std::int64_t step, std::int64_t from, std::int64_t to, int lo, int hi, int& first,
                int& end) {
+    // Estimated in floating point (a division per tile would cost more than the copy saves),
+    // then settled exactly: the smallest i in [lo, hi] with start + step * i >= target.
     const auto firstAtLeast = [&](std::int64_t target) {
-        const std::int64_t gap = target - start;
-        const std::int64_t i = gap <= 0 ? -((-gap) / step) : (gap + step - 1) / step;
-        return static_cast<int>(std::clamp<std::int64_t>(i, lo, hi));
+        const double estimate = std::ceil(double(target - start) / double(step));
+        std::int64_t i = std::int64_t(std::clamp(estimate, double(lo), double(hi)));
+        while (i > lo && start + step * (i - 1) >= target) {
+            --i;
+        }
+        while (i < hi && start + step * i < target) {
+            ++i;
+        }
+        return static_cast<int>(i);
     };
     first = firstAtLeast(from);
     end = std::max(first, firstAtLeast(to));
