@@ -105,8 +105,21 @@ void KrTilemap::construct() {
                                   [this](KrCallbackPoint* p) { setScaleXYCallback(p); });
     scale->set(1, 1);
     if (KrG::signals && KrG::signals->gameResized) {
+        _resizeSignal = KrG::signals->gameResized;
         KrG::signals->gameResized->add(ResizeListener::method(this, &KrTilemap::onGameResize));
     }
+}
+
+KrTilemap::~KrTilemap() {
+    stopListening();
+}
+
+void KrTilemap::stopListening() {
+    // The signal holds the map by address: it must not outlive the map's place in the list.
+    if (auto signal = _resizeSignal.lock()) {
+        signal->remove(ResizeListener::method(this, &KrTilemap::onGameResize));
+    }
+    _resizeSignal.reset();
 }
 
 void KrTilemap::destroy() {
@@ -133,9 +146,7 @@ void KrTilemap::destroy() {
         scale->destroy();
         scale = nullptr;
     }
-    if (KrG::signals && KrG::signals->gameResized) {
-        KrG::signals->gameResized->remove(ResizeListener::method(this, &KrTilemap::onGameResize));
-    }
+    stopListening();
     KrObject::destroy();
 }
 

@@ -9,6 +9,7 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/Region.hpp"
 #include "kestrel/tile/GraphicAuto.hpp"
@@ -413,6 +414,26 @@ TEST_F(KrTilemapTest, CellsWithoutATileObjectAndEmptyMapsAreOpenAndSafe) {
         auto camera = make<KrCamera>(0, 0, 64, 48);
         m->drawTilemap(*m->createBuffer(camera), camera);
     }
+}
+
+TEST_F(KrTilemapTest, TextThatWouldMakeAHugeMapIsRefused) {
+    // A first line of 100,000 fields over 1,000 lines: 100 million cells from 100 kilobytes.
+    std::string text(100000, ',');
+    text += std::string(1000, '\n');
+    auto map = make<KrTilemap>();
+    EXPECT_THROW(map->loadMap(text, sheet(), 16, 16), kit::Error);
+}
+
+TEST_F(KrTilemapTest, AMapDroppedWithoutDestroyLeavesTheResizeSignal) {
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1", sheet(), 16, 16);
+    auto camera = make<KrCamera>(0, 0, 64, 48);
+    map->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{camera}));
+    KrG::signals->gameResized->dispatch(64, 48);
+    ASSERT_EQ(map->_buffers.size(), 1u) << "a resize measures the buffers";
+    EXPECT_EQ(map->_buffers[0]->columns, 2);
+    map.reset();
+    KrG::signals->gameResized->dispatch(64, 48);
 }
 
 TEST_F(KrTilemapTest, ChangingACellInAutoModeRetilesItsNeighbours) {
