@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-atarismall
+  libsdl2-ttf-dev
 )
 
 missing=()

@@ -108,6 +108,7 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
     }
     // Each old format maps to one new one; remember the mapping for the run.
     std::vector<int> mapped(_formats.size(), -1);
+    bool changed = false;
     for (int i = begin; i < end; ++i) {
         std::uint16_t old = _charFormat[static_cast<std::size_t>(i)];
         if (mapped[old] < 0) {
@@ -115,9 +116,13 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
             merged.merge(format);
             mapped[old] = formatIndex(merged);
         }
+        changed = changed || mapped[old] != old;
         _charFormat[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(mapped[old]);
     }
-    invalidate();
+    // Formats applied again as they were (every redraw of a text sprite does) keep the layout.
+    if (changed) {
+        invalidate();
+    }
 }
 
 TextFormat TextField::getTextFormat(int beginIndex, int endIndex) const {
@@ -442,8 +447,9 @@ void TextField::drawGlyphs(BitmapData& target, const Raster::IntRect& clip, int 
                     continue;
                 }
                 const std::uint32_t a = opacity == 255 ? cover : Blit::div255(opacity * cover);
-                if (a == 255 && effective == BlendMode::NORMAL) {
-                    out[px] = colour;
+                if (effective == BlendMode::NORMAL && (a == 255 || (out[px] >> 24) == 0)) {
+                    // Over nothing, or fully covering: the blend gives the glyph's own pixel.
+                    out[px] = (a << 24) | rgb;
                 } else if (a != 0) {
                     out[px] = Blit::blend(out[px], (a << 24) | rgb, effective);
                 }
