@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-atarismall
   libsdl2-ttf-dev
+  python3
+  xvfb xdotool imagemagick
 )
 
 missing=()

@@ -8,6 +8,7 @@ namespace kit {
 class BitmapData;
 class Font;
 class Graphics;
+class Sound;
 } // namespace kit
 
 namespace kestrel {
@@ -50,6 +51,15 @@ public:
     static std::shared_ptr<kit::Font> getFont(const std::string& id);
     /// The text of the asset, or none when it cannot be read or is not listed.
     static std::optional<std::string> getText(const std::string& id);
+    /// One of the engine's own sounds, named without its extension: the sound asset `id` + ".ogg"
+    /// (see `getSoundAsset`).
+    static std::shared_ptr<kit::Sound> getSound(const std::string& id);
+    /// Loads every sound asset the manifest lists into the sound front end's cache, in list order.
+    static void cacheSounds();
+    /// The sound asset with that id, or null when the manifest does not list it. With UseCache
+    /// the sound is kept and handed out again for the same id (until a live reload or a statics
+    /// reset). Raises a kit::Error naming the file when it is unreadable or not a sound.
+    static std::shared_ptr<kit::Sound> getSoundAsset(const std::string& id, bool UseCache = true);
 
 private:
     static DefaultAssetLibrary& getLibrary();
