@@ -31,6 +31,7 @@
 #include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
@@ -59,6 +60,7 @@ void registerClasses() {
     registerClass<KrBGSprite>();
     KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
+    registerClass<GraphicButton>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());
