@@ -483,7 +483,20 @@ void TextField::renderContent(const RasterState& state) const {
         return;
     }
     // Turned or scaled: the box is drawn upright, then through the transform like a bitmap.
-    BitmapData layer(std::min(boxWidth, BitmapData::MAX_SIDE), std::min(boxHeight, BitmapData::MAX_SIDE), true, 0);
+    // Only as large as the ink, and never past a size the bitmap refuses.
+    int inkRight = 0;
+    int inkBottom = 0;
+    for (const Placed& placed : _placed) {
+        inkRight = std::max(inkRight, placed.x + placed.glyph->width);
+        inkBottom = std::max(inkBottom, placed.y + placed.glyph->height);
+    }
+    constexpr int LAYER_SIDE = 4096;
+    const int layerWidth = std::min({boxWidth, inkRight, LAYER_SIDE});
+    const int layerHeight = std::min({boxHeight, inkBottom, LAYER_SIDE});
+    if (layerWidth <= 0 || layerHeight <= 0) {
+        return;
+    }
+    BitmapData layer(layerWidth, layerHeight, true, 0);
     drawGlyphs(layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, 0, 0, BlendMode::NORMAL,
                Blit::Modulation());
     Raster::drawImage(*state.target, state.clip, layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, m,
