@@ -10,6 +10,7 @@ packages=(
   libbox2d-dev
   clang libclang-rt-14-dev
   fonts-atarismall
+  libsdl2-ttf-dev
   python3
   xvfb xdotool imagemagick
 )

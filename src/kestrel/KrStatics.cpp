@@ -45,6 +45,7 @@
 #include "kestrel/tweens/motion/LinearPath.hpp"
 #include "kestrel/tweens/motion/QuadMotion.hpp"
 #include "kestrel/tweens/motion/QuadPath.hpp"
+#include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -79,6 +80,7 @@ void registerClasses() {
     registerClass<KrBGSprite>();
     KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
+    registerClass<GraphicButton>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());
