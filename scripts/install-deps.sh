@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libcairo2-dev libfreetype-dev libpugixml-dev
   nlohmann-json3-dev zlib1g-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-mixer-dev
   fonts-atarismall
 )
 
