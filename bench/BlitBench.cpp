@@ -1,4 +1,4 @@
-// B1: the pixel kernels on one 640 x 480 frame, next to a plain memcpy of the same bytes.
+// The pixel kernels on one 640 x 480 frame, next to a plain memcpy of the same bytes.
 // Items are pixels, so items_per_second reads directly as pixels per second.
 #include "kit/Blit.hpp"
 

@@ -1,4 +1,4 @@
-// B2: N moving 32 x 32 alpha sprites drawn through drawTiles into a 640 x 480 canvas, unrotated
+// N moving 32 x 32 alpha sprites drawn through drawTiles into a 640 x 480 canvas, unrotated
 // and rotated, against the same scene through SDL2's own software renderer (SDL_RenderCopyEx).
 // One iteration is one frame: clear, then every sprite.
 //
@@ -149,7 +149,7 @@ void BM_SdlSoftware(benchmark::State& state, Scene scene) {
 
 } // namespace
 
-// B2 itself: the two scenes the renderer is held to, at three sizes each.
+// The two scenes the renderer is held to, at three sizes each.
 BENCHMARK_CAPTURE(BM_KitTiles, unrotated, Scene{false})
     ->Arg(1000)
     ->Arg(5000)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
   fonts-atarismall
+  python3
 )
 
 missing=()

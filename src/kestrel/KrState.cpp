@@ -73,13 +73,13 @@ void KrState::resetSubState() {
     std::shared_ptr<KrSubState> opening = std::move(_requestedSubState);
     _requestedSubState = nullptr;
 
-    // Asking for the open substate again keeps it open: closing it first would destroy the very
-    // substate that is about to be shown.
-    if (closing && closing != opening) {
+    // The open substate is closed even when it is asked for again, so its close callback runs;
+    // but it is not destroyed then, since it is the very substate about to be shown.
+    if (closing) {
         if (closing->closeCallback) {
             closing->closeCallback();
         }
-        if (destroySubStates) {
+        if (destroySubStates && closing != opening) {
             closing->destroy();
         }
     }

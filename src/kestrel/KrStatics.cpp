@@ -19,10 +19,17 @@
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrBGSprite.hpp"
+#include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/text/KrText.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
+#include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -50,6 +57,7 @@ void registerClasses() {
     KrObject::registerReflection(registerClass<KrObject>());
     KrSprite::registerReflection(registerClass<KrSprite>());
     registerClass<KrBGSprite>();
+    KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
@@ -68,6 +76,11 @@ void registerClasses() {
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
+    registerClass<KrTilemap>();
+    registerClass<KrTile>();
+    registerClass<KrTileblock>();
+    registerClass<GraphicAuto>();
+    registerClass<GraphicAutoAlt>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -75,6 +88,7 @@ void runStaticInitialisers() {
     KrPoint::staticInit();
     KrRect::staticInit();
     KrObject::staticInit();
+    KrQuadTree::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrRandom::staticInit();
@@ -86,6 +100,7 @@ void runStaticInitialisers() {
     KrG::staticInit();
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
+    KrTilemap::staticInit();
 }
 
 } // namespace

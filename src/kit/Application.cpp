@@ -256,6 +256,10 @@ void Application::deliver(const InputEvent& input) {
         default:
             break;
         }
+        if (input.kind == Kind::JoystickRemoved)
+            releasePad(input.device);
+        else
+            trackPad(input);
         _joystickEvent.setType(type);
         _joystickEvent.device = input.device;
         _joystickEvent.id = input.id;
@@ -283,6 +287,52 @@ void Application::deliver(const InputEvent& input) {
     case Kind::Quit:
         _running = false;
         break;
+    }
+}
+
+void Application::trackPad(const InputEvent& input) {
+    using Kind = InputEvent::Kind;
+    if (input.kind != Kind::JoystickButtonDown && input.kind != Kind::JoystickButtonUp &&
+        input.kind != Kind::JoystickAxis)
+        return;
+    PadState& pad = _pads[input.device];
+    if (input.kind == Kind::JoystickAxis) {
+        pad.axisCount = std::clamp(input.axisCount, 0, InputEvent::MAX_AXES);
+        pad.axes = input.axes;
+        return;
+    }
+    const auto held = std::find(pad.held.begin(), pad.held.end(), input.id);
+    if (input.kind == Kind::JoystickButtonDown && held == pad.held.end())
+        pad.held.push_back(input.id);
+    else if (input.kind == Kind::JoystickButtonUp && held != pad.held.end())
+        pad.held.erase(held);
+}
+
+void Application::releasePad(int device) {
+    const auto found = _pads.find(device);
+    if (found == _pads.end())
+        return;
+    const PadState pad = std::move(found->second);
+    _pads.erase(found);
+    // A pad pulled out while held would otherwise leave its buttons down and its sticks tilted
+    // for good: it can never send the matching release.
+    _joystickEvent.device = device;
+    _joystickEvent.x = 0;
+    _joystickEvent.y = 0;
+    _joystickEvent.z = 0;
+    _joystickEvent.axis.clear();
+    for (int id : pad.held) {
+        _joystickEvent.setType(JoystickEvent::BUTTON_UP);
+        _joystickEvent.id = id;
+        dispatchToStage(_joystickEvent);
+    }
+    const bool tilted = std::any_of(pad.axes.begin(), pad.axes.begin() + pad.axisCount,
+                                    [](double value) { return value != 0; });
+    if (tilted) {
+        _joystickEvent.setType(JoystickEvent::AXIS_MOVE);
+        _joystickEvent.id = 0;
+        _joystickEvent.axis.assign(static_cast<std::size_t>(pad.axisCount), 0.0);
+        dispatchToStage(_joystickEvent);
     }
 }
 

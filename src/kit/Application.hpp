@@ -7,8 +7,10 @@
 #include "kit/MouseEvent.hpp"
 #include "kit/TouchEvent.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,10 @@ private:
     void failUnknown();
     void endWithCode(int code);
     void deliver(const InputEvent& input);
+    // Remembers the buttons a pad holds and its latest axes, to release them when it goes.
+    void trackPad(const InputEvent& input);
+    // Sends the releases of everything a removed pad still held.
+    void releasePad(int device);
     void dispatchToStage(Event& event);
     void resizeStage(int width, int height);
     void runIntervals();
@@ -131,6 +137,13 @@ private:
     bool _focused = false;
     int _exitCode = 0;
     double _nextFrameAt = 0;
+
+    struct PadState {
+        std::vector<int> held;
+        int axisCount = 0;
+        std::array<double, InputEvent::MAX_AXES> axes{};
+    };
+    std::map<int, PadState> _pads;
 
     std::vector<Interval> _intervals;
     int _nextIntervalId = 1;

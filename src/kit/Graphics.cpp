@@ -29,9 +29,76 @@ bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-7;
 }
 
+// A run of pixels along one axis and the part of each that a shape's extent covers.
+struct CoverSpan {
+    int from;
+    int to;
+    double cover;
+};
+
+// Splits [lo, hi) into its partly covered first pixel, the whole pixels and its partly covered
+// last pixel; returns how many spans there are.
+int coverSpans(double lo, double hi, CoverSpan out[3]) {
+    lo = std::clamp(lo, -1e9, 1e9);
+    hi = std::clamp(hi, -1e9, 1e9);
+    const double first = std::floor(lo);
+    const double last = std::floor(hi);
+    int n = 0;
+    if (first == last) {
+        if (hi > lo) {
+            out[n++] = {static_cast<int>(first), static_cast<int>(first) + 1, hi - lo};
+        }
+        return n;
+    }
+    int inner = static_cast<int>(first);
+    if (lo > first) {
+        out[n++] = {inner, inner + 1, first + 1 - lo};
+        ++inner;
+    }
+    if (static_cast<int>(last) > inner) {
+        out[n++] = {inner, static_cast<int>(last), 1.0};
+    }
+    if (hi > last) {
+        out[n++] = {static_cast<int>(last), static_cast<int>(last) + 1, hi - last};
+    }
+    return n;
+}
+
+// A solid axis-aligned rectangle off the pixel grid (a fade under a shaking camera), drawn as an
+// area-sampling rasteriser would: whole pixels take the colour as it is, edge pixels its alpha
+// scaled by the part of the pixel the rectangle covers. No rasteriser, no allocation.
+void fillOffGrid(BitmapData& target, const Raster::IntRect& clip, double x0, double y0, double x1, double y1,
+                 std::uint32_t colour, BlendMode mode) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+        return;
+    }
+    CoverSpan columns[3];
+    CoverSpan rows[3];
+    const int nx = coverSpans(std::min(x0, x1), std::max(x0, x1), columns);
+    const int ny = coverSpans(std::min(y0, y1), std::max(y0, y1), rows);
+    const double alpha = colour >> 24;
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const auto a = static_cast<std::uint32_t>(std::lround(alpha * columns[i].cover * rows[j].cover));
+            if (a == 0) {
+                continue;
+            }
+            const Raster::IntRect area{columns[i].from, rows[j].from, columns[i].to, rows[j].to};
+            Raster::fillSolid(target, area.intersect(clip), (a << 24) | (colour & 0xFFFFFF), mode);
+        }
+    }
+}
+
 } // namespace
 
-Graphics::~Graphics() = default;
+Graphics::~Graphics() {
+    if (_pathContext != nullptr) {
+        cairo_destroy(_pathContext);
+    }
+    if (_pathSurface != nullptr) {
+        cairo_surface_destroy(_pathSurface);
+    }
+}
 
 void Graphics::clear() {
     _commands.clear();
@@ -234,6 +301,17 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
             rects += _commands[i].op == Op::Rect ? 1 : 0;
         }
         // Overlapping rectangles cancel under the even-odd rule, so only one may take this path.
+        if (!exact && rects == 1) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const Command& c = _commands[i];
+                if (c.op == Op::Rect) {
+                    fillOffGrid(target, clip, m.a * c.v[0] + m.tx, m.d * c.v[1] + m.ty,
+                                m.a * (c.v[0] + c.v[2]) + m.tx, m.d * (c.v[1] + c.v[3]) + m.ty,
+                                mod.apply(fill->color), state.blendMode);
+                }
+            }
+            return;
+        }
         if (exact && rects == 1) {
             for (std::size_t i = begin; i < end; ++i) {
                 const Command& c = _commands[i];
@@ -320,9 +398,26 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
     int h = area.y1 - area.y0;
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     _scratch.assign(std::size_t(stride / 4) * std::size_t(h), 0);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(_scratch.data()), CAIRO_FORMAT_ARGB32, w, h, stride);
-    cairo_t* cr = cairo_create(surface);
+    unsigned char* pixels = reinterpret_cast<unsigned char*>(_scratch.data());
+    if (_pathContext == nullptr || w != _pathWidth || h != _pathHeight ||
+        cairo_image_surface_get_data(_pathSurface) != pixels) {
+        if (_pathContext != nullptr) {
+            cairo_destroy(_pathContext);
+            cairo_surface_destroy(_pathSurface);
+        }
+        _pathSurface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+        _pathContext = cairo_create(_pathSurface);
+        _pathWidth = w;
+        _pathHeight = h;
+        cairo_save(_pathContext);
+    } else {
+        // Back to a fresh drawing state over the cleared pixels.
+        cairo_restore(_pathContext);
+        cairo_save(_pathContext);
+        cairo_surface_mark_dirty(_pathSurface);
+    }
+    cairo_surface_t* surface = _pathSurface;
+    cairo_t* cr = _pathContext;
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - area.x0, m.ty - area.y0);
 
@@ -408,9 +503,7 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
     }
     stroke(runStart, end, style);
 
-    cairo_destroy(cr);
     cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
     Raster::drawPremultiplied(target, clip, _scratch.data(), stride / 4, area.x0, area.y0, w, h,
                               state.blendMode, mod);
 }

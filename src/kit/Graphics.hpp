@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+struct _cairo;
+struct _cairo_surface;
+
 namespace kit {
 
 class Tilesheet;
@@ -95,6 +98,13 @@ private:
     std::vector<double> _tileData;
     std::vector<std::shared_ptr<const TileTable>> _tileSources;
     mutable std::vector<std::uint32_t> _scratch;
+    // The cairo surface over `_scratch` and its context, kept while the scratch area keeps its
+    // size and storage, so that a path drawn every frame (a camera's flash or fade) allocates
+    // nothing once warm.
+    mutable _cairo_surface* _pathSurface = nullptr;
+    mutable _cairo* _pathContext = nullptr;
+    mutable int _pathWidth = 0;
+    mutable int _pathHeight = 0;
 };
 
 } // namespace kit

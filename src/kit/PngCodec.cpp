@@ -9,7 +9,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <iterator>
 
 namespace kit {
@@ -75,12 +77,25 @@ bool decodeInto(ReadContext& ctx) {
     png_set_read_fn(png, &ctx, readBytes);
     png_set_user_limits(png, BitmapData::MAX_SIDE, BitmapData::MAX_SIDE);
     png_set_chunk_malloc_max(png, 64u << 20);
+    // Text, palette suggestions, calibration, colour profiles and metadata are never read; libpng
+    // would allocate what such a chunk declares (and only warn when it is too large), so they are
+    // skipped unread.
+    static const png_byte skipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+                                       's', 'P', 'L', 'T', '\0', 'p', 'C', 'A', 'L', '\0', 'i', 'C', 'C', 'P', '\0',
+                                       's', 'C', 'A', 'L', '\0', 'e', 'X', 'I', 'f', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, int(sizeof skipped / 5));
     png_read_info(png, info);
 
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
     if (std::uint64_t(width) * height > std::uint64_t(BitmapData::MAX_PIXELS)) {
         png_error(png, "image dimensions are too large");
+    }
+    // Deflate packs at most 1032 bytes into one, so the rest of the file bounds the image data it
+    // can hold: a file too short for its dimensions fails before the pixels are allocated.
+    const std::uint64_t imageBytes = std::uint64_t(png_get_rowbytes(png, info) + 1) * height;
+    if (imageBytes > std::uint64_t(ctx.size - ctx.pos) * 1032 + 1032) {
+        png_error(png, "file is truncated: too short for the image's dimensions");
     }
     int colorType = png_get_color_type(png, info);
     png_set_expand(png);
@@ -159,13 +174,42 @@ bool encodeInto(const BitmapData& bitmap, WriteContext& ctx) {
 } // namespace
 
 std::shared_ptr<BitmapData> PngCodec::decodeFile(const std::string& path) {
+    auto fail = [&path](const std::string& reason) { return Error("Cannot read image \"" + path + "\": " + reason); };
+    // Only regular files: a device never ends and a pipe may block forever.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) {
+        throw fail(error.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw fail("not a regular file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw Error("Cannot read image \"" + path + "\": " + std::strerror(errno));
+        throw fail(std::strerror(errno));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The signature and the size are checked before the rest is read.
+    std::vector<std::uint8_t> bytes(8);
+    in.read(reinterpret_cast<char*>(bytes.data()), 8);
+    bytes.resize(std::size_t(in.gcount()));
+    if (bytes.size() == 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size > MAX_FILE_SIZE) {
+            throw Error("Cannot decode PNG image \"" + path + "\": file is larger than " +
+                        std::to_string(MAX_FILE_SIZE >> 20) + " MB");
+        }
+        char chunk[65536];
+        while (in && bytes.size() <= MAX_FILE_SIZE) {
+            in.read(chunk, sizeof chunk);
+            bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        }
+        if (bytes.size() > MAX_FILE_SIZE) {
+            throw Error("Cannot decode PNG image \"" + path + "\": file is larger than " +
+                        std::to_string(MAX_FILE_SIZE >> 20) + " MB");
+        }
+    }
     if (in.bad()) {
-        throw Error("Cannot read image \"" + path + "\": read error");
+        throw fail("read error");
     }
     return decode(bytes.data(), bytes.size(), path);
 }

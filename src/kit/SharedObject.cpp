@@ -4,6 +4,7 @@
 #include "kit/Error.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 namespace kit {
 
@@ -204,10 +207,25 @@ struct Encoder {
     };
 };
 
-// Raises std::runtime_error on data this kit did not write; the caller turns it into a warning.
-Value decode(const Json& json, int depth) {
-    if (depth > MAX_DEPTH)
-        throw std::runtime_error("nested too deeply");
+// A value this kit did not write (a tag it does not know); the record entry that holds it is
+// dropped and named in `lost`.
+struct UnknownValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Value decode(const Json& json, int depth, std::vector<std::string>& lost);
+
+// A list element that cannot be read becomes none, so the others keep their places.
+Value decodeItem(const Json& json, int depth, std::vector<std::string>& lost) {
+    try {
+        return decode(json, depth, lost);
+    } catch (const UnknownValue& e) {
+        lost.push_back(std::string("a list element: ") + e.what());
+        return Value();
+    }
+}
+
+Value decode(const Json& json, int depth, std::vector<std::string>& lost) {
     switch (json.type()) {
     case Json::value_t::null:
         return Value();
@@ -224,14 +242,14 @@ Value decode(const Json& json, int depth) {
     case Json::value_t::array: {
         Value list = Value::newList();
         for (const auto& item : json)
-            list.asList().push_back(decode(item, depth + 1));
+            list.asList().push_back(decodeItem(item, depth + 1, lost));
         return list;
     }
     case Json::value_t::object: {
         auto tag = json.find(VALUE_TAG);
         if (tag != json.end()) {
             if (json.size() != 1 || !tag->is_string())
-                throw std::runtime_error("malformed value tag");
+                throw UnknownValue("malformed value tag");
             const auto& text = tag->get_ref<const std::string&>();
             if (text == "nan")
                 return Value(std::nan(""));
@@ -241,27 +259,42 @@ Value decode(const Json& json, int depth) {
                 return Value(-HUGE_VAL);
             if (text.starts_with("bytes:"))
                 return Value(decodeHex(text.substr(6)));
-            throw std::runtime_error("malformed value tag");
+            throw UnknownValue("unknown value tag \"" + text + "\"");
         }
         Value record = Value::newRecord();
-        for (auto it = json.begin(); it != json.end(); ++it)
-            record.asRecord()[unescapeKey(it.key())] = decode(it.value(), depth + 1);
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            try {
+                record.asRecord()[unescapeKey(it.key())] = decode(it.value(), depth + 1, lost);
+            } catch (const UnknownValue& e) {
+                // Only this entry is lost (a value a newer version wrote, say); the rest is read.
+                lost.push_back("\"" + unescapeKey(it.key()) + "\": " + e.what());
+            }
+        }
         return record;
     }
     default:
-        throw std::runtime_error("unexpected value");
+        throw UnknownValue("unexpected value");
     }
 }
 
-Value readRecord(const std::string& path) {
+// Thrown by the parser's callback: deep nesting is refused while parsing, before the rest of a
+// huge file is built into memory.
+struct TooDeep {};
+
+// The slot's record; `unreadable` tells the caller to keep the file aside before replacing it.
+Value readRecord(const std::string& path, bool& unreadable) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    unreadable = false;
+    if (!std::filesystem::exists(path, error) && !error)
         return Value::newRecord();
     auto warn = [&](const std::string& problem) {
         std::fprintf(stderr, "Warning: save file %s is unreadable (%s); starting with empty data\n",
                      path.c_str(), problem.c_str());
+        unreadable = true;
         return Value::newRecord();
     };
+    if (error)
+        return warn(error.message());
     auto size = std::filesystem::file_size(path, error);
     if (error)
         return warn(error.message());
@@ -270,15 +303,57 @@ Value readRecord(const std::string& path) {
     auto bytes = ByteArray::readFile(path);
     if (!bytes)
         return warn("cannot be read");
-    Json json = Json::parse(bytes->bytes().begin(), bytes->bytes().end(), nullptr, false);
+    Json json;
+    try {
+        json = Json::parse(
+            bytes->bytes().begin(), bytes->bytes().end(),
+            [](int depth, Json::parse_event_t, Json&) {
+                if (depth > MAX_DEPTH)
+                    throw TooDeep{};
+                return true;
+            },
+            false);
+    } catch (const TooDeep&) {
+        return warn("nested too deeply");
+    }
     if (json.is_discarded())
         return warn("not valid JSON");
     if (!json.is_object() || json.contains(VALUE_TAG))
         return warn("the top level is not a record");
+    std::vector<std::string> lost;
+    Value record;
     try {
-        return decode(json, 0);
+        record = decode(json, 0, lost);
     } catch (const std::exception& e) {
         return warn(e.what());
+    }
+    for (const std::string& what : lost) {
+        std::fprintf(stderr, "Warning: save file %s: a value could not be read and is left out (%s)\n",
+                     path.c_str(), what.c_str());
+    }
+    unreadable = !lost.empty();
+    return record;
+}
+
+// Removes the temporary files that flushes of this slot killed midway left behind; a file of a
+// process still running is its flush in progress and stays.
+void removeStaleTemporaries(const std::filesystem::path& slot) {
+    std::error_code error;
+    const std::string prefix = slot.filename().string() + ".tmp";
+    for (std::filesystem::directory_iterator it(slot.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        const bool running = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (!running) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
     }
 }
 
@@ -324,7 +399,8 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, co
     if (!localPath.empty())
         folder /= escapeComponent(localPath);
     object->_path = (folder / fileNameFor(name)).string();
-    object->data = readRecord(object->_path);
+    removeStaleTemporaries(object->_path);
+    object->data = readRecord(object->_path, object->_unreadable);
     return object;
 }
 
@@ -346,6 +422,10 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
     if (error)
         throw Error("Cannot create the save folder " + target.parent_path().string() + ": " +
                     error.message());
+
+    if (_unreadable) {
+        keepUnreadableAside();
+    }
 
     std::string temp = _path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -376,6 +456,27 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
         ::close(dir);
     }
     return FlushStatus::FLUSHED;
+}
+
+void SharedObject::keepUnreadableAside() {
+    // The first free name of "<slot>.unreadable", "<slot>.unreadable.1", ...: an earlier copy
+    // is never replaced.
+    std::error_code error;
+    std::string aside = _path + ".unreadable";
+    for (int n = 1; std::filesystem::exists(aside, error) || error; ++n) {
+        if (n > 1000)
+            throw Error("Cannot save " + _path + ": no free name to keep its unreadable data aside");
+        aside = _path + ".unreadable." + std::to_string(n);
+    }
+    if (std::filesystem::exists(_path, error)) {
+        std::filesystem::rename(_path, aside, error);
+        if (error)
+            throw Error("Cannot save " + _path + ": its unreadable data could not be kept aside as " + aside +
+                        " (" + error.message() + ")");
+        std::fprintf(stderr, "Warning: save file %s could not be read; it is kept as %s\n", _path.c_str(),
+                     aside.c_str());
+    }
+    _unreadable = false;
 }
 
 void SharedObject::clear() {

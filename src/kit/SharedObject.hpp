@@ -11,9 +11,12 @@ namespace kit {
 // folder ($XDG_DATA_HOME/quelvar, else ~/.local/share/quelvar).
 //
 // Names are escaped into file names, so no name reaches outside the folder. A write goes to a
-// temporary file that replaces the old one only once it is complete on disk. A file that is
-// unreadable or corrupt reads as an empty record, with a warning on standard error naming the
-// file; it stays on disk until the next successful flush replaces it.
+// temporary file that replaces the old one only once it is complete on disk; temporary files
+// that a flush killed midway left behind are removed when the slot is next opened. A file that
+// is unreadable or corrupt reads as an empty record, with a warning on standard error naming the
+// file; a record is read value by value, so a value that cannot be read (a tag from a newer
+// version) loses only that value. Before the next flush replaces such a file, it is moved aside
+// next to the slot ("<file>.unreadable"), with a warning naming both files.
 class SharedObject {
 public:
     enum class FlushStatus { FLUSHED, PENDING };
@@ -46,7 +49,10 @@ public:
     static std::string fileNameFor(const std::string& name);
 
 private:
+    void keepUnreadableAside();
+
     std::string _path;
+    bool _unreadable = false;
 };
 
 } // namespace kit

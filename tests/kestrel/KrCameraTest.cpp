@@ -4,6 +4,7 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
+#include "kestrel/KrState.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
@@ -17,6 +18,9 @@
 #include "kit/BitmapData.hpp"
 #include "kit/Class.hpp"
 #include "kit/Sprite.hpp"
+#include "support/AllocationCounter.hpp"
+#include "support/EngineTest.hpp"
+#include "support/HeadlessSceneTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -619,6 +623,48 @@ TEST_F(KrCameraTest, AnEffectCallbackMayDestroyTheCamera) {
     camera->update();
     EXPECT_FALSE(camera->exists);
     camera->update();
+}
+
+// ---- whole frames, headless ---------------------------------------------------------------------
+
+// A sprite under the default camera, whose flash, fade and shake all run through the test.
+class EffectsState : public kestrel::KrState {
+    KIT_CLASS(EffectsState, kestrel::KrState)
+public:
+    void create() override {
+        auto sprite = make<kestrel::KrSprite>(10.0, 10.0);
+        sprite->makeGraphic(8, 8, 0xFF00FF00);
+        sprite->velocity->set(5, 0);
+        add(sprite);
+        const auto& camera = KrG::camera;
+        camera->flash(0xFFFFFFFF, 100);
+        camera->fade(0xFF000000, 100);
+        camera->shake(0.01, 100);
+    }
+};
+KIT_DEFINE_CLASS(EffectsState, "test.EffectsState")
+
+using CameraSceneTest = kittest::HeadlessSceneTest<kittest::EngineTest>;
+
+// Cairo allocates through malloc, not operator new: the whole malloc family is counted over whole
+// frames of the game loop, update and draw, with every camera effect running.
+TEST_F(CameraSceneTest, WholeFramesWithEveryEffectRunningAllocateNothingOnceWarm) {
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    bootScene<EffectsState>(64, 48);
+    for (int i = 0; i < 10; ++i) {
+        step();
+    }
+    const std::uint32_t covered = pixel(32, 24);
+    {
+        kittest::AllocationCounter allocations;
+        for (int i = 0; i < 30; ++i) {
+            step();
+        }
+        EXPECT_EQ(allocations.count(), 0);
+    }
+    EXPECT_NE(covered, 0xFF000000u) << "the flash shows over the fade";
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +51,11 @@ public:
         }
     }
     void draw() override { trace.push_back(name + ".draw"); }
+    void onFocus() override { trace.push_back(name + ".onFocus"); }
+    void onFocusLost() override { trace.push_back(name + ".onFocusLost"); }
+    void onResize(std::int32_t Width, std::int32_t Height) override {
+        trace.push_back(name + ".onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+    }
     void destroy() override {
         trace.push_back(name + ".destroy");
         KrState::destroy();
@@ -95,6 +102,9 @@ public:
     void update() override { trace.push_back("plugin.update"); }
     void draw() override { trace.push_back("plugin.draw"); }
     void onStateSwitch() override { trace.push_back("plugin.onStateSwitch"); }
+    void onResize(std::int32_t Width, std::int32_t Height) override {
+        trace.push_back("plugin.onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+    }
 };
 KIT_DEFINE_CLASS(RecordingPlugin, "test.RecordingPlugin")
 
@@ -358,8 +368,16 @@ TEST_F(KrGameTest, WithoutAutoPauseTheStateGetsTheFocusChangesAndKeepsRunning) {
     machine->focusOut();
     EXPECT_EQ(frame(16), 1);
     EXPECT_EQ(trace.front(), "focusLost");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "state.onFocusLost"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "sound.onFocusLost"), 0);
     EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
+
+    trace.clear();
+    machine->focusIn();
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(trace.front(), "focusGained");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "state.onFocus"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "sound.onFocus"), 0);
 }
 
 TEST_F(KrGameTest, VcrPauseHoldsFramesButNotAPendingSwitch) {
@@ -380,7 +398,16 @@ TEST_F(KrGameTest, ResizeSendsTheStageSizeToStatePluginsAndSignal) {
     trace.clear();
     machine->resize(800, 600);
     app->step();
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "gameResized 800x600"), trace.end());
+    std::vector<std::string> resizes;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(resizes),
+                 [](const std::string& entry) { return entry.find("800x600") != std::string::npos; });
+    EXPECT_EQ(resizes, (std::vector<std::string>{"state.onResize 800x600", "plugin.onResize 800x600",
+                                                 "gameResized 800x600"}));
+    // The game is scaled up to the window; the input container undoes it, so that pointer
+    // positions read in game pixels.
+    EXPECT_DOUBLE_EQ(game->scaleX, 1.25);
+    EXPECT_DOUBLE_EQ(game->_inputContainer->scaleX, 0.8);
+    EXPECT_DOUBLE_EQ(game->_inputContainer->scaleY, 0.8);
 }
 
 } // namespace

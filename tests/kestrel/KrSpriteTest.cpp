@@ -31,6 +31,8 @@
 #include "support/PixelAssert.hpp"
 #include "support/TempAssets.hpp"
 
+#include "support/AllocationCounter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,28 +50,6 @@ using kestrel::KrObject;
 using kestrel::KrPoint;
 using kestrel::KrSprite;
 using kestrel::make;
-
-// Counts every allocation made while `countingAllocations` is set.
-namespace {
-std::atomic<bool> countingAllocations{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -896,13 +876,14 @@ TEST_F(KrSpriteTest, UpdatingAndDrawingAllocateNothingOnceWarm) {
     for (int i = 0; i < 5; ++i) {
         frame();
     }
-    allocations = 0;
-    countingAllocations = true;
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    kittest::AllocationCounter allocations;
     for (int i = 0; i < 30; ++i) {
         frame();
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(allocations.count(), 0);
 }
 
 TEST_F(KrSpriteTest, DestroyGivesBackEverythingAndMayRunTwice) {

@@ -261,14 +261,19 @@ TEST_F(KrStateTest, ADestroyedSubstateCannotBeOpenedAgain) {
     parent->draw();
 }
 
-TEST_F(KrStateTest, RequestingTheOpenSubstateAgainKeepsItAlive) {
+// Asked for again, the open substate is closed (its close callback runs) and shown again, but
+// not destroyed in between.
+TEST_F(KrStateTest, RequestingTheOpenSubstateAgainClosesItButKeepsItAlive) {
     auto pause = sub("P");
+    pause->closeCallback = [] { journal.push_back("P.closed"); };
     parent->openSubState(pause);
     parent->tryUpdate();
     parent->openSubState(pause);
     parent->tryUpdate();
     EXPECT_EQ(parent->subState, pause);
     EXPECT_TRUE(pause->members);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "P.closed"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "P.create"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "P.destroy"), 0);
     parent->draw();
 }

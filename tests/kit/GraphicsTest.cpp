@@ -129,3 +129,19 @@ TEST(GraphicsTest, ShapesFollowTheObjectTransformAndColourTransform) {
     c.shape.transform.colorTransform = kit::ColorTransform(1, 0, 0, 1);
     expectPixels(*c.paint(), {{10, 20, 0xFFFF0000}, {19, 24, 0xFFFF0000}, {20, 22, BG}, {9, 22, BG}});
 }
+
+// A lone rectangle off the pixel grid is filled by area: whole pixels take the colour, edge pixels
+// its alpha scaled by the part covered (a quarter at the corners, a half along the edges).
+TEST(GraphicsTest, AnOffGridRectangleCoversItsEdgePixelsByArea) {
+    Canvas c;
+    c.g.beginFill(0xFFFFFF, 1);
+    c.g.drawRect(2.5, 2.5, 3, 2);
+    c.g.endFill();
+    auto bmp = c.paint(10);
+    const std::uint32_t W = 0xFFFFFFFF;
+    const std::uint32_t HALF = 0xFF808080;
+    const std::uint32_t QUARTER = 0xFF404040;
+    expectPixels(*bmp, {{2, 2, QUARTER}, {3, 2, HALF}, {4, 2, HALF}, {5, 2, QUARTER},
+                        {2, 3, HALF}, {3, 3, W}, {4, 3, W}, {5, 3, HALF},
+                        {2, 4, QUARTER}, {3, 4, HALF}, {5, 4, QUARTER}, {1, 3, BG}, {6, 3, BG}, {3, 5, BG}});
+}

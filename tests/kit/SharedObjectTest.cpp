@@ -11,6 +11,9 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -138,10 +141,121 @@ TEST_F(SharedObjectTest, CorruptFileReadsAsEmptyWithAWarningAndIsKept) {
         EXPECT_NE(warning.find(path), std::string::npos) << warning;
         EXPECT_EQ(readFile(path), bytes) << "the corrupt file is kept until a flush";
 
+        ::testing::internal::CaptureStderr();
         slot->data.set("volume", 0.7);
         slot->flush();
+        warning = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.7);
+        // Nothing is lost: the unreadable file is kept next to the slot, named in the warning.
+        const std::size_t kept = warning.find(path + ".unreadable");
+        ASSERT_NE(kept, std::string::npos) << warning;
+        const std::string aside = warning.substr(kept, warning.find('\n', kept) - kept);
+        EXPECT_EQ(readFile(aside), bytes);
     }
+}
+
+// A value written by a newer version loses only that value; the file is still kept aside before
+// the next flush replaces it.
+TEST_F(SharedObjectTest, AnUnknownValueLosesOnlyThatValue) {
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    const std::string bytes =
+        R"({"volume": 0.3, "future": {"$kit": "quaternion:1,2,3,4"}, "list": [1, {"$kit": "x"}, 3]})";
+    writeFile(path, bytes);
+    ::testing::internal::CaptureStderr();
+    auto slot = SharedObject::getLocal("kestrel");
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("\"future\""), std::string::npos) << warning;
+    EXPECT_EQ(slot->data.get("volume").asNumber(), 0.3);
+    EXPECT_TRUE(slot->data.get("future").isNone());
+    const Value list = slot->data.get("list");
+    ASSERT_TRUE(list.isList());
+    ASSERT_EQ(list.asList().size(), 3u);
+    EXPECT_TRUE(list.asList()[1].isNone()) << "the others keep their places";
+    EXPECT_EQ(list.asList()[2].asNumber(), 3);
+
+    ::testing::internal::CaptureStderr();
+    slot->flush();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(path + ".unreadable"), bytes);
+}
+
+// A save nested far too deep is refused while it is parsed, not after building all of it.
+TEST_F(SharedObjectTest, DeepNestingIsRefusedWhileParsing) {
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    writeFile(path, "{\"a\": " + std::string(4 << 20, '['));
+    ::testing::internal::CaptureStderr();
+    auto slot = SharedObject::getLocal("kestrel");
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("nested too deeply"), std::string::npos) << warning;
+    EXPECT_TRUE(slot->data.asRecord().empty());
+}
+
+// Temporary files of flushes killed midway go when the slot is next opened; one of a process
+// that is still running (its flush may be in progress) stays.
+TEST_F(SharedObjectTest, OpeningRemovesStaleTemporaryFiles) {
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    writeFile(path + ".tmp" + std::to_string(::getpid()), "{\"half\": ");
+    writeFile(path + ".tmp" + std::to_string(::getppid()), "{}");
+    writeFile(path + ".tmp999999999", "{");
+    writeFile(path + ".tmpnotapid", "x");
+    SharedObject::getLocal("kestrel");
+    EXPECT_FALSE(fs::exists(path + ".tmp" + std::to_string(::getpid())));
+    EXPECT_FALSE(fs::exists(path + ".tmp999999999"));
+    EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid())));
+    EXPECT_TRUE(fs::exists(path + ".tmpnotapid")) << "not a name this kit writes";
+}
+
+// A child process flushing a growing slot is killed at random moments: the slot always reads as
+// a complete value, old or new, and no temporary file outlives the next opening.
+TEST_F(SharedObjectTest, AFlushKilledAtAnyMomentLeavesTheOldOrTheNewValue) {
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> delay(0, 4000);
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    fs::create_directories(root / "saves");
+    int sawValues = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto slot = SharedObject::getLocal("kestrel");
+            for (int n = 0;; ++n) {
+                slot->data.set("n", n);
+                slot->data.set("payload", std::string(std::size_t(n % 64) * 1024, char('a' + n % 26)));
+                slot->flush();
+            }
+        }
+        ::usleep(useconds_t(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        auto slot = SharedObject::getLocal("kestrel");
+        const Value n = slot->data.get("n");
+        if (!n.isNone()) {
+            ++sawValues;
+            const int value = int(n.asNumber());
+            const std::string payload = slot->data.get("payload").asString();
+            ASSERT_EQ(payload, std::string(std::size_t(value % 64) * 1024, char('a' + value % 26))) << round;
+        } else {
+            ASSERT_TRUE(slot->data.asRecord().empty()) << "no flush had finished yet";
+        }
+        for (const auto& entry : fs::directory_iterator(root / "saves"))
+            ASSERT_EQ(entry.path().string(), path) << "left behind: " << entry.path();
+    }
+    EXPECT_GT(sawValues, 0) << "some flushes finished";
+}
+
+// Something that is not a file where the slot should be is kept aside too.
+TEST_F(SharedObjectTest, AFolderWhereTheSlotShouldBeIsKeptAside) {
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    fs::create_directories(path);
+    ::testing::internal::CaptureStderr();
+    auto slot = SharedObject::getLocal("kestrel");
+    slot->data.set("volume", 0.5);
+    slot->flush();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_directory(path + ".unreadable"));
+    EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.5);
 }
 
 TEST_F(SharedObjectTest, UnstorableValuesRaiseAndLeaveTheOldFile) {

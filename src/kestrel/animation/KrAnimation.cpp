@@ -5,6 +5,8 @@
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/util/KrRandom.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kestrel {
@@ -34,6 +36,15 @@ void KrAnimation::update() {
         return;
     }
     _frameTimer += KrG::elapsed;
+    // A looped animation shows the same frame again after each whole cycle, so the cycles that
+    // fit in a long step are skipped by division: a huge frame rate costs at most one cycle of
+    // frames per step instead of one pass per frame.
+    if (looped) {
+        const double cycle = delay * std::max<std::int32_t>(get_numFrames(), 1);
+        if (_frameTimer > cycle + delay) {
+            _frameTimer -= std::floor((_frameTimer - delay) / cycle) * cycle;
+        }
+    }
     // A timer exactly at the delay waits for the next step.
     while (_frameTimer > delay) {
         _frameTimer -= delay;

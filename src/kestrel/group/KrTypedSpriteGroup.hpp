@@ -749,18 +749,15 @@ private:
         return hit;
     }
 
+    // Each hiding starts a fresh list: a member hidden by an earlier hiding and since killed by
+    // the game itself is not the group's to bring back.
     void rememberHiddenMembers() {
+        _hiddenMembers.clear();
         if (!_sprites) {
             return;
         }
         for (const Member& member : *_sprites) {
-            if (!member || !member->exists) {
-                continue;
-            }
-            const bool known =
-                std::any_of(_hiddenMembers.begin(), _hiddenMembers.end(),
-                            [&member](const std::weak_ptr<T>& hidden) { return hidden.lock() == member; });
-            if (!known) {
+            if (member && member->exists) {
                 _hiddenMembers.push_back(member);
             }
         }

@@ -107,6 +107,18 @@ public:
 private:
     static constexpr int MAX_DEPTH = 64;
     static constexpr std::size_t MAX_ABSENT_RUN = 1 << 16;
+    // Runs of absent elements and references to earlier strings make values without text of
+    // their own: the bytes of everything made together are bounded, so a small broken file cannot
+    // ask for gigabytes.
+    static constexpr std::size_t MAX_MADE_BYTES = std::size_t(64) << 20;
+
+    // Counts what a value about to be made costs; fails once the total is past the bound.
+    void charge(std::size_t values, std::size_t textBytes, std::size_t offset) {
+        const std::size_t cost = values * sizeof(kit::Value) + textBytes;
+        if (cost > MAX_MADE_BYTES - _made)
+            fail("Manifest makes more than " + std::to_string(MAX_MADE_BYTES >> 20) + " MB of values", offset);
+        _made += cost;
+    }
 
     [[noreturn]] static void fail(std::string message, std::size_t offset) {
         throw SyntaxError{std::move(message), offset};
@@ -149,6 +161,7 @@ private:
                 ++pos;
         }
         _pos = pos;
+        charge(1, pos - begin, start);
         std::string decoded = percentDecode(_text.substr(begin, pos - begin), begin);
         _strings.push_back(decoded);
         return kit::Value(std::move(decoded));
@@ -158,6 +171,7 @@ private:
         auto index = readNumber();
         if (!index || *index >= _strings.size())
             fail("Invalid string reference", start);
+        charge(1, _strings[*index].size(), start);
         return kit::Value(_strings[*index]);
     }
 
@@ -177,6 +191,7 @@ private:
                 // file cannot ask for gigabytes.
                 if (count > MAX_ABSENT_RUN)
                     fail("Invalid count of absent elements", start);
+                charge(count, 0, start);
                 list.asList().resize(list.asList().size() + count);
                 continue;
             }
@@ -237,6 +252,7 @@ private:
     std::string_view _text;
     std::size_t _pos = 0;
     int _depth = 0;
+    std::size_t _made = 0;
     std::vector<std::string> _strings;
 };
 

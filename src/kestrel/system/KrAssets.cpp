@@ -6,10 +6,12 @@
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
+#include "kit/Font.hpp"
 #include "kit/Graphics.hpp"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -48,6 +50,8 @@ constexpr std::array<LogoPolygon, 5> LOGO{{
 
 void KrAssets::staticInit() {
     library = nullptr;
+    kit::Font::registerFont(FONT_DEFAULT, FONT_DEFAULT_FILE);
+    kit::Font::setDefaultFont(FONT_DEFAULT);
     soundCache().clear();
 }
 
@@ -68,6 +72,25 @@ std::shared_ptr<kit::BitmapData> KrAssets::getBitmapData(const std::string& id) 
         throw kit::Error("The image asset \"" + id + "\" could not be loaded");
     }
     return bitmap;
+}
+
+std::shared_ptr<kit::Font> KrAssets::getFont(const std::string& id) {
+    if (kit::Font::isRegistered(id)) {
+        auto font = std::make_shared<kit::Font>();
+        font->fontName = id;
+        return font;
+    }
+    std::optional<std::string> file = getLibrary().getPath(id);
+    std::error_code ec;
+    if (!file && std::filesystem::is_regular_file(id, ec)) {
+        file = id;
+    }
+    if (file) {
+        return kit::Font::fromFile(*file);
+    }
+    auto unknown = std::make_shared<kit::Font>();
+    unknown->fontName = id;
+    return unknown;
 }
 
 std::optional<std::string> KrAssets::getText(const std::string& id) {

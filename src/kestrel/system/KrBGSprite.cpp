@@ -32,6 +32,9 @@ void KrBGSprite::draw() {
             continue;
         }
         DrawStackItem* item = camera->getDrawStackItem(cachedGraphics, isColored, _blendInt);
+        if (item == nullptr) {
+            continue;
+        }
         const double w = camera->width;
         const double h = camera->height;
         // The pixel's centre at the view's centre, scaled to the view's size. The opacity is the

@@ -101,6 +101,24 @@ TEST_F(KrAnimationTest, TimerKeepsTheRemainderAndWaitsWhenExactlyAtTheDelay) {
     EXPECT_EQ(exact->_frameTimer, 0.25);
 }
 
+// Whole cycles of a looped animation are skipped at once: the frame reached is the one frame by
+// frame stepping gives (64 per second: 31 passes in half a second, frame 31 mod 3), and a huge
+// rate ends its step at once on a frame of the list.
+TEST_F(KrAnimationTest, ALoopedAnimationSkipsWholeCyclesOfALongStep) {
+    auto animation = add("a", {5, 6, 7}, 64);
+    sprite->animation->play("a", true);
+    steps(1, 0.5);
+    EXPECT_EQ(animation->curFrame, 1);
+    EXPECT_EQ(animation->_frameTimer, 0.015625);
+
+    auto fast = add("b", {5, 6, 7}, 100000000);
+    sprite->animation->play("b", true);
+    steps(3);
+    EXPECT_GE(fast->curFrame, 0);
+    EXPECT_LT(fast->curFrame, 3);
+    EXPECT_LE(fast->_frameTimer, fast->delay);
+}
+
 TEST_F(KrAnimationTest, ALongStepPassesSeveralFramesAndCallsBackForEach) {
     add("walk", {0, 1, 2, 3, 4, 5}, 4);
     sprite->animation->play("walk");

@@ -165,7 +165,7 @@ TEST_F(DefaultAssetLibraryTest, SyntaxFaultsAreReportedWithFileAndPlace) {
         std::string text;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a" + good + "oy2:idy99:short", "Invalid string length"},
         {"a" + good + "oy2:idy3short", "Invalid string length"},
         {"a" + good + "oy2:idyx:g", "Invalid string length"},
@@ -180,6 +180,21 @@ TEST_F(DefaultAssetLibraryTest, SyntaxFaultsAreReportedWithFileAndPlace) {
         {"a" + good + "h trailing", "Unexpected text after the asset list"},
         {"a" + good + std::string(200, 'a'), "Nesting too deep"},
     };
+    // Small texts that would make gigabytes: many runs of absent elements in one list, and many
+    // references to one long string.
+    std::string runs = "a" + good + "oy1:xa";
+    for (int i = 0; i < 1200; ++i) {
+        runs += "u65536";
+    }
+    std::string references = "a" + good + "oy1:xay100000:" + std::string(100000, 'r');
+    for (int i = 0; i < 20000; ++i) {
+        references += "R7";
+    }
+    const std::vector<Case> large = {
+        {runs + "hg" + after + "h", "Manifest makes more than 64 MB of values"},
+        {references + "hg" + after + "h", "Manifest makes more than 64 MB of values"},
+    };
+    cases.insert(cases.end(), large.begin(), large.end());
     for (const auto& c : cases) {
         std::shared_ptr<DefaultAssetLibrary> library;
         const std::string out = load(c.text, library);

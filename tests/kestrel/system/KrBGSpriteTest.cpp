@@ -70,6 +70,18 @@ TEST_F(KrBGSpriteTest, OneRecordPerShownCameraCoversItsView) {
     EXPECT_EQ(hidden->_headOfDrawStack->position, 0);
 }
 
+// A destroyed camera brought back with revive stays in the list without batches: the background
+// passes over it as sprites do.
+TEST_F(KrBGSpriteTest, ARevivedDestroyedCameraIsSkipped) {
+    auto dead = KrG::cameras->add(make<KrCamera>(0, 0, 40, 40));
+    auto shown = KrG::cameras->add(make<KrCamera>(0, 0, 100, 60));
+    dead->destroy();
+    dead->revive();
+    auto background = make<KrBGSprite>();
+    background->draw();
+    EXPECT_EQ(shown->_headOfDrawStack->position, 8);
+}
+
 class SceneState : public kestrel::KrState {
     KIT_CLASS(SceneState, kestrel::KrState)
 };

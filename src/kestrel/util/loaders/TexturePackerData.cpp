@@ -113,7 +113,8 @@ void TexturePackerData::parseData() {
     Json root;
     try {
         root = Json::parse(*source);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Syntax errors and numbers out of range (1e999) alike.
         fail(description, std::string("not valid JSON (") + error.what() + ")");
     }
     const auto list = root.is_object() ? root.find("frames") : root.end();

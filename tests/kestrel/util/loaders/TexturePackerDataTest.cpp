@@ -103,6 +103,8 @@ TEST_F(TexturePackerDataTest, BrokenDescriptionsAreErrorsNamingThem) {
     } cases[] = {
         {R"({"frames": [ {"filename": "a", )", "not valid JSON"},
         {"", "not valid JSON"},
+        {"1e999", "not valid JSON"},
+        {R"({"frames": [{"frame": {"x": 1e999}}]})", "not valid JSON"},
         {R"({"meta": {}})", "no \"frames\" array"},
         {R"([1, 2])", "no \"frames\" array"},
         {R"({"frames": {"a": 1}})", "no \"frames\" array"},
