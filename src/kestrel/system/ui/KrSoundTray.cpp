@@ -11,6 +11,9 @@
 #include "kit/Lib.hpp"
 #include "kit/Sound.hpp"
 #include "kit/Stage.hpp"
+#include "kit/TextField.hpp"
+#include "kit/TextFormat.hpp"
+#include "kit/TextFormatAlign.hpp"
 
 #include <cmath>
 
@@ -25,6 +28,19 @@ void KrSoundTray::construct() {
     auto background = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(_width, 30, true, 0x7F000000));
     screenCenter();
     addChild(background);
+
+    auto caption = std::make_shared<kit::TextField>();
+    caption->setWidth(background->bitmapData->width());
+    caption->setHeight(background->bitmapData->height());
+    caption->multiline = true;
+    caption->setWordWrap(true);
+    caption->selectable = false;
+    kit::TextFormat format(std::string(KrAssets::FONT_DEFAULT), 8, 0xFFFFFF);
+    format.align = kit::TextFormatAlign::CENTER;
+    caption->setDefaultTextFormat(format);
+    addChild(caption);
+    caption->setText("VOLUME");
+    caption->y = 16;
 
     for (int i = 0; i < 10; ++i) {
         auto bar = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(4, i + 1, false, 0xFFFFFFFF));

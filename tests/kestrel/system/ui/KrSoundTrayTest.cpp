@@ -43,6 +43,23 @@ protected:
     std::shared_ptr<kestrel::KrSoundTray> tray;
 };
 
+TEST_F(KrSoundTrayTest, ShowsItsCaptionInWhiteUnderTheBars) {
+    tray->show(true);
+    app->step();
+    // "VOLUME", 8 pixels high, centred under the bars (from tray y 16, stage y 32 on): some
+    // white of the caption in the middle of its line, none left of the text's span.
+    int white = 0;
+    for (int y = 34; y < 60; ++y) {
+        for (int x = 240 + 40; x < 240 + 120; ++x) {
+            white += (pixel(x, y) & 0xFFFFFF) > 0xC0C0C0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 20);
+    for (int y = 34; y < 60; ++y) {
+        EXPECT_EQ(pixel(240 + 6, y) & 0xFFFFFF, 0u) << y;
+    }
+}
+
 TEST_F(KrSoundTrayTest, StartsHiddenAboveTheTopCentredAtTwiceItsSize) {
     EXPECT_FALSE(tray->visible);
     EXPECT_FALSE(tray->active);
