@@ -9,6 +9,7 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
@@ -227,8 +228,17 @@ void KrGame::step() {
 
 void KrGame::resetGame() {
     KrG::signals->gameReset->dispatch();
-    _requestedState = createInitialState();
-    _gameJustStarted = true;
+    if (!_skipSplash && KrSplash::nextState == nullptr) {
+        // The splash is shown once: later resets go straight to the initial state.
+        KrSplash::nextState = _initialState;
+        _requestedState = make<KrSplash>();
+        _skipSplash = true;
+    } else {
+        _requestedState = createInitialState();
+        if (KrSplash::nextState == nullptr) {
+            _gameJustStarted = true;
+        }
+    }
     KrG::reset();
 }
 

@@ -21,6 +21,7 @@
 #include "kestrel/system/KrBGSprite.hpp"
 #include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
@@ -73,6 +74,7 @@ void registerClasses() {
     registerClass<KrTween>();
     registerClass<ColorTween>();
     KrSound::registerReflection(registerClass<KrSound>());
+    registerClass<KrSplash>();
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
@@ -96,6 +98,7 @@ void runStaticInitialisers() {
     // Before KrG: its camera front end installs the default camera list.
     KrCamera::staticInit();
     KrAssets::staticInit();
+    KrSplash::staticInit();
     BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
