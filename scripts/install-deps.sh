@@ -10,6 +10,7 @@ packages=(
   libsdl2-mixer-dev
   fonts-atarismall
   python3
+  xvfb xdotool imagemagick
 )
 
 missing=()
