@@ -90,6 +90,11 @@ AudioMixer& AudioMixer::instance() {
         Application* application = Application::active();
         const bool withDevice = application && !application->headless();
         mixer = std::make_unique<AudioMixer>(withDevice);
+        // On demand, a sound started now is due from now on, not from the next frame.
+        if (application && !mixer->hasDevice()) {
+            mixer->_clockStarted = true;
+            mixer->_clockOrigin = application->backend().timeMilliseconds();
+        }
     }
     return *mixer;
 }

@@ -8,6 +8,7 @@
 #include "kestrel/util/KrSave.hpp"
 #include "kit/AudioMixer.hpp"
 #include "kit/Bitmap.hpp"
+#include "kit/Keyboard.hpp"
 #include "kit/SharedObject.hpp"
 #include "support/EngineTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
@@ -128,6 +129,34 @@ TEST_F(KrSoundTrayTest, ShowsOneSecondSlidesUpAndThenStoresTheSettingsOnce) {
     EXPECT_EQ(KrG::save->data.get("mute"), kit::Value(true));
     auto stored = kit::SharedObject::getLocal("kestrel");
     EXPECT_EQ(stored->data.get("volume"), kit::Value(0.7)) << "flushed to disk";
+}
+
+TEST_F(KrSoundTrayTest, TheVolumeKeysDriveTheTrayThroughTheGameLoop) {
+    KrG::sound->set_volume(0.5);
+    machine->keyDown(kit::Keyboard::MINUS, '-');
+    machine->keyUp(kit::Keyboard::MINUS, '-');
+    frame16();
+    EXPECT_NEAR(KrG::sound->volume, 0.4, 1e-9);
+    EXPECT_TRUE(tray->visible);
+    EXPECT_EQ(tray->_bars[3]->alpha, 1.0);
+    EXPECT_EQ(tray->_bars[4]->alpha, 0.5);
+    ASSERT_EQ(KrG::sound->list->length, 1);
+    EXPECT_TRUE((*KrG::sound->list->members)[0]->get_playing()) << "the beep";
+    for (int i = 0; i < 30; ++i)
+        frame16();
+    machine->keyDown(kit::Keyboard::NUMBER_0, '0');
+    machine->keyUp(kit::Keyboard::NUMBER_0, '0');
+    frame16();
+    EXPECT_TRUE(KrG::sound->muted);
+    EXPECT_EQ(tray->_bars[0]->alpha, 0.5) << "muted: no bar lit";
+    int frames = 1;
+    while (tray->visible && frames < 200) {
+        frame16();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 69) << "shown one second after the last key, then the slide";
+    EXPECT_EQ(kit::SharedObject::getLocal("kestrel")->data.get("mute"), kit::Value(true));
+    EXPECT_NEAR(kit::SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.4, 1e-9);
 }
 
 TEST_F(KrSoundTrayTest, EveryShowRestartsTheSecond) {
