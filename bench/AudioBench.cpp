@@ -86,8 +86,8 @@ const std::vector<Source>& sources() {
         std::vector<Source> made;
         for (int i = 0; i < CHANNELS; ++i) {
             const bool mono = i % 2 == 0;
-            made.push_back({toneWav(mono ? 22050 : 44100, mono ? 1 : 2, 110.0 * (1 + i % 7)),
-                            0.3 + 0.02 * i, -0.9 + 1.8 * i / (CHANNELS - 1)});
+            made.push_back({toneWav(mono ? 22050 : 44100, mono ? 1 : 2, 110.0 * (1 + i % 7)), 0.3 + 0.02 * i,
+                            -0.9 + 1.8 * i / (CHANNELS - 1)});
         }
         return made;
     }();
@@ -149,7 +149,8 @@ struct SdlMix {
         Mix_Pause(-1);
         for (int i = 0; i < CHANNELS; ++i) {
             const Source& source = sources()[static_cast<std::size_t>(i)];
-            Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(source.wav.data(), static_cast<int>(source.wav.size())), 1);
+            Mix_Chunk* chunk =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(source.wav.data(), static_cast<int>(source.wav.size())), 1);
             if (!chunk)
                 return;
             chunks.push_back(chunk);
@@ -158,7 +159,8 @@ struct SdlMix {
             // The kit's balance law in SDL_mixer's 0 .. 255 side levels.
             const double left = source.pan > 0 ? 1 - source.pan : 1.0;
             const double right = source.pan < 0 ? 1 + source.pan : 1.0;
-            Mix_SetPanning(i, static_cast<Uint8>(std::lround(left * 255)), static_cast<Uint8>(std::lround(right * 255)));
+            Mix_SetPanning(i, static_cast<Uint8>(std::lround(left * 255)),
+                           static_cast<Uint8>(std::lround(right * 255)));
         }
         Mix_SetPostMix(&SdlMix::postMix, this);
         ok = true;

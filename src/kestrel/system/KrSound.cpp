@@ -4,9 +4,9 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
-#include "kestrel/tweens/KrTween.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/tweens/KrTween.hpp"
 #include "kit/ByteArray.hpp"
 #include "kit/Class.hpp"
 #include "kit/Event.hpp"
@@ -144,7 +144,8 @@ void KrSound::endLoad(bool Looped, bool AutoDestroy, Callback OnComplete) {
     onComplete = std::move(OnComplete);
 }
 
-KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy,
+                               Callback OnComplete) {
     cleanup(true);
     if (const auto* sound = std::get_if<std::shared_ptr<kit::Sound>>(&EmbeddedSound)) {
         _sound = *sound;
@@ -159,7 +160,8 @@ void KrSound::listenForTags() {
     _id3Listener = _sound->addEventListener(kit::Event::ID3, [this](kit::Event& event) { gotID3(&event); });
 }
 
-KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy,
+                             Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -168,7 +170,8 @@ KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool Auto
     return this;
 }
 
-KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy,
+                                Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -311,8 +314,8 @@ void KrSound::startSound(double Position) {
         set_active(false);
         return;
     }
-    _completeListener =
-        _channel->addEventListener(kit::Event::SOUND_COMPLETE, [this](kit::Event& event) { stopped(&event); });
+    _completeListener = _channel->addEventListener(kit::Event::SOUND_COMPLETE,
+                                                   [this](kit::Event& event) { stopped(&event); });
     set_active(true);
 }
 

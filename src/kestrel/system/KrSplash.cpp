@@ -4,11 +4,11 @@
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
-#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/tweens/KrEase.hpp"
 #include "kestrel/tweens/KrTween.hpp"
 #include "kestrel/util/KrTimer.hpp"
@@ -220,7 +220,8 @@ void KrSplash::onComplete(KrTween*) {
     if (nextState != nullptr && KrG::game != nullptr) {
         auto state = std::dynamic_pointer_cast<KrState>(nextState->create());
         if (!state) {
-            throw kit::Error("The state class " + nextState->name() + " after the splash does not make a state");
+            throw kit::Error("The state class " + nextState->name() +
+                             " after the splash does not make a state");
         }
         KrG::game->_requestedState = state;
         KrG::game->_gameJustStarted = true;

@@ -159,8 +159,8 @@ TEST_P(KrSoundProximity, DistanceSetsVolumeAndOffsetSetsPan) {
     // The next block is mixed at the new volume: the amplitude is what the sound plays, 0.8,
     // whenever it is heard at all.
     mix(20, sound);
-    EXPECT_NEAR(sound->amplitude, c.factor > 0 ? 0.8 * (c.pan > 0 || c.pan < 0 ? 1 - std::fabs(c.pan) / 2 : 1) : 0,
-                1e-3);
+    EXPECT_NEAR(sound->amplitude,
+                c.factor > 0 ? 0.8 * (c.pan > 0 || c.pan < 0 ? 1 - std::fabs(c.pan) / 2 : 1) : 0, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KrSoundProximity,
@@ -202,7 +202,8 @@ TEST_F(KrSoundTest, FadesChangeTheVolumeStepByStep) {
         volumes.push_back(sound->get_volume());
     }
     for (int step = 0; step < 5; ++step) {
-        EXPECT_NEAR(volumes[static_cast<std::size_t>(step)], 0.8 - 0.8 * 0.016 * (step + 1) / 0.5, 1e-9) << step;
+        EXPECT_NEAR(volumes[static_cast<std::size_t>(step)], 0.8 - 0.8 * 0.016 * (step + 1) / 0.5, 1e-9)
+            << step;
     }
     // Reaches the channel at the next block.
     mix(20, sound);

@@ -58,8 +58,8 @@ protected:
         machine = app->headless();
         kit::Lib::create(
             [this, skipSplash] {
-                game = kestrel::make<kestrel::KrGame>(640, 480, &FirstState::staticClass(), 1.0, 60, 60, skipSplash,
-                                                      false);
+                game = kestrel::make<kestrel::KrGame>(640, 480, &FirstState::staticClass(), 1.0, 60, 60,
+                                                      skipSplash, false);
                 kit::Lib::current()->addChild(game);
             },
             640, 480, 60.0, 0, 0, "Splash");
@@ -117,8 +117,8 @@ TEST_F(KrSplashTest, DrawsFivePartsInTurnThenFadesAndHandsOver) {
         int y;
         std::uint32_t color;
     };
-    const Probe probes[5] = {{320, 200, GREEN}, {284, 205, YELLOW}, {356, 205, RED},
-                             {320, 250, BLUE}, {320, 235, LIGHT_BLUE}};
+    const Probe probes[5] = {
+        {320, 200, GREEN}, {284, 205, YELLOW}, {356, 205, RED}, {320, 250, BLUE}, {320, 235, LIGHT_BLUE}};
     // Game time runs with the frames while the splash holds the time step variable; each part
     // shows in the first frame whose time has reached the part's.
     double seconds = 0.016; // the boot frame ran the splash's first step
@@ -194,7 +194,8 @@ TEST_F(KrSplashTest, ReplacedBeforeItsEndItStillCleansUp) {
     for (int i = 0; i < 300; ++i) {
         step();
     }
-    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->_state)) << "the old splash's fade requests nothing";
+    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->_state))
+        << "the old splash's fade requests nothing";
 }
 
 TEST_F(KrSplashTest, KeepsTheLogoCentredWhenTheWindowIsResized) {

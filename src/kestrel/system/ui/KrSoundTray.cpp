@@ -25,7 +25,8 @@ void KrSoundTray::construct() {
     visible = false;
     scaleX = _defaultScale;
     scaleY = _defaultScale;
-    auto background = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(_width, 30, true, 0x7F000000));
+    auto background =
+        std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(_width, 30, true, 0x7F000000));
     screenCenter();
     addChild(background);
 
@@ -43,7 +44,8 @@ void KrSoundTray::construct() {
     caption->y = 16;
 
     for (int i = 0; i < 10; ++i) {
-        auto bar = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(4, i + 1, false, 0xFFFFFFFF));
+        auto bar =
+            std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(4, i + 1, false, 0xFFFFFFFF));
         bar->x = 10 + 6 * i;
         bar->y = 14 - i;
         _bars.push_back(bar);

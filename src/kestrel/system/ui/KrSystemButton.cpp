@@ -6,7 +6,8 @@
 
 namespace kestrel {
 
-void KrSystemButton::construct(const std::shared_ptr<kit::BitmapData>& Icon, Handler UpHandler, bool ToggleMode) {
+void KrSystemButton::construct(const std::shared_ptr<kit::BitmapData>& Icon, Handler UpHandler,
+                               bool ToggleMode) {
     _mouseDown = false;
     toggleMode = false;
     toggled = false;
@@ -19,10 +20,12 @@ void KrSystemButton::construct(const std::shared_ptr<kit::BitmapData>& Icon, Han
     toggleMode = ToggleMode;
     // The listeners hold this object by pointer: `destroy` removes them, and a button is owned by
     // the display list that delivers its events.
-    _upListener = addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& event) { onMouseUp(&event); });
+    _upListener =
+        addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& event) { onMouseUp(&event); });
     _downListener =
         addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& event) { onMouseDown(&event); });
-    _outListener = addEventListener(kit::MouseEvent::MOUSE_OUT, [this](kit::Event& event) { onMouseOut(&event); });
+    _outListener =
+        addEventListener(kit::MouseEvent::MOUSE_OUT, [this](kit::Event& event) { onMouseOut(&event); });
     _overListener =
         addEventListener(kit::MouseEvent::MOUSE_OVER, [this](kit::Event& event) { onMouseOver(&event); });
 }

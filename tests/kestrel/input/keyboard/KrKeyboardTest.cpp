@@ -2,11 +2,11 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
-#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Keyboard.hpp"

@@ -100,8 +100,9 @@ TEST_P(KrSoundTrayBars, LightTheVolumeInTenthsAndNoneWhileMuted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KrSoundTrayBars,
-                         testing::Values(BarsCase{0.45, false, 5}, BarsCase{0.44, false, 4}, BarsCase{1.0, false, 10},
-                                         BarsCase{0.0, false, 0}, BarsCase{1.0, true, 0}));
+                         testing::Values(BarsCase{0.45, false, 5}, BarsCase{0.44, false, 4},
+                                         BarsCase{1.0, false, 10}, BarsCase{0.0, false, 0},
+                                         BarsCase{1.0, true, 0}));
 
 TEST_F(KrSoundTrayTest, ShowsOneSecondSlidesUpAndThenStoresTheSettingsOnce) {
     KrG::sound->set_volume(0.7);

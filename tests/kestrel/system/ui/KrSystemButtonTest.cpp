@@ -20,7 +20,8 @@ void send(KrSystemButton& button, std::string_view type) {
 
 TEST(KrSystemButtonTest, ToggleModeShowsTheStateByAlphaAndHoverDimsIt) {
     int clicks = 0;
-    auto button = make<KrSystemButton>(std::make_shared<kit::BitmapData>(11, 11), [&] { ++clicks; }, true);
+    auto button = make<KrSystemButton>(
+        std::make_shared<kit::BitmapData>(11, 11), [&] { ++clicks; }, true);
     ASSERT_TRUE(button->_icon);
     send(*button, kit::MouseEvent::MOUSE_OVER);
     EXPECT_NEAR(button->alpha, 0.8, 1e-12);
