@@ -320,6 +320,8 @@ void KrSound::startSound(double Position) {
 }
 
 void KrSound::stopped(kit::Event*) {
+    // The callback may drop the last reference to this object (a state destroyed in it).
+    std::shared_ptr<kit::Object> keepAlive = shared_from_this();
     if (onComplete) {
         // A copy: the callback may load something else into this object.
         Callback callback = onComplete;

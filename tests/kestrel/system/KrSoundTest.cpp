@@ -127,6 +127,18 @@ TEST_F(KrSoundTest, AnUnloopedSoundStopsAtItsEndAndRunsOnCompleteOnce) {
     EXPECT_TRUE(sound->get_playing()) << "a stopped sound starts again from 0";
 }
 
+TEST_F(KrSoundTest, OnCompleteMayDropTheLastReferenceToItsSound) {
+    auto sound = make<KrSound>();
+    std::shared_ptr<KrSound>* holder = &sound;
+    sound->loadEmbedded(kittest::constantSound(50, 0.5), true, false, [holder] { holder->reset(); });
+    sound->play();
+    mix(20, sound);
+    sound->pause();
+    sound->resume(); // from 20 ms: played once to the end, then completed
+    kit::AudioMixer::instance().advance(100);
+    EXPECT_EQ(sound, nullptr);
+}
+
 TEST_F(KrSoundTest, AutoDestroyResetsTheObjectAtItsEnd) {
     auto sound = loaded(100, 0.5, false, true);
     sound->play();
