@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
   clang libclang-rt-14-dev
+  libsdl2-mixer-dev
   fonts-atarismall
   libsdl2-ttf-dev
   python3

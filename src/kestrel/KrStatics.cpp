@@ -25,6 +25,7 @@
 #include "kestrel/system/KrBGSprite.hpp"
 #include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
@@ -107,6 +108,7 @@ void registerClasses() {
     registerClass<QuadMotion>();
     registerClass<QuadPath>();
     KrSound::registerReflection(registerClass<KrSound>());
+    registerClass<KrSplash>();
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
@@ -134,6 +136,7 @@ void runStaticInitialisers() {
     // Before KrG: its camera front end installs the default camera list.
     KrCamera::staticInit();
     KrAssets::staticInit();
+    KrSplash::staticInit();
     BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();

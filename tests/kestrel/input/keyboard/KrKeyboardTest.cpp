@@ -1,10 +1,12 @@
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Keyboard.hpp"
@@ -297,7 +299,14 @@ TEST_F(KrKeyboardTest, VolumeKeysChangeTheVolumeOnReleaseAndStoreIt) {
             // The game sees the volume keys as keys too.
             EXPECT_EQ(KrG::keys->firstJustReleased(),
                       KrG::keys->_keyList[static_cast<std::size_t>(c.keyCode)]->name);
-            // Stored in the save slot, where the next start reads it from.
+            // The tray shows the change; once it has slid out of view the settings are stored
+            // in the save slot, where the next start reads them from.
+            ASSERT_TRUE(game->soundTray);
+            EXPECT_TRUE(game->soundTray->visible);
+            for (int i = 0; i < 200 && game->soundTray->visible; ++i) {
+                frame();
+            }
+            EXPECT_FALSE(game->soundTray->visible);
             auto slot = kestrel::make<kestrel::KrSave>();
             ASSERT_TRUE(slot->bind("kestrel"));
             EXPECT_NEAR(slot->data.get("volume").asNumber(), c.volumeAfter, 1e-9);
