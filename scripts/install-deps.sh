@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-atarismall
+  python3
   xvfb xdotool imagemagick
 )
 

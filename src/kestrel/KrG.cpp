@@ -3,11 +3,13 @@
 
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/input/touch/KrTouchManager.hpp"
+#include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrVersion.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/BitmapLogFrontEnd.hpp"
@@ -278,6 +280,42 @@ std::shared_ptr<KrMouse> KrG::set_mouse(const std::shared_ptr<KrMouse>& NewMouse
     mouse = replaced;
     old->destroy();
     return NewMouse;
+}
+
+bool KrG::overlap(
+    const std::shared_ptr<KrBasic>& ObjectOrGroup1, const std::shared_ptr<KrBasic>& ObjectOrGroup2,
+    const std::function<void(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>&
+        NotifyCallback,
+    const std::function<bool(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>&
+        ProcessCallback) {
+    // Refused before a tree is taken: the running query's statics must stay as they are.
+    if (KrQuadTree::isQueryRunning()) {
+        throw kit::Error(
+            "KrG.overlap: a query is already running; an overlap or collide callback cannot start "
+            "another one");
+    }
+    std::shared_ptr<KrBasic> first = ObjectOrGroup1 ? ObjectOrGroup1 : std::shared_ptr<KrBasic>(get_state());
+    const std::shared_ptr<KrBasic>& second = ObjectOrGroup2 == first ? nullptr : ObjectOrGroup2;
+    KrQuadTree::divisions = worldDivisions;
+    KrQuadTree* quadTree =
+        KrQuadTree::recycle(worldBounds->x, worldBounds->y, worldBounds->width, worldBounds->height);
+    try {
+        quadTree->load(first, second, NotifyCallback, ProcessCallback);
+        const bool result = quadTree->execute();
+        quadTree->destroy();
+        return result;
+    } catch (...) {
+        // A callback that throws must not leave the pools holding a half-walked tree.
+        quadTree->destroy();
+        throw;
+    }
+}
+
+bool KrG::collide(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
+                  const std::shared_ptr<KrBasic>& ObjectOrGroup2,
+                  const std::function<void(const std::shared_ptr<KrObject>&,
+                                           const std::shared_ptr<KrObject>&)>& NotifyCallback) {
+    return overlap(ObjectOrGroup1, ObjectOrGroup2, NotifyCallback, &KrObject::separate);
 }
 
 } // namespace kestrel

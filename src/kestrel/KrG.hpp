@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ class Stage;
 namespace kestrel {
 
 class KrGame;
+class KrBasic;
+class KrObject;
 class KrState;
 class KrCamera;
 class KrSave;
@@ -136,6 +139,27 @@ public:
     /// Opens a web address in the user's browser; "http://" goes in front of one without a scheme.
     static void openURL(const std::string& URL, const std::string& Target = "_blank");
     static std::shared_ptr<KrMouse> set_mouse(const std::shared_ptr<KrMouse>& NewMouse);
+
+    /// Runs the notify callback for each pair of overlapping objects, the first object or a
+    /// member of the first group first, that the process callback (when given) accepts; true
+    /// when any pair was accepted. No first argument means the current state; a second that is
+    /// the first is ignored, so a group is tested against itself. Objects that do not exist or
+    /// do not collide take no part. Built on a quad tree over `worldBounds` (see `KrQuadTree`):
+    /// a pair is reported once per tree node that holds both. A callback must not start another
+    /// query: that throws a kit::Error.
+    static bool
+    overlap(const std::shared_ptr<KrBasic>& ObjectOrGroup1 = nullptr,
+            const std::shared_ptr<KrBasic>& ObjectOrGroup2 = nullptr,
+            const std::function<void(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>&
+                NotifyCallback = {},
+            const std::function<bool(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>&
+                ProcessCallback = {});
+    /// `overlap` with `KrObject::separate` as the process callback: overlapping objects are
+    /// pushed apart, and the notify callback hears of each pair that was.
+    static bool collide(const std::shared_ptr<KrBasic>& ObjectOrGroup1 = nullptr,
+                        const std::shared_ptr<KrBasic>& ObjectOrGroup2 = nullptr,
+                        const std::function<void(const std::shared_ptr<KrObject>&,
+                                                 const std::shared_ptr<KrObject>&)>& NotifyCallback = {});
 };
 
 } // namespace kestrel

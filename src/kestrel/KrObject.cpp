@@ -12,6 +12,8 @@
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
+#include <cmath>
+
 namespace kestrel {
 
 KIT_DEFINE_CLASS(KrObject, "kestrel.KrObject")
@@ -65,6 +67,145 @@ void KrObject::renewPoint(KrPoint*& field, double X, double Y) {
 void KrObject::staticInit() {
     _firstSeparateKrRect = KrRect::get(0, 0, 0, 0);
     _secondSeparateKrRect = KrRect::get(0, 0, 0, 0);
+}
+
+namespace {
+
+// The velocity an object takes from the other in an exchange of momentum: the other's velocity
+// scaled by the square root of the mass ratio. A mass that is not positive would divide by zero
+// (or take the root of a negative), so such a pair exchanges velocities as equal masses do.
+double exchangedVelocity(double otherVelocity, double otherMass, double ownMass) {
+    const double ratio = otherMass > 0 && ownMass > 0 ? otherMass / ownMass : 1.0;
+    return std::sqrt(otherVelocity * otherVelocity * ratio) * (otherVelocity > 0 ? 1 : -1);
+}
+
+// Which sides take part along one axis: the side facing forward and the side facing back.
+struct AxisSides {
+    std::int32_t forward;
+    std::int32_t backward;
+};
+
+// One axis of separation. `Horizontal` picks x and width, or y and height, throughout.
+template <bool Horizontal>
+bool separateAxis(KrObject& o1, KrObject& o2) {
+    constexpr AxisSides sides =
+        Horizontal ? AxisSides{KrObject::RIGHT, KrObject::LEFT} : AxisSides{KrObject::DOWN, KrObject::UP};
+    if (o1.last == nullptr || o2.last == nullptr || o1.velocity == nullptr || o2.velocity == nullptr) {
+        // A destroyed object has given its points back and has nothing to separate.
+        return false;
+    }
+    const double pos1 = Horizontal ? o1.x : o1.y;
+    const double pos2 = Horizontal ? o2.x : o2.y;
+    const double d1 = pos1 - (Horizontal ? o1.last->x : o1.last->y);
+    const double d2 = pos2 - (Horizontal ? o2.last->x : o2.last->y);
+    if (d1 == d2) {
+        return false;
+    }
+    const double a1 = std::abs(d1);
+    const double a2 = std::abs(d2);
+    const double size1 = Horizontal ? o1.width : o1.height;
+    const double size2 = Horizontal ? o2.width : o2.height;
+
+    KrRect& r1 = *KrObject::_firstSeparateKrRect;
+    KrRect& r2 = *KrObject::_secondSeparateKrRect;
+    if (Horizontal) {
+        r1.set(o1.x - (d1 > 0 ? d1 : 0), o1.last->y, o1.width + a1, o1.height);
+        r2.set(o2.x - (d2 > 0 ? d2 : 0), o2.last->y, o2.width + a2, o2.height);
+    } else {
+        r1.set(o1.x, o1.y - (d1 > 0 ? d1 : 0), o1.width, o1.height + a1);
+        r2.set(o2.x, o2.y - (d2 > 0 ? d2 : 0), o2.width, o2.height + a2);
+    }
+    if (!(r1.x + r1.width > r2.x && r1.x < r2.x + r2.width && r1.y + r1.height > r2.y &&
+          r1.y < r2.y + r2.height)) {
+        return false;
+    }
+
+    const double maxOverlap = a1 + a2 + KrObject::SEPARATE_BIAS;
+    double overlap = 0;
+    if (d1 > d2) {
+        overlap = pos1 + size1 - pos2;
+        if (overlap > maxOverlap || (o1.allowCollisions & sides.forward) == 0 ||
+            (o2.allowCollisions & sides.backward) == 0) {
+            return false;
+        }
+        o1.touching |= sides.forward;
+        o2.touching |= sides.backward;
+    } else if (d1 < d2) {
+        overlap = pos1 - size2 - pos2;
+        if (-overlap > maxOverlap || (o1.allowCollisions & sides.backward) == 0 ||
+            (o2.allowCollisions & sides.forward) == 0) {
+            return false;
+        }
+        o1.touching |= sides.backward;
+        o2.touching |= sides.forward;
+    }
+    if (overlap == 0) {
+        return false;
+    }
+
+    const double vel1 = Horizontal ? o1.velocity->x : o1.velocity->y;
+    const double vel2 = Horizontal ? o2.velocity->x : o2.velocity->y;
+    auto setPosition = [](KrObject& o, double value) {
+        if (Horizontal) {
+            o.set_x(value);
+        } else {
+            o.set_y(value);
+        }
+    };
+    auto setVelocity = [](KrObject& o, double value) {
+        if (Horizontal) {
+            o.velocity->set_x(value);
+        } else {
+            o.velocity->set_y(value);
+        }
+    };
+
+    if (!o1.immovable && !o2.immovable) {
+        overlap *= 0.5;
+        setPosition(o1, pos1 - overlap);
+        setPosition(o2, pos2 + overlap);
+        const double new1 = exchangedVelocity(vel2, o2.mass, o1.mass);
+        const double new2 = exchangedVelocity(vel1, o1.mass, o2.mass);
+        const double average = (new1 + new2) * 0.5;
+        setVelocity(o1, average + (new1 - average) * o1.elasticity);
+        setVelocity(o2, average + (new2 - average) * o2.elasticity);
+    } else if (!o1.immovable) {
+        setPosition(o1, pos1 - overlap);
+        setVelocity(o1, vel2 - vel1 * o1.elasticity);
+        // Standing on a moving object carries the object along with it.
+        if (!Horizontal && o1.collisonXDrag && o2.active && o2.moves && d1 > d2) {
+            o1.set_x(o1.x + (o2.x - o2.last->x));
+        }
+    } else if (!o2.immovable) {
+        setPosition(o2, pos2 + overlap);
+        setVelocity(o2, vel1 - vel2 * o2.elasticity);
+        if (!Horizontal && o2.collisonXDrag && o1.active && o1.moves && d1 < d2) {
+            o2.set_x(o2.x + (o1.x - o1.last->x));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool KrObject::separate(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
+    const bool separatedX = separateX(Object1, Object2);
+    const bool separatedY = separateY(Object1, Object2);
+    return separatedX || separatedY;
+}
+
+bool KrObject::separateX(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
+    if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
+        return false;
+    }
+    return separateAxis<true>(*Object1, *Object2);
+}
+
+bool KrObject::separateY(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
+    if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
+        return false;
+    }
+    return separateAxis<false>(*Object1, *Object2);
 }
 
 void KrObject::registerReflection(kit::Class& type) {

@@ -45,6 +45,17 @@ public:
     /// Makes position, size, motion and collision fields settable by name (tweens, `setAll`).
     static void registerReflection(kit::Class& type);
 
+    /// Pushes two overlapping objects apart along x, then always along y; true when either
+    /// axis moved an object. The process callback of `KrG::collide`.
+    static bool separate(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2);
+    /// Resolves an overlap along x that this step's movements explain (up to both movements plus
+    /// `SEPARATE_BIAS`), records the touching sides and exchanges the velocities by mass and
+    /// elasticity. A pair with a tile map is handed to the map, cell by cell. A mass of 0 or
+    /// less counts as equal to the other's, so the velocities stay finite.
+    static bool separateX(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2);
+    /// As `separateX` along y; an object landing on a moving one is also carried along x.
+    static bool separateY(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2);
+
     KrObject() = default;
     ~KrObject() override = default;
     void construct(double X = 0, double Y = 0, double Width = 0, double Height = 0);

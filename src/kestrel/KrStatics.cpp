@@ -19,11 +19,16 @@
 #include "kestrel/system/GraphicLogo.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrBGSprite.hpp"
+#include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
+#include "kestrel/text/KrText.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
 #include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/util/KrAngle.hpp"
@@ -34,6 +39,7 @@
 #include "kestrel/util/KrSpriteUtil.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
+#include "kit/AudioMixer.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
@@ -51,6 +57,7 @@ void registerClasses() {
     KrObject::registerReflection(registerClass<KrObject>());
     KrSprite::registerReflection(registerClass<KrSprite>());
     registerClass<KrBGSprite>();
+    KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
@@ -65,12 +72,15 @@ void registerClasses() {
     registerClass<KrTimer>();
     registerClass<KrTween>();
     registerClass<ColorTween>();
-    registerClass<KrSound>();
+    KrSound::registerReflection(registerClass<KrSound>());
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
     registerClass<KrTilemap>();
     registerClass<KrTile>();
+    registerClass<KrTileblock>();
+    registerClass<GraphicAuto>();
+    registerClass<GraphicAutoAlt>();
 }
 
 // Each class's static initialiser, in dependency order: pools first, then the services.
@@ -78,6 +88,7 @@ void runStaticInitialisers() {
     KrPoint::staticInit();
     KrRect::staticInit();
     KrObject::staticInit();
+    KrQuadTree::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrRandom::staticInit();
@@ -105,6 +116,8 @@ void KrStatics::init() {
 
 void KrStatics::reset() {
     kit::ClassRegistry::clear();
+    // Sounds still playing belong to the run that is being reset.
+    kit::AudioMixer::shutdown();
     isInitialised = false;
     init();
 }

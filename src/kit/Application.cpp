@@ -1,5 +1,6 @@
 #include "kit/Application.hpp"
 
+#include "kit/AudioMixer.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
 #include "kit/Error.hpp"
@@ -37,6 +38,9 @@ Application::Application(std::unique_ptr<Backend> backend, std::vector<std::stri
 }
 
 Application::~Application() {
+    // The device goes before the back end ends SDL; sounds of a later application start afresh.
+    if (activeApplication == this)
+        AudioMixer::shutdown();
     if (_created)
         _backend->close();
     if (activeApplication == this)
@@ -110,6 +114,9 @@ bool Application::step() {
 
     runIntervals();
     runPosted();
+    if (!_running)
+        return false;
+    pumpAudio();
     if (!_running)
         return false;
     sendEnterFrame();
@@ -249,6 +256,10 @@ void Application::deliver(const InputEvent& input) {
         default:
             break;
         }
+        if (input.kind == Kind::JoystickRemoved)
+            releasePad(input.device);
+        else
+            trackPad(input);
         _joystickEvent.setType(type);
         _joystickEvent.device = input.device;
         _joystickEvent.id = input.id;
@@ -276,6 +287,52 @@ void Application::deliver(const InputEvent& input) {
     case Kind::Quit:
         _running = false;
         break;
+    }
+}
+
+void Application::trackPad(const InputEvent& input) {
+    using Kind = InputEvent::Kind;
+    if (input.kind != Kind::JoystickButtonDown && input.kind != Kind::JoystickButtonUp &&
+        input.kind != Kind::JoystickAxis)
+        return;
+    PadState& pad = _pads[input.device];
+    if (input.kind == Kind::JoystickAxis) {
+        pad.axisCount = std::clamp(input.axisCount, 0, InputEvent::MAX_AXES);
+        pad.axes = input.axes;
+        return;
+    }
+    const auto held = std::find(pad.held.begin(), pad.held.end(), input.id);
+    if (input.kind == Kind::JoystickButtonDown && held == pad.held.end())
+        pad.held.push_back(input.id);
+    else if (input.kind == Kind::JoystickButtonUp && held != pad.held.end())
+        pad.held.erase(held);
+}
+
+void Application::releasePad(int device) {
+    const auto found = _pads.find(device);
+    if (found == _pads.end())
+        return;
+    const PadState pad = std::move(found->second);
+    _pads.erase(found);
+    // A pad pulled out while held would otherwise leave its buttons down and its sticks tilted
+    // for good: it can never send the matching release.
+    _joystickEvent.device = device;
+    _joystickEvent.x = 0;
+    _joystickEvent.y = 0;
+    _joystickEvent.z = 0;
+    _joystickEvent.axis.clear();
+    for (int id : pad.held) {
+        _joystickEvent.setType(JoystickEvent::BUTTON_UP);
+        _joystickEvent.id = id;
+        dispatchToStage(_joystickEvent);
+    }
+    const bool tilted = std::any_of(pad.axes.begin(), pad.axes.begin() + pad.axisCount,
+                                    [](double value) { return value != 0; });
+    if (tilted) {
+        _joystickEvent.setType(JoystickEvent::AXIS_MOVE);
+        _joystickEvent.id = 0;
+        _joystickEvent.axis.assign(static_cast<std::size_t>(pad.axisCount), 0.0);
+        dispatchToStage(_joystickEvent);
     }
 }
 
@@ -331,6 +388,15 @@ void Application::runPosted() {
         guarded(task);
     }
     _posted->running.clear();
+}
+
+void Application::pumpAudio() {
+    // No sound has been made yet: nothing to mix, and no device to open for nothing.
+    if (!AudioMixer::exists())
+        return;
+    AudioMixer& mixer = AudioMixer::instance();
+    const double now = _backend->timeMilliseconds();
+    guarded([&] { mixer.pump(now); });
 }
 
 void Application::collect(const std::shared_ptr<DisplayObject>& object) {

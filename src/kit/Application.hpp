@@ -7,8 +7,10 @@
 #include "kit/MouseEvent.hpp"
 #include "kit/TouchEvent.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ class Stage;
 // the error boundary around every callback into the game. Everything runs on one thread.
 //
 // A frame (step()) does, in this order: deliver the input and window events that arrived since
-// the previous frame, run due interval timers and posted tasks, send enter-frame to the stage and
+// the previous frame, run due interval timers and posted tasks, mix the sound that is due when
+// there is no audio device and send "soundComplete" for sounds that ended, send enter-frame to the stage and
 // to every display object in its tree that listens for it, compose the stage into the back
 // buffer and present it. Real back ends pace the frames to the stage's frame rate.
 //
@@ -108,10 +111,16 @@ private:
     void failUnknown();
     void endWithCode(int code);
     void deliver(const InputEvent& input);
+    // Remembers the buttons a pad holds and its latest axes, to release them when it goes.
+    void trackPad(const InputEvent& input);
+    // Sends the releases of everything a removed pad still held.
+    void releasePad(int device);
     void dispatchToStage(Event& event);
     void resizeStage(int width, int height);
     void runIntervals();
     void runPosted();
+    // Mixes what is due when there is no audio device, and sends the sounds' completions.
+    void pumpAudio();
     void sendEnterFrame();
     void compose();
     void collect(const std::shared_ptr<DisplayObject>& object);
@@ -128,6 +137,13 @@ private:
     bool _focused = false;
     int _exitCode = 0;
     double _nextFrameAt = 0;
+
+    struct PadState {
+        std::vector<int> held;
+        int axisCount = 0;
+        std::array<double, InputEvent::MAX_AXES> axes{};
+    };
+    std::map<int, PadState> _pads;
 
     std::vector<Interval> _intervals;
     int _nextIntervalId = 1;

@@ -2,10 +2,13 @@
 
 #include "kit/Error.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <zlib.h>
 
 namespace kit {
 
@@ -42,6 +45,50 @@ std::string ByteArray::readUTFBytes(std::size_t count) {
 
 std::string ByteArray::toString() const {
     return std::string(reinterpret_cast<const char*>(_bytes.data()), _bytes.size());
+}
+
+void ByteArray::uncompress(std::size_t maxLength) {
+    constexpr std::size_t CHUNK = 65536;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        throw Error("Cannot inflate zlib data: out of memory");
+    std::vector<std::uint8_t> out;
+    std::size_t consumed = 0;
+    int status = Z_OK;
+    std::string problem;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0 && consumed < _bytes.size()) {
+            const std::size_t take = std::min(CHUNK, _bytes.size() - consumed);
+            stream.next_in = _bytes.data() + consumed;
+            stream.avail_in = static_cast<uInt>(take);
+            consumed += take;
+        }
+        const std::size_t before = out.size();
+        out.resize(before + CHUNK);
+        stream.next_out = out.data() + before;
+        stream.avail_out = static_cast<uInt>(CHUNK);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(before + (CHUNK - stream.avail_out));
+        if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
+            problem = stream.msg != nullptr ? std::string("corrupt zlib data (") + stream.msg + ")" : "corrupt zlib data";
+            break;
+        }
+        if (out.size() > maxLength) {
+            problem = "zlib data inflates to more than " + std::to_string(maxLength) + " bytes";
+            break;
+        }
+        // No progress with every input byte handed over: the stream ends before its end marker.
+        if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && consumed >= _bytes.size() &&
+                                      stream.avail_out != 0)) {
+            problem = "zlib data is cut short";
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (!problem.empty())
+        throw Error("Cannot inflate: " + problem);
+    _bytes = std::move(out);
+    position = 0;
 }
 
 } // namespace kit

@@ -29,6 +29,11 @@ public:
     std::string readUTFBytes(std::size_t count);
     // The whole content as text, from the first byte to the last; position is not used.
     std::string toString() const;
+    // Replaces the content, a zlib stream, by the bytes it inflates to, reading and writing in
+    // 64 KiB chunks, and sets position to 0. Raises kit::Error, leaving the content as it was,
+    // when the stream is corrupt or cut short, or would inflate to more than maxLength bytes
+    // (so a small file cannot ask for gigabytes).
+    void uncompress(std::size_t maxLength);
 
 private:
     std::vector<std::uint8_t> _bytes;

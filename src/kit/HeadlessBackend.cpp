@@ -128,6 +128,34 @@ void HeadlessBackend::joystickAxis(int device, std::initializer_list<double> axe
     push(event);
 }
 
+void HeadlessBackend::joystickHat(int device, double x, double y) {
+    InputEvent event = make(InputEvent::Kind::JoystickHat);
+    event.device = device;
+    event.x = x;
+    event.y = y;
+    push(event);
+}
+
+void HeadlessBackend::joystickBall(int device, double x, double y) {
+    InputEvent event = make(InputEvent::Kind::JoystickBall);
+    event.device = device;
+    event.x = x;
+    event.y = y;
+    push(event);
+}
+
+void HeadlessBackend::joystickAdded(int device) {
+    InputEvent event = make(InputEvent::Kind::JoystickAdded);
+    event.device = device;
+    push(event);
+}
+
+void HeadlessBackend::joystickRemoved(int device) {
+    InputEvent event = make(InputEvent::Kind::JoystickRemoved);
+    event.device = device;
+    push(event);
+}
+
 void HeadlessBackend::focusIn() {
     push(make(InputEvent::Kind::FocusIn));
 }

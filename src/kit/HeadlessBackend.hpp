@@ -55,6 +55,11 @@ public:
     void touch(InputEvent::Kind kind, int touchPointID, double x, double y);
     void joystickButton(int device, int button, bool down);
     void joystickAxis(int device, std::initializer_list<double> axes);
+    void joystickHat(int device, double x, double y);
+    void joystickBall(int device, double x, double y);
+    // A pad plugged in or pulled out; the application releases what a pulled-out pad held.
+    void joystickAdded(int device);
+    void joystickRemoved(int device);
     void focusIn();
     void focusOut();
     void resize(int width, int height);

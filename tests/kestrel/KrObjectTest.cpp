@@ -10,6 +10,7 @@
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kit/Error.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -240,10 +241,10 @@ TEST_F(KrObjectTest, PointsOnTheEdgeAreOutsideAndWeakPointsGoBack) {
     }
     KrPoint* weak = KrPoint::weak(5, 5);
     object->overlapsPoint(weak);
-    EXPECT_TRUE(weak->_inPool);
+    EXPECT_TRUE(kittest::pooled(weak));
     KrPoint* kept = KrPoint::get(5, 5);
     object->overlapsPoint(kept);
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
     EXPECT_FALSE(object->overlapsPoint(nullptr));
 }
 
@@ -442,7 +443,7 @@ TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
     object->set_camera(nullptr);
     object->destroy();
     for (KrPoint* point : points) {
-        EXPECT_TRUE(point->_inPool);
+        EXPECT_TRUE(kittest::pooled(point));
     }
     EXPECT_EQ(object->velocity, nullptr);
     EXPECT_EQ(object->_point, nullptr);
@@ -475,4 +476,214 @@ TEST_F(KrObjectTest, DebugTextListsPositionSizeVisibilityAndVelocity) {
     auto basic = make<KrBasic>();
     basic->set_visible(false);
     EXPECT_EQ(basic->toString(), "(active: true | visible: false | alive: true | exists: true)");
+}
+
+// ----- separation ----------------------------------------------------------------------------
+
+namespace {
+
+struct Body {
+    double x, y, w, h;
+    double lastX, lastY;
+    double vx, vy;
+    double mass = 1;
+    double elasticity = 0;
+    bool immovable = false;
+    std::int32_t allow = KrObject::ANY;
+};
+
+struct Outcome {
+    double x, y, vx, vy;
+    std::int32_t touching;
+};
+
+std::shared_ptr<KrObject> makeBody(const Body& b) {
+    auto o = make<KrObject>(b.x, b.y, b.w, b.h);
+    o->last->set(b.lastX, b.lastY);
+    o->velocity->set(b.vx, b.vy);
+    o->mass = b.mass;
+    o->elasticity = b.elasticity;
+    o->set_immovable(b.immovable);
+    o->allowCollisions = b.allow;
+    return o;
+}
+
+void expectOutcome(const KrObject& o, const Outcome& e, const char* which, const char* name) {
+    EXPECT_DOUBLE_EQ(o.x, e.x) << name << " " << which;
+    EXPECT_DOUBLE_EQ(o.y, e.y) << name << " " << which;
+    EXPECT_DOUBLE_EQ(o.velocity->x, e.vx) << name << " " << which;
+    EXPECT_DOUBLE_EQ(o.velocity->y, e.vy) << name << " " << which;
+    EXPECT_EQ(o.touching, e.touching) << name << " " << which;
+}
+
+} // namespace
+
+TEST_F(KrObjectTest, SeparateResolvesWhatTheStepsMovementsExplain) {
+    constexpr std::int32_t NOT_DOWN = KrObject::LEFT | KrObject::RIGHT | KrObject::UP;
+    struct Case {
+        const char* name;
+        Body o1;
+        Body o2;
+        bool result;
+        Outcome e1;
+        Outcome e2;
+    };
+    const Body floor{-50, 15, 100, 10, -50, 15, 0, 0, 1, 0, true};
+    const Case cases[] = {
+        // Falling 10 px onto a floor: pushed back up, stopped, both sides touching.
+        {"landing",
+         {0, 10, 10, 10, 0, 0, 0, 600},
+         floor,
+         true,
+         {0, 5, 0, 0, KrObject::FLOOR},
+         {-50, 15, 0, 0, KrObject::CEILING}},
+        // The largest overlap resolved is both movements plus the bias: 10 + 0 + 4.
+        {"overlap of exactly 14",
+         {0, 10, 10, 10, 0, 0, 0, 600},
+         {-50, 6, 100, 10, -50, 6, 0, 0, 1, 0, true},
+         true,
+         {0, -4, 0, 0, KrObject::FLOOR},
+         {-50, 6, 0, 0, KrObject::CEILING}},
+        {"overlap of 15 is left alone",
+         {0, 10, 10, 10, 0, 0, 0, 600},
+         {-50, 5, 100, 10, -50, 5, 0, 0, 1, 0, true},
+         false,
+         {0, 10, 0, 600, KrObject::NONE},
+         {-50, 5, 0, 0, KrObject::NONE}},
+        {"falls through without DOWN",
+         {0, 10, 10, 10, 0, 0, 0, 600, 1, 0, false, NOT_DOWN},
+         floor,
+         false,
+         {0, 10, 0, 600, KrObject::NONE},
+         {-50, 15, 0, 0, KrObject::NONE}},
+        // A one-way platform (solid from above only) holds what lands on it...
+        {"lands on a one-way platform",
+         {0, 10, 10, 10, 0, 0, 0, 600},
+         {-50, 15, 100, 10, -50, 15, 0, 0, 1, 0, true, KrObject::UP},
+         true,
+         {0, 5, 0, 0, KrObject::FLOOR},
+         {-50, 15, 0, 0, KrObject::CEILING}},
+        // ...and lets through what jumps up into it.
+        {"jumps through a one-way platform",
+         {0, 20, 10, 10, 0, 30, 0, -600},
+         {-50, 15, 100, 10, -50, 15, 0, 0, 1, 0, true, KrObject::UP},
+         false,
+         {0, 20, 0, -600, KrObject::NONE},
+         {-50, 15, 0, 0, KrObject::NONE}},
+        {"both immovable",
+         {0, 10, 10, 10, 0, 0, 0, 600, 1, 0, true},
+         floor,
+         false,
+         {0, 10, 0, 600, KrObject::NONE},
+         {-50, 15, 0, 0, KrObject::NONE}},
+        // Two objects that moved alike are never separated.
+        {"equal movements",
+         {0, 10, 10, 10, 0, 0, 0, 600},
+         {0, 15, 10, 10, 0, 5, 0, 600},
+         false,
+         {0, 10, 0, 600, KrObject::NONE},
+         {0, 15, 0, 600, KrObject::NONE}},
+        // Head-on along x, equal masses: the overlap is shared, the velocities averaged...
+        {"head-on, inelastic",
+         {0, 0, 10, 10, -10, 0, 100, 0},
+         {5, 0, 10, 10, 15, 0, -100, 0},
+         true,
+         {-2.5, 0, 0, 0, KrObject::RIGHT},
+         {7.5, 0, 0, 0, KrObject::LEFT}},
+        // ...or, fully elastic, exchanged.
+        {"head-on, elastic",
+         {0, 0, 10, 10, -10, 0, 100, 0, 1, 1},
+         {5, 0, 10, 10, 15, 0, -100, 0, 1, 1},
+         true,
+         {-2.5, 0, -100, 0, KrObject::RIGHT},
+         {7.5, 0, 100, 0, KrObject::LEFT}},
+        // Masses 1 and 4: taken velocities -200 and 50, averaged to -75.
+        {"head-on, masses 1 and 4",
+         {0, 0, 10, 10, -10, 0, 100, 0},
+         {5, 0, 10, 10, 15, 0, -100, 0, 4},
+         true,
+         {-2.5, 0, -75, 0, KrObject::RIGHT},
+         {7.5, 0, -75, 0, KrObject::LEFT}},
+        // A mass of 0 would divide by zero: the pair exchanges as equal masses do.
+        {"head-on, mass 0",
+         {0, 0, 10, 10, -10, 0, 100, 0, 0, 1},
+         {5, 0, 10, 10, 15, 0, -100, 0},
+         true,
+         {-2.5, 0, -100, 0, KrObject::RIGHT},
+         {7.5, 0, 0, 0, KrObject::LEFT}},
+        {"head-on, both masses 0",
+         {0, 0, 10, 10, -10, 0, 100, 0, 0},
+         {5, 0, 10, 10, 15, 0, -100, 0, 0},
+         true,
+         {-2.5, 0, 0, 0, KrObject::RIGHT},
+         {7.5, 0, 0, 0, KrObject::LEFT}},
+        // An immovable mover pushes the other one all the way and hands it its velocity.
+        {"pushed by an immovable mover",
+         {0, 0, 10, 10, -10, 0, 50, 0, 1, 0, true},
+         {5, 0, 10, 10, 5, 0, 0, 0},
+         true,
+         {0, 0, 50, 0, KrObject::RIGHT},
+         {10, 0, 50, 0, KrObject::LEFT}},
+        {"bounces off a wall",
+         {0, 0, 10, 10, -10, 0, 100, 0, 1, 0.5},
+         {5, 0, 10, 50, 5, 0, 0, 0, 1, 0, true},
+         true,
+         {-5, 0, -50, 0, KrObject::RIGHT},
+         {5, 0, 0, 0, KrObject::LEFT}},
+        // Landing on a platform that moved 3 px right this step carries the lander along.
+        {"carried by a platform",
+         {20, 10, 10, 10, 20, 0, 0, 600},
+         {13, 15, 100, 10, 10, 15, 187.5, 0, 1, 0, true},
+         true,
+         {23, 5, 0, 0, KrObject::FLOOR},
+         {13, 15, 187.5, 0, KrObject::CEILING}},
+    };
+    for (const Case& c : cases) {
+        auto o1 = makeBody(c.o1);
+        auto o2 = makeBody(c.o2);
+        EXPECT_EQ(KrObject::separate(o1, o2), c.result) << c.name;
+        expectOutcome(*o1, c.e1, "first", c.name);
+        expectOutcome(*o2, c.e2, "second", c.name);
+    }
+}
+
+TEST_F(KrObjectTest, SeparateXIgnoresWhatOnlyTheVerticalSweepWouldMeet) {
+    // Along x the boxes stand where they were at the start of the step vertically.
+    auto o1 = makeBody({0, 10, 10, 10, -5, 0, 100, 0});
+    auto o2 = makeBody({8, 15, 10, 10, 8, 15, 0, 0});
+    EXPECT_FALSE(KrObject::separateX(o1, o2));
+    EXPECT_TRUE(KrObject::separateY(o1, o2));
+    EXPECT_EQ(o1->touching, KrObject::DOWN);
+}
+
+TEST_F(KrObjectTest, CollideLandsAFallingObjectOnAFloorStepByStep) {
+    KrG::worldBounds->set(-10, -10, 660, 500);
+    KrG::worldDivisions = 6;
+    auto hero = make<KrObject>(100.0, 0.0, 16.0, 16.0);
+    hero->acceleration->set_y(900);
+    hero->maxVelocity->set_y(600);
+    auto floor = make<KrObject>(0.0, 200.0, 640.0, 16.0);
+    floor->set_immovable(true);
+    auto level = make<KrGroup>();
+    level->add(floor);
+
+    int landedAt = -1;
+    int justTouched = 0;
+    for (int step = 0; step < 120; ++step) {
+        hero->update();
+        floor->update();
+        if (KrG::collide(hero, level) && landedAt < 0) {
+            landedAt = step;
+        }
+        justTouched += hero->justTouched(KrObject::FLOOR) ? 1 : 0;
+        if (landedAt >= 0) {
+            EXPECT_EQ(hero->y, 184.0) << step;
+            EXPECT_TRUE(hero->isTouching(KrObject::FLOOR)) << step;
+            EXPECT_EQ(floor->touching, KrObject::UP) << step;
+        }
+    }
+    EXPECT_GT(landedAt, 0);
+    EXPECT_EQ(justTouched, 1);
+    EXPECT_EQ(hero->velocity->y, 0);
+    EXPECT_EQ(floor->y, 200.0);
 }

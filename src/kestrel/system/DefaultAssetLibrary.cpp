@@ -4,6 +4,7 @@
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/ByteArray.hpp"
+#include "kit/Sound.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 #include "kit/FileSystem.hpp"
@@ -339,11 +340,27 @@ std::shared_ptr<kit::ByteArray> DefaultAssetLibrary::getBytes(const std::string&
     return kit::ByteArray::readFile(*assetPath);
 }
 
+std::shared_ptr<kit::Sound> DefaultAssetLibrary::getMusic(const std::string& id) {
+    // Music and sounds are both decoded whole at load: a track of a few minutes is a few tens of
+    // megabytes, and the mixer then never waits on the disk.
+    auto assetPath = getPath(id);
+    if (!assetPath)
+        return nullptr;
+    return kit::Sound::fromFile(*assetPath);
+}
+
 std::optional<std::string> DefaultAssetLibrary::getPath(const std::string& id) {
     auto found = path.find(id);
     if (found == path.end())
         return std::nullopt;
     return found->second;
+}
+
+std::shared_ptr<kit::Sound> DefaultAssetLibrary::getSound(const std::string& id) {
+    auto assetPath = getPath(id);
+    if (!assetPath)
+        return nullptr;
+    return kit::Sound::fromFile(*assetPath);
 }
 
 std::vector<std::string> DefaultAssetLibrary::list(std::optional<AssetType> assetType) {

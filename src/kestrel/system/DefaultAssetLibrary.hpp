@@ -17,6 +17,7 @@ namespace kit {
 class BitmapData;
 class ByteArray;
 class Class;
+class Sound;
 } // namespace kit
 
 namespace kestrel {
@@ -86,7 +87,13 @@ public:
     virtual std::shared_ptr<kit::BitmapData> getBitmapData(const std::string& id);
     /// The bytes of the listed file, or null when it cannot be read or the id is not listed.
     virtual std::shared_ptr<kit::ByteArray> getBytes(const std::string& id);
+    /// The sound at the listed path, opened as music; null when the id is not listed. Raises a
+    /// kit::Error naming the file when it is unreadable or not a sound.
+    virtual std::shared_ptr<kit::Sound> getMusic(const std::string& id);
     virtual std::optional<std::string> getPath(const std::string& id);
+    /// The sound at the listed path; null when the id is not listed. Raises a kit::Error naming
+    /// the file when it is unreadable or not a sound.
+    virtual std::shared_ptr<kit::Sound> getSound(const std::string& id);
     /// The listed ids, in id order, that answer `exists` for the type (every id for none).
     virtual std::vector<std::string> list(std::optional<AssetType> assetType = std::nullopt);
     /// Hands the listed file's text (none when it cannot be read) to the handler, if any.

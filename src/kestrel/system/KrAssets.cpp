@@ -1,18 +1,33 @@
 #include "kestrel/system/KrAssets.hpp"
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/system/DefaultAssetLibrary.hpp"
+#include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
+#include "kit/Font.hpp"
 #include "kit/Graphics.hpp"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <utility>
 
 namespace kestrel {
 
 std::shared_ptr<DefaultAssetLibrary> KrAssets::library;
+
+namespace {
+
+// The registry's cache of sounds by id.
+std::map<std::string, std::shared_ptr<kit::Sound>>& soundCache() {
+    static std::map<std::string, std::shared_ptr<kit::Sound>> cache;
+    return cache;
+}
+
+} // namespace
 
 namespace {
 
@@ -35,6 +50,9 @@ constexpr std::array<LogoPolygon, 5> LOGO{{
 
 void KrAssets::staticInit() {
     library = nullptr;
+    kit::Font::registerFont(FONT_DEFAULT, FONT_DEFAULT_FILE);
+    kit::Font::setDefaultFont(FONT_DEFAULT);
+    soundCache().clear();
 }
 
 void KrAssets::drawLogo(kit::Graphics& graphics) {
@@ -56,13 +74,65 @@ std::shared_ptr<kit::BitmapData> KrAssets::getBitmapData(const std::string& id) 
     return bitmap;
 }
 
+std::shared_ptr<kit::Font> KrAssets::getFont(const std::string& id) {
+    if (kit::Font::isRegistered(id)) {
+        auto font = std::make_shared<kit::Font>();
+        font->fontName = id;
+        return font;
+    }
+    std::optional<std::string> file = getLibrary().getPath(id);
+    std::error_code ec;
+    if (!file && std::filesystem::is_regular_file(id, ec)) {
+        file = id;
+    }
+    if (file) {
+        return kit::Font::fromFile(*file);
+    }
+    auto unknown = std::make_shared<kit::Font>();
+    unknown->fontName = id;
+    return unknown;
+}
+
 std::optional<std::string> KrAssets::getText(const std::string& id) {
     return getLibrary().getText(id);
+}
+
+std::shared_ptr<kit::Sound> KrAssets::getSound(const std::string& id) {
+    return getSoundAsset(id + ".ogg");
+}
+
+void KrAssets::cacheSounds() {
+    for (const std::string& id : getLibrary().list(AssetType::SOUND)) {
+        KrG::sound->cache(id);
+    }
+}
+
+std::shared_ptr<kit::Sound> KrAssets::getSoundAsset(const std::string& id, bool UseCache) {
+    if (UseCache) {
+        auto found = soundCache().find(id);
+        if (found != soundCache().end()) {
+            return found->second;
+        }
+    }
+    DefaultAssetLibrary& assets = getLibrary();
+    std::shared_ptr<kit::Sound> sound;
+    auto listed = assets.type.find(id);
+    if (listed != assets.type.end() && listed->second == AssetType::MUSIC) {
+        sound = assets.getMusic(id);
+    } else if (assets.exists(id, AssetType::SOUND)) {
+        sound = assets.getSound(id);
+    }
+    if (sound && UseCache) {
+        soundCache()[id] = sound;
+    }
+    return sound;
 }
 
 DefaultAssetLibrary& KrAssets::getLibrary() {
     if (!library) {
         library = make<DefaultAssetLibrary>();
+        // A live reload may point ids at new files: sounds are loaded again on the next request.
+        library->eventCallback = [](DefaultAssetLibrary&, const std::string&) { soundCache().clear(); };
     }
     return *library;
 }

@@ -83,8 +83,8 @@ public:
     double tileScaleHack = 1.01;
     /// Old index to new index, applied by the next load.
     std::shared_ptr<std::vector<std::int32_t>> customTileRemap;
-    /// Scale of every tile; a change re-measures widths and buffers. Owned by the map.
-    KrCallbackPoint* scale = nullptr;
+    /// Scale of every tile; a change re-measures widths and buffers. Write through its setters.
+    std::shared_ptr<KrCallbackPoint> scale;
     std::shared_ptr<Region> region;
     std::shared_ptr<KrSpriteFrames> framesData;
     /// The tile sheet. Write through `set_cachedGraphics`, which keeps the use counts.
@@ -122,7 +122,7 @@ public:
     /// Reads the cells (text or array), cuts the sheet into tiles of TileWidth x TileHeight (the
     /// sheet's height, square, when below 1) and makes one tile object per tile. Returns the map.
     /// Raises a kit::Error for cell data that is neither text nor an integer array.
-    virtual KrTilemap* loadMap(const MapData& MapData, const KrGraphic& TileGraphic, std::int32_t TileWidth = 0,
+    virtual KrTilemap* loadMap(const MapData& Data, const KrGraphic& TileGraphic, std::int32_t TileWidth = 0,
                                std::int32_t TileHeight = 0, std::int32_t AutoTile = OFF,
                                std::int32_t StartingIndex = 0, std::int32_t DrawIndex = 1,
                                std::int32_t CollideIndex = 1);
@@ -188,6 +188,15 @@ public:
     virtual void setScaleXYCallback(KrCallbackPoint* Scale);
     virtual void setScaleXCallback(KrCallbackPoint* Scale);
     virtual void setScaleYCallback(KrCallbackPoint* Scale);
+
+    /// The largest number of cells a map loaded from text may have: the text sets the size, and
+    /// a few kilobytes of commas must not ask for gigabytes.
+    static constexpr std::int64_t MAX_CELLS = std::int64_t(1) << 26;
+
+    /// The cell under a world point, false when the point lies outside the map.
+    bool cellOf(double X, double Y, std::int32_t& Cell) const;
+    /// Whether the cell at the position holds a tile that collides; false outside the cells.
+    bool solidAt(std::int64_t Position) const;
 
     /// The tile object of a cell value, or null when the value has none.
     KrTile* tileObjectFor(std::int32_t value) const {

@@ -64,7 +64,8 @@ void KrPoint::construct(double X, double Y) {
 void KrPoint::put() {
     // Points of derived classes (the mouse, touches, replay records) belong to whoever made
     // them; only points the pool made may go back into it.
-    if (_inPool || !_pool || !_pool->owns(this)) {
+    // The pool is asked rather than the flag: a pooled object may be poisoned.
+    if (!_pool || !_pool->owns(this) || _pool->contains(this)) {
         return;
     }
     _inPool = true;

@@ -5,8 +5,10 @@
 #include "kit/Object.hpp"
 #include "kit/Point.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 
@@ -50,6 +52,9 @@ public:
     double x = 0;
     double y = 0;
     bool _weak = false;
+
+    /// The coordinates: what the checking build poisons while the point waits in its pool.
+    std::pair<void*, std::size_t> pooledRange() { return {&x, sizeof x + sizeof y}; }
 
     /// Back to the pool; ignored when already there. Do not use the point afterwards.
     void put() override;

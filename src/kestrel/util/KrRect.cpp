@@ -75,7 +75,8 @@ void KrRect::construct(double X, double Y, double Width, double Height) {
 void KrRect::put() {
     // Rectangles of derived classes (quad-tree nodes) belong to whoever made them; only
     // rectangles the pool made may go back into it.
-    if (_inPool || !_pool || !_pool->owns(this)) {
+    // The pool is asked rather than the flag: a pooled object may be poisoned.
+    if (!_pool || !_pool->owns(this) || _pool->contains(this)) {
         return;
     }
     _inPool = true;

@@ -5,8 +5,10 @@
 #include "kit/Object.hpp"
 #include "kit/Rectangle.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 
@@ -43,6 +45,9 @@ public:
     double y = 0;
     double width = 0;
     double height = 0;
+
+    /// The four values: what the checking build poisons while the rectangle waits in its pool.
+    std::pair<void*, std::size_t> pooledRange() { return {&x, 4 * sizeof x}; }
 
     /// Back to the pool; ignored when already there. Do not use the rectangle afterwards.
     void put() override;

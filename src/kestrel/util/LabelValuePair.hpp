@@ -3,8 +3,10 @@
 #include "kestrel/interfaces/IKrDestroyable.hpp"
 #include "kit/Value.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 
@@ -30,6 +32,11 @@ public:
     /// Empty when absent.
     std::string label;
     kit::Value value;
+
+    /// The label and the value: what the checking build poisons while the pair waits in its pool.
+    std::pair<void*, std::size_t> pooledRange() {
+        return {&label, static_cast<std::size_t>(reinterpret_cast<char*>(&value + 1) - reinterpret_cast<char*>(&label))};
+    }
 
     virtual LabelValuePair* create(std::string label_, kit::Value value_);
     /// Back to the pool (which ignores a pair already there); do not use the pair afterwards.

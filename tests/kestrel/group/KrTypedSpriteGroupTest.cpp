@@ -12,6 +12,7 @@
 #include "kestrel/util/KrPool.hpp"
 #include "kit/BlendMode.hpp"
 #include "kit/Class.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -432,13 +433,13 @@ TEST_F(KrTypedSpriteGroupTest, PointQueriesAskTheShownMembers) {
     KrPoint::get()->put(); // the members' copy comes from the pool, not from a new allocation
     const std::int32_t pooled = KrPoint::_pool->length();
     EXPECT_TRUE(group->overlapsPoint(weak)) << "on the second member";
-    EXPECT_TRUE(weak->_inPool);
+    EXPECT_TRUE(kittest::pooled(weak));
     EXPECT_EQ(KrPoint::_pool->length(), pooled + 1) << "the weak point back once, the copy too";
 
     KrPoint* point = KrPoint::get(25, 5);
     second->set_visible(false);
     EXPECT_FALSE(group->overlapsPoint(point)) << "hidden members are not asked";
-    EXPECT_FALSE(point->_inPool) << "an ordinary point stays the caller's";
+    EXPECT_FALSE(kittest::pooled(point)) << "an ordinary point stays the caller's";
     second->set_visible(true);
     second->set_exists(false);
     EXPECT_FALSE(group->overlapsPoint(point));

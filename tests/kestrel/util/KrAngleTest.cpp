@@ -1,4 +1,5 @@
 #include "kestrel/util/KrAngle.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(KrAngleTest, RotatePointWithTheFastSine) {
         KrPoint* p = KrAngle::rotatePoint(c.x, c.y, c.pivotX, c.pivotY, c.angle);
         EXPECT_NEAR(p->x, c.expectedX, 0.002) << c.angle;
         EXPECT_NEAR(p->y, c.expectedY, 0.002) << c.angle;
-        EXPECT_FALSE(p->_inPool);
+        EXPECT_FALSE(kittest::pooled(p));
         p->put();
     }
 }
@@ -96,8 +97,8 @@ TEST_F(KrAngleTest, GetAngleReleasesWeakPoints) {
     KrPoint* origin = KrPoint::weak(5, 5);
     KrPoint* kept = KrPoint::get(5, 15);
     EXPECT_NEAR(KrAngle::getAngle(origin, kept), 180, 1e-9);
-    EXPECT_TRUE(origin->_inPool);
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_TRUE(kittest::pooled(origin));
+    EXPECT_FALSE(kittest::pooled(kept));
     kept->put();
 }
 
@@ -191,7 +192,7 @@ TEST_F(KrAngleTest, AnglesFromSpriteCentres) {
 
     KrPoint* target = KrPoint::weak(5, -5);
     EXPECT_DOUBLE_EQ(KrAngle::angleBetweenPoint(a, target, true), -90);
-    EXPECT_FALSE(target->_inPool); // this one leaves even a weak point to its caller
+    EXPECT_FALSE(kittest::pooled(target)); // this one leaves even a weak point to its caller
     EXPECT_DOUBLE_EQ(KrAngle::angleBetweenPoint(a, target), -PI / 2);
     target->put();
 }

@@ -5,6 +5,7 @@
 #include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kit/Class.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(KrCallbackPointTest, PutLeavesThePointInUseAndOutOfThePool) {
     const std::int32_t before = KrPoint::_pool->get_length();
     point->put();
     EXPECT_EQ(KrDestroyUtil::put(point.get()), nullptr);
-    EXPECT_FALSE(point->_inPool);
+    EXPECT_FALSE(kittest::pooled(point));
     EXPECT_EQ(KrPoint::_pool->get_length(), before);
     point->set_x(1);
     EXPECT_EQ(calls.size(), 1u);

@@ -5,6 +5,7 @@
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F(KrDestroyUtilTest, CallbackPointsAreNeverPooled) {
     KrDestroyUtil::putArray(&list);
     KrDestroyUtil::put(point.get());
     EXPECT_EQ(KrPoint::_pool->get_length(), before);
-    EXPECT_FALSE(point->_inPool);
+    EXPECT_FALSE(kittest::pooled(point));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "kestrel/util/KrMath.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,13 +199,13 @@ TEST(KrMathTest, GetDistanceReleasesOnlyWeakPoints) {
     KrPoint* kept = KrPoint::get(0, 0);
     KrPoint* temp = KrPoint::weak(3, 4);
     EXPECT_EQ(KrMath::getDistance(kept, temp), 5);
-    EXPECT_FALSE(kept->_inPool);
-    EXPECT_TRUE(temp->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
+    EXPECT_TRUE(kittest::pooled(temp));
 
     // The same weak point on both sides is measured first and put back once.
     KrPoint* twice = KrPoint::weak(1, 1);
     EXPECT_EQ(KrMath::getDistance(twice, twice), 0);
-    EXPECT_TRUE(twice->_inPool);
+    EXPECT_TRUE(kittest::pooled(twice));
     KrPoint* next = KrPoint::get();
     KrPoint* after = KrPoint::get();
     EXPECT_NE(next, after); // it went back only once
@@ -249,17 +250,17 @@ TEST_F(KrMathSpriteTest, DistanceToPointPutsBackOnlyWeakPoints) {
     auto sprite = spriteCentredAt(0, 0);
     KrPoint* kept = KrPoint::get(3, 4);
     EXPECT_EQ(KrMath::distanceToPoint(sprite, kept), 5);
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
     EXPECT_TRUE(KrMath::isDistanceToPointWithin(sprite, kept, 5, true));
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
     kept->put();
 
     KrPoint* temp = KrPoint::weak(-3.5, 0);
     EXPECT_EQ(KrMath::distanceToPoint(sprite, temp), 3);
-    EXPECT_TRUE(temp->_inPool);
+    EXPECT_TRUE(kittest::pooled(temp));
     temp = KrPoint::weak(0, 2);
     EXPECT_FALSE(KrMath::isDistanceToPointWithin(sprite, temp, 2));
-    EXPECT_TRUE(temp->_inPool);
+    EXPECT_TRUE(kittest::pooled(temp));
 }
 
 TEST_F(KrMathSpriteTest, DistanceToMouseUsesItsScreenPosition) {

@@ -7,6 +7,7 @@
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/Class.hpp"
 #include "kit/Point.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST_F(KrPointTest, ConstructionClearsTheFlagsAndSetsThroughTheSetters) {
     EXPECT_EQ(point->y, -2);
     EXPECT_EQ(point->writes, 1);
     EXPECT_FALSE(point->_weak);
-    EXPECT_FALSE(point->_inPool);
+    EXPECT_FALSE(kittest::pooled(point));
 }
 
 TEST_F(KrPointTest, PutTwiceLeavesOneCopyInThePool) {
@@ -44,7 +45,7 @@ TEST_F(KrPointTest, PutTwiceLeavesOneCopyInThePool) {
     const std::int32_t before = pooled();
     point->put();
     point->put();
-    EXPECT_TRUE(point->_inPool);
+    EXPECT_TRUE(kittest::pooled(point));
     EXPECT_EQ(pooled(), before + 1);
 }
 
@@ -55,7 +56,7 @@ TEST_F(KrPointTest, GetReusesTheLastReturnedPointWithFreshCoordinates) {
     EXPECT_EQ(again, point);
     EXPECT_EQ(again->x, 3);
     EXPECT_EQ(again->y, 4);
-    EXPECT_FALSE(again->_inPool);
+    EXPECT_FALSE(kittest::pooled(again));
     EXPECT_FALSE(again->_weak);
 }
 
@@ -88,14 +89,14 @@ TEST_F(KrPointTest, PointConsumersReleaseWeakArgumentsOnly) {
         EXPECT_EQ((target->*c.operation)(weak), target);
         EXPECT_EQ(target->x, c.x);
         EXPECT_EQ(target->y, c.y);
-        EXPECT_TRUE(weak->_inPool);
+        EXPECT_TRUE(kittest::pooled(weak));
         EXPECT_EQ(pooled(), before + 1);
 
         KrPoint* held = KrPoint::get(1, 1);
         target->set(10, 20);
         (target->*c.operation)(held);
         EXPECT_EQ(target->x, c.x);
-        EXPECT_FALSE(held->_inPool);
+        EXPECT_FALSE(kittest::pooled(held));
     }
 }
 
@@ -105,7 +106,7 @@ TEST_F(KrPointTest, CopyFromKeepsAWeakArgument) {
     point->copyFrom(weak);
     EXPECT_EQ(point->x, 7);
     EXPECT_EQ(point->y, 8);
-    EXPECT_FALSE(weak->_inPool);
+    EXPECT_FALSE(kittest::pooled(weak));
 }
 
 TEST_F(KrPointTest, CopyToFillsTheTargetOrAPointFromThePool) {
@@ -119,7 +120,7 @@ TEST_F(KrPointTest, CopyToFillsTheTargetOrAPointFromThePool) {
     spare->put();
     KrPoint* copy = source->copyTo();
     EXPECT_EQ(copy, spare);
-    EXPECT_FALSE(copy->_inPool);
+    EXPECT_FALSE(kittest::pooled(copy));
     EXPECT_EQ(copy->x, 1.5);
     EXPECT_EQ(copy->y, -2);
 }
@@ -129,15 +130,15 @@ TEST_F(KrPointTest, DistanceIsComputedBeforeWeakPointsAreReleased) {
     KrPoint* b = KrPoint::weak(3, 4);
     const std::int32_t before = pooled();
     EXPECT_EQ(a->distanceTo(b), 5);
-    EXPECT_TRUE(a->_inPool);
-    EXPECT_TRUE(b->_inPool);
+    EXPECT_TRUE(kittest::pooled(a));
+    EXPECT_TRUE(kittest::pooled(b));
     EXPECT_EQ(pooled(), before + 2);
 
     KrPoint* c = KrPoint::get(0, 0);
     KrPoint* d = KrPoint::get(-3, -4);
     EXPECT_EQ(c->distanceTo(d), 5);
-    EXPECT_FALSE(c->_inPool);
-    EXPECT_FALSE(d->_inPool);
+    EXPECT_FALSE(kittest::pooled(c));
+    EXPECT_FALSE(kittest::pooled(d));
 }
 
 TEST_F(KrPointTest, FloorAndCeilRoundToThirtyTwoBitIntegers) {
@@ -230,7 +231,7 @@ TEST_F(KrPointTest, DerivedPointsNeverEnterThePointPool) {
     own->put();
     own->_weak = true;
     own->putWeak();
-    EXPECT_FALSE(own->_inPool);
+    EXPECT_FALSE(kittest::pooled(own));
     EXPECT_EQ(pooled(), before);
     EXPECT_NE(KrPoint::get(), own.get());
 }

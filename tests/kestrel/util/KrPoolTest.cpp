@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kestrel {
@@ -119,6 +121,35 @@ TEST(KrPoolTest, ObjectsNeverPutBackAreReleasedWithThePool) {
         pool.get();
     }
     EXPECT_EQ(pool.get_length(), 0);
+}
+
+// A pooled class whose data the checking build poisons while it waits in the pool.
+class Guarded {
+public:
+    double data = 0;
+    void destroy() { data = 0; }
+    std::pair<void*, std::size_t> pooledRange() { return {&data, sizeof data}; }
+};
+
+// A pointer kept after `put` fails at its first use in the sanitized build; taken out again, the
+// object is whole.
+TEST(KrPoolTest, AnObjectWaitingInThePoolIsPoisoned) {
+    KrPool<Guarded> pool;
+    Guarded* kept = pool.get();
+    kept->data = 4;
+    pool.put(kept);
+    pool.put(kept); // the pool's own records answer, the object is not read
+    EXPECT_TRUE(pool.contains(kept));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_DEATH({ [[maybe_unused]] volatile double read = kept->data; }, "use-after-poison");
+#endif
+    Guarded* again = pool.get();
+    ASSERT_EQ(again, kept);
+    EXPECT_EQ(again->data, 0);
+    again->data = 2;
+    pool.put(again);
+    pool.clear(); // out of the pool for good: readable again
+    EXPECT_EQ(again->data, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kestrel/util/KrPool.hpp"
 #include "kit/Class.hpp"
 #include "kit/Rectangle.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
 TEST_F(KrRectTest, ConstructionTakesTheFourValuesOrZeros) {
     auto rect = make<KrRect>(1, 2, 3, 4);
     expectRect(rect.get(), 1, 2, 3, 4);
-    EXPECT_FALSE(rect->_inPool);
+    EXPECT_FALSE(kittest::pooled(rect));
     expectRect(make<KrRect>().get(), 0, 0, 0, 0);
 }
 
@@ -39,7 +40,7 @@ TEST_F(KrRectTest, PutTwiceLeavesOneCopyAndGetReusesIt) {
     EXPECT_EQ(KrRect::_pool->get_length(), before + 1);
     KrRect* again = KrRect::get(5, 6, 7, 8);
     EXPECT_EQ(again, rect);
-    EXPECT_FALSE(again->_inPool);
+    EXPECT_FALSE(kittest::pooled(again));
     expectRect(again, 5, 6, 7, 8);
 }
 
@@ -49,7 +50,7 @@ TEST_F(KrRectTest, DerivedRectanglesNeverEnterTheRectanglePool) {
     auto node = make<Node>();
     const std::int32_t before = KrRect::_pool->get_length();
     node->put();
-    EXPECT_FALSE(node->_inPool);
+    EXPECT_FALSE(kittest::pooled(node));
     EXPECT_EQ(KrRect::_pool->get_length(), before);
 }
 
@@ -74,7 +75,7 @@ TEST_F(KrRectTest, OverlapIsStrictWhileContainmentIncludesEdges) {
     KrPoint* onEdge = KrPoint::weak(10, 5);
     EXPECT_TRUE(rect->containsKrPoint(onEdge));
     EXPECT_TRUE(neighbour->containsKrPoint(onEdge));
-    EXPECT_FALSE(onEdge->_inPool);
+    EXPECT_FALSE(kittest::pooled(onEdge));
     EXPECT_FALSE(rect->containsKrPoint(KrPoint::get(10.5, 5)));
 }
 

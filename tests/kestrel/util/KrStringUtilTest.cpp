@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -391,7 +393,10 @@ TEST_F(KrStringUtilDebugTest, ReturnsEveryPairToThePool) {
     EXPECT_EQ(LabelValuePair::_pool->length(), 0);
     EXPECT_EQ(KrStringUtil::getDebugString(pairs), "(x: 1 | y: 2 | w: 3)");
     EXPECT_EQ(LabelValuePair::_pool->length(), 3);
-    for (auto* p : pairs) {
+    // Emptied on their way back: taken out again, they hold nothing.
+    for (int i = 0; i < 3; ++i) {
+        LabelValuePair* p = LabelValuePair::_pool->get();
+        EXPECT_NE(std::find(pairs.begin(), pairs.end(), p), pairs.end());
         EXPECT_TRUE(p->label.empty());
         EXPECT_TRUE(p->value.isNone());
     }

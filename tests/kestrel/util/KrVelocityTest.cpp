@@ -1,4 +1,5 @@
 #include "kestrel/util/KrVelocity.hpp"
+#include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(KrVelocityTest, VelocityFromAngle) {
         double radians = c.angle * std::numbers::pi / 180;
         EXPECT_EQ(v->x, std::cos(radians) * c.speed) << c.angle;
         EXPECT_EQ(v->y, std::sin(radians) * c.speed) << c.angle;
-        EXPECT_FALSE(v->_inPool);
+        EXPECT_FALSE(kittest::pooled(v));
         EXPECT_FALSE(v->_weak);
         v->put();
     }
@@ -104,14 +105,14 @@ TEST_F(KrVelocitySpriteTest, MoveTowardsPoint) {
     KrVelocity::moveTowardsPoint(source, target, 60, 500);
     EXPECT_NEAR(source->velocity->x, 0, 1e-12);
     EXPECT_DOUBLE_EQ(source->velocity->y, 200); // covers the distance in half a second
-    EXPECT_TRUE(target->_inPool);
+    EXPECT_TRUE(kittest::pooled(target));
 
     // Without a time the given speed is used, and the weak target still goes back just once.
     target = KrPoint::weak(40, 50);
     KrVelocity::moveTowardsPoint(source, target);
     EXPECT_DOUBLE_EQ(source->velocity->x, 36);
     EXPECT_DOUBLE_EQ(source->velocity->y, 48);
-    EXPECT_TRUE(target->_inPool);
+    EXPECT_TRUE(kittest::pooled(target));
     KrPoint* a = KrPoint::get();
     KrPoint* b = KrPoint::get();
     EXPECT_NE(a, b);
@@ -122,7 +123,7 @@ TEST_F(KrVelocitySpriteTest, MoveTowardsPoint) {
     KrPoint* kept = KrPoint::get(10, 17);
     KrVelocity::moveTowardsPoint(source, kept, 60, 3000);
     EXPECT_DOUBLE_EQ(source->velocity->y, 2); // 7 / 3 truncated
-    EXPECT_FALSE(kept->_inPool);
+    EXPECT_FALSE(kittest::pooled(kept));
     kept->put();
 }
 
@@ -148,7 +149,7 @@ TEST_F(KrVelocitySpriteTest, MoveAndAccelerateTowardsObject) {
     KrVelocity::accelerateTowardsPoint(source, target, 50, 1, 2);
     EXPECT_NEAR(source->acceleration->x, 0, 1e-12);
     EXPECT_DOUBLE_EQ(source->acceleration->y, -50);
-    EXPECT_TRUE(target->_inPool);
+    EXPECT_TRUE(kittest::pooled(target));
 }
 
 TEST_F(KrVelocitySpriteTest, MouseTakesTheAngleFromTheScreenPositionAndTheDistanceFromTheCentre) {

@@ -21,8 +21,11 @@ TEST_F(LabelValuePairTest, WeakPairsCarryTheirFieldsAndGoBackOnceWithoutThem) {
     pair->put();
     pair->put();
     EXPECT_EQ(LabelValuePair::_pool->get_length(), 1);
-    EXPECT_EQ(pair->label, "");
-    EXPECT_TRUE(pair->value.isNone());
+    LabelValuePair* emptied = LabelValuePair::_pool->get();
+    EXPECT_EQ(emptied, pair);
+    EXPECT_EQ(emptied->label, "");
+    EXPECT_TRUE(emptied->value.isNone());
+    emptied->put();
 
     LabelValuePair* again = LabelValuePair::weak("visible", true);
     EXPECT_EQ(again, pair);

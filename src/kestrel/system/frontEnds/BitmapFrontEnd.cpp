@@ -152,6 +152,22 @@ std::shared_ptr<CachedGraphics> BitmapFrontEnd::addWithSpaces(const KrGraphic& g
     }
     const std::string suffix = frameSizeSuffix(frameWidth, frameHeight, spacingX, spacingY);
 
+    // The bitmap object a spaced copy is cut from, whichever route names it (the bitmap, its
+    // entry, a region of the entry): the same bitmap cut the same way is one entry.
+    std::shared_ptr<kit::BitmapData> sourceBitmap;
+    if (entry) {
+        sourceBitmap = entry->bitmap;
+    } else if (bitmap) {
+        sourceBitmap = bitmap;
+    } else if (region && region->data) {
+        sourceBitmap = region->data->bitmap;
+    }
+    if (withFrames && !unique && !key && sourceBitmap) {
+        if (auto existing = findSpacedEntry(sourceBitmap.get(), suffix)) {
+            return existing;
+        }
+    }
+
     std::string cacheKey;
     if (key) {
         cacheKey = *key;
@@ -165,8 +181,6 @@ std::shared_ptr<CachedGraphics> BitmapFrontEnd::addWithSpaces(const KrGraphic& g
                 cacheKey = DEFAULT_BASE_KEY + suffix;
             } else if (const auto held = getCacheKeyFor(bitmap.get()); held && !withFrames) {
                 cacheKey = *held;
-            } else if (auto existing = withFrames ? findSpacedEntry(bitmap.get(), suffix) : nullptr) {
-                return existing;
             } else {
                 // A fresh key, checked whole: two different bitmaps cut to the same frame size
                 // must not meet under one entry.
@@ -180,7 +194,9 @@ std::shared_ptr<CachedGraphics> BitmapFrontEnd::addWithSpaces(const KrGraphic& g
         } else if (assetId != nullptr) {
             cacheKey = *assetId + suffix;
         }
-        if (unique) {
+        // A spaced key taken by now holds another bitmap's copy (the same bitmap's was found
+        // above): a key must name the bitmap it holds.
+        if (unique || (withFrames && sourceBitmap)) {
             cacheKey = getUniqueKey(cacheKey);
         }
     }
@@ -219,8 +235,8 @@ std::shared_ptr<CachedGraphics> BitmapFrontEnd::addWithSpaces(const KrGraphic& g
             created->assetsKey = *assetId;
         }
     }
-    if (bitmap && withFrames && !unique) {
-        _spacedSources[created.get()] = SpacedSource{bitmap, suffix};
+    if (sourceBitmap && withFrames && !unique) {
+        _spacedSources[created.get()] = SpacedSource{sourceBitmap, suffix};
     }
     _cache[cacheKey] = created;
     return created;

@@ -32,6 +32,12 @@ void InputFrontEnd::onFocusLost() {
     }
 }
 
+void InputFrontEnd::destroy() {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i]->destroy();
+    }
+}
+
 std::string InputFrontEnd::shortClassName(const IKrInput& device) {
     std::string name;
     if (const auto* object = dynamic_cast<const kit::Object*>(&device)) {

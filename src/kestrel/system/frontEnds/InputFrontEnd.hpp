@@ -54,6 +54,8 @@ public:
     virtual void update();
     virtual void onFocus();
     virtual void onFocusLost();
+    /// Destroys every device; the list keeps them.
+    virtual void destroy();
 
     /// The part of the device's class name after the last ".", so that devices of one class in
     /// different packages count as the same kind.

@@ -15,6 +15,9 @@ public:
 
     /// Advances the display timer by `MS` milliseconds; called every frame while `active`.
     virtual void update(double MS);
+    /// Shows the tray after a volume key; `Silent` shows it without a beep. Until the tray is
+    /// drawn and slides, the volume and mute flag are stored in the save slot at once.
+    virtual void show(bool Silent = false);
     /// Re-centres and re-scales the tray for the current stage size and game scale.
     virtual void screenCenter();
 };

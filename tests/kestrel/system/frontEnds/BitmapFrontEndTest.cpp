@@ -157,6 +157,44 @@ TEST_F(BitmapFrontEndTest, BitmapsShareTheirEntryButNeverAnotherBitmapsEntry) {
     EXPECT_EQ(cache->addWithSpaces(c, 8, 8, 0, 0), cutC);
 }
 
+TEST_F(BitmapFrontEndTest, SpacedCopiesNeverMixUpTheirBitmaps) {
+    // A is cut first; then B, the first bitmap with an entry of its own ("pixels"), is cut to the
+    // same frame size by every route. Each key must name the bitmap it holds.
+    auto a = std::make_shared<kit::BitmapData>(32, 16, true, 0xFF0000AA);
+    auto b = std::make_shared<kit::BitmapData>(32, 16, true, 0xFF0000BB);
+    auto cutA = cache->addWithSpaces(a, 16, 16, 1, 1);
+    ASSERT_EQ(cutA->bitmap->getPixel32(0, 0), 0xFF0000AAu);
+
+    auto entryB = cache->add(b);
+    struct Route {
+        const char* name;
+        KrGraphic graphic;
+    } routes[] = {
+        {"B's entry", entryB},
+        {"a region of B's entry", make<TextureRegion>(entryB, 0, 0, 16, 16)},
+        {"B itself", b},
+    };
+    std::shared_ptr<CachedGraphics> first;
+    for (const Route& route : routes) {
+        auto cutB = cache->addWithSpaces(route.graphic, 16, 16, 1, 1);
+        ASSERT_TRUE(cutB) << route.name;
+        EXPECT_NE(cutB, cutA) << route.name;
+        EXPECT_EQ(cutB->bitmap->getPixel32(0, 0), 0xFF0000BBu) << route.name;
+        // The same bitmap cut the same way, by whatever route, is one entry.
+        if (first) {
+            EXPECT_EQ(cutB, first) << route.name;
+        }
+        first = cutB;
+    }
+    EXPECT_EQ(cache->addWithSpaces(a, 16, 16, 1, 1), cutA);
+
+    // The other order: cut through the entry first, then directly.
+    auto c = std::make_shared<kit::BitmapData>(8, 8, true, 0xFF0000CC);
+    auto entryC = cache->add(c);
+    auto viaEntry = cache->addWithSpaces(entryC, 4, 4, 0, 0);
+    EXPECT_EQ(cache->addWithSpaces(c, 4, 4, 0, 0), viaEntry) << "no second spaced copy";
+}
+
 TEST_F(BitmapFrontEndTest, UniqueCopiesTheBitmap) {
     auto a = numbered(4, 4);
     auto first = cache->add(a, true);

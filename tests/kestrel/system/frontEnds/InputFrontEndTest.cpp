@@ -92,6 +92,7 @@ TEST(InputFrontEndTest, EveryWalkCallsTheDevicesInListOrder) {
         {&InputFrontEnd::update, "update"},
         {&InputFrontEnd::onFocus, "onFocus"},
         {&InputFrontEnd::onFocusLost, "onFocusLost"},
+        {&InputFrontEnd::destroy, "destroy"},
     };
     for (const auto& c : cases) {
         calls.clear();

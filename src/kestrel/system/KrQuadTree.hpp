@@ -1,0 +1,145 @@
+#pragma once
+
+#include "kestrel/util/KrRect.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class KrBasic;
+class KrList;
+class KrObject;
+
+/// The broad phase of `KrG::overlap` and `KrG::collide`: a quad tree over `KrG::worldBounds`,
+/// built afresh for every query, that reports each pair of objects whose swept boxes overlap in
+/// a node holding both.
+///
+/// Every node keeps two lists of objects, A for the first object or group of the query and B
+/// for the second. An object is placed in the smallest nodes it fits (down to the size limit of
+/// the query), in every quadrant it overlaps, and a node's objects are also held by all of its
+/// children; so one pair is reported once per node that holds both.
+///
+/// Trees and list nodes come from pools of their own. The state of the running query lives in
+/// statics so that the recursive walks take no arguments: only one query can run at a time, and
+/// `load` refuses to start a second one while the first has not been destroyed (a callback that
+/// starts a query is an error, never a corrupted list).
+///
+/// One query: `recycle` a root over the world, `load`, `execute`, `destroy`.
+class KrQuadTree : public KrRect {
+    KIT_CLASS(KrQuadTree, KrRect)
+
+public:
+    /// Called with the member of the first object or group first.
+    using NotifyCallback =
+        std::function<void(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>;
+    /// Decides whether an overlapping pair counts (and may act on it, as separation does).
+    using ProcessCallback =
+        std::function<bool(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>;
+
+    static constexpr std::int32_t A_LIST = 0;
+    static constexpr std::int32_t B_LIST = 1;
+
+    /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
+    static std::int32_t divisions;
+    /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`.
+    static std::int32_t _min;
+    /// The object being placed, or tested against a list.
+    static KrObject* _object;
+    static double _objectLeftEdge;
+    static double _objectTopEdge;
+    static double _objectRightEdge;
+    static double _objectBottomEdge;
+    /// The list objects are being added to.
+    static std::int32_t _list;
+    static bool _useBothLists;
+    static ProcessCallback _processingCallback;
+    static NotifyCallback _notifyCallback;
+    /// The list node being tested against `_object`.
+    static KrList* _iterator;
+    /// The swept box of `_object`.
+    static double _objectHullX;
+    static double _objectHullY;
+    static double _objectHullWidth;
+    static double _objectHullHeight;
+    /// The swept box of the object `_object` is tested against.
+    static double _checkObjectHullX;
+    static double _checkObjectHullY;
+    static double _checkObjectHullWidth;
+    static double _checkObjectHullHeight;
+    /// The number of trees waiting in the pool, and its top.
+    static std::int32_t _NUM_CACHED_QUAD_TREES;
+    static KrQuadTree* _cachedTreesHead;
+
+    /// A tree from the pool, or a new one, reset to the rectangle (with copies of the parent's
+    /// lists when a parent is given).
+    static KrQuadTree* recycle(double X, double Y, double Width, double Height, KrQuadTree* Parent = nullptr);
+    /// Empties the tree pool. The trees stay allocated, so a tree still held stays valid.
+    static void clearCache();
+    /// True from `load` until the loaded tree is destroyed.
+    static bool isQueryRunning();
+    /// Empties both pools and forgets the last query (a statics reset).
+    static void staticInit();
+
+    KrQuadTree() = default;
+    ~KrQuadTree() override = default;
+
+    /// True from `reset` until `destroy`.
+    bool exists = false;
+    bool _canSubdivide = false;
+    KrList* _headA = nullptr;
+    KrList* _tailA = nullptr;
+    KrList* _headB = nullptr;
+    KrList* _tailB = nullptr;
+    KrQuadTree* _northWestTree = nullptr;
+    KrQuadTree* _northEastTree = nullptr;
+    KrQuadTree* _southEastTree = nullptr;
+    KrQuadTree* _southWestTree = nullptr;
+    double _leftEdge = 0;
+    double _rightEdge = 0;
+    double _topEdge = 0;
+    double _bottomEdge = 0;
+    double _halfWidth = 0;
+    double _halfHeight = 0;
+    double _midpointX = 0;
+    double _midpointY = 0;
+    /// The following tree in the pool.
+    KrQuadTree* next = nullptr;
+
+    /// Prepares the node over the rectangle. The root (no parent) also sets the size limit of
+    /// the query from `divisions`, of which less than 1 counts as 1.
+    virtual void reset(double X, double Y, double Width, double Height, KrQuadTree* Parent = nullptr);
+    /// Starts a query: the first object or group into list A, the second (when given) into list
+    /// B, and the callbacks. Throws a kit::Error while another query runs, before changing
+    /// anything, and when a group member is neither an object nor a group.
+    virtual void load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
+                      const std::shared_ptr<KrBasic>& ObjectOrGroup2 = nullptr,
+                      NotifyCallback NotifyCallback_ = {}, ProcessCallback ProcessCallback_ = {});
+    /// Adds one object, or every existing member of a group (recursing into member groups).
+    virtual void add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List);
+    /// Places `_object` in this node or in the children whose quadrants its box overlaps.
+    virtual void addObject();
+    /// Appends `_object` to this node's list and to its existing children's.
+    virtual void addToList();
+    /// Tests the pairs of this node and all its descendants; true when any pair was processed.
+    virtual bool execute();
+    /// Tests `_object` against the list from `_iterator` on.
+    virtual bool overlapNode();
+    /// Returns the lists, the children and the node itself to their pools; destroying the
+    /// loaded root ends the query.
+    void destroy() override;
+
+private:
+    // Strong references to every object of the running query, so that a callback that removes
+    // or destroys an object cannot free it under the lists, which hold plain pointers.
+    static std::vector<std::shared_ptr<KrBasic>> _holders;
+    static KrQuadTree* _queryRoot;
+    static std::vector<std::shared_ptr<KrQuadTree>> _storage;
+
+    void addToChild(KrQuadTree*& child, double X, double Y);
+    void appendToList(KrList*& tail);
+};
+
+} // namespace kestrel

@@ -1,0 +1,198 @@
+#include "kit/FontFace.hpp"
+
+#include "kit/Error.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace kit {
+
+namespace {
+
+// Font files past this size are refused before they are read: no font the game ships comes near.
+constexpr std::uintmax_t MAX_FONT_FILE = std::uintmax_t(64) << 20;
+
+// FreeType's library handle, made on first use and kept for the program's life.
+FT_Library library() {
+    static FT_Library handle = nullptr;
+    if (handle == nullptr && FT_Init_FreeType(&handle) != 0) {
+        handle = nullptr;
+        throw Error("Cannot start the FreeType font library");
+    }
+    return handle;
+}
+
+Error fontError(const std::string& path, const std::string& problem) {
+    return Error("Cannot use font file \"" + path + "\": " + problem);
+}
+
+FT_Face faceOf(void* face) {
+    return static_cast<FT_Face>(face);
+}
+
+} // namespace
+
+std::shared_ptr<FontFace> FontFace::open(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw fontError(path, "no such file");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        throw fontError(path, "cannot read its size");
+    }
+    if (size == 0) {
+        throw fontError(path, "the file is empty");
+    }
+    if (size > MAX_FONT_FILE) {
+        throw fontError(path, "the file is too large for a font");
+    }
+    std::shared_ptr<FontFace> font(new FontFace());
+    font->_path = path;
+    font->_bytes.resize(static_cast<std::size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(font->_bytes.data()), static_cast<std::streamsize>(size))) {
+        throw fontError(path, "read error");
+    }
+
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library(), font->_bytes.data(), static_cast<FT_Long>(font->_bytes.size()), 0,
+                           &face) != 0) {
+        throw fontError(path, "not a font FreeType can read");
+    }
+    font->_face = face;
+    if (!FT_IS_SCALABLE(face)) {
+        throw fontError(path, "not an outline font");
+    }
+    if (face->num_glyphs <= 0) {
+        throw fontError(path, "the font has no glyphs");
+    }
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        throw fontError(path, "the font has no Unicode character map");
+    }
+    // A file cut short can still open; reading one glyph proves its outlines are there.
+    if (FT_Set_Char_Size(face, 0, 16 * 64, 72, 72) != 0) {
+        throw fontError(path, "the font cannot be scaled");
+    }
+    FT_UInt probe = FT_Get_Char_Index(face, '?');
+    if (FT_Load_Glyph(face, probe, FT_LOAD_DEFAULT) != 0) {
+        throw fontError(path, "its glyph outlines cannot be read");
+    }
+    font->_hasKerning = FT_HAS_KERNING(face);
+    const std::string family = face->family_name != nullptr ? face->family_name : "";
+    const std::string style = face->style_name != nullptr ? face->style_name : "";
+    if (family.empty()) {
+        throw fontError(path, "the font has no family name");
+    }
+    font->_fullName = (style.empty() || style == "Regular") ? family : family + " " + style;
+    return font;
+}
+
+FontFace::~FontFace() {
+    if (_face != nullptr) {
+        FT_Done_Face(faceOf(_face));
+    }
+}
+
+void FontFace::select(std::int64_t size64) {
+    if (_selected != size64) {
+        FT_Set_Char_Size(faceOf(_face), 0, static_cast<FT_F26Dot6>(size64), 72, 72);
+        _selected = size64;
+    }
+}
+
+FontFace::Sized& FontFace::sized(double size, bool bold, bool italic) {
+    std::int64_t size64 = std::isfinite(size) ? std::llround(size * 64) : 64;
+    size64 = std::clamp<std::int64_t>(size64, 64, 4096 * 64);
+    auto key = std::make_tuple(size64, bold, italic);
+    auto found = _sizes.find(key);
+    if (found != _sizes.end()) {
+        return *found->second;
+    }
+    auto sized = std::make_unique<Sized>();
+    sized->_face = this;
+    sized->_size64 = size64;
+    sized->_bold = bold;
+    sized->_italic = italic;
+    select(size64);
+    const FT_Size_Metrics& m = faceOf(_face)->size->metrics;
+    sized->ascent = static_cast<int>((m.ascender + 63) >> 6);
+    sized->descent = static_cast<int>((-m.descender + 63) >> 6);
+    if (sized->ascent + sized->descent <= 0) {
+        sized->ascent = static_cast<int>((size64 + 63) >> 6);
+    }
+    return *_sizes.emplace(key, std::move(sized)).first->second;
+}
+
+const FontFace::Glyph& FontFace::Sized::glyph(char32_t codePoint) {
+    if (codePoint < 128) {
+        const Glyph* cached = _ascii[codePoint];
+        if (cached != nullptr) {
+            return *cached;
+        }
+        const Glyph& made = rasterise(codePoint);
+        _ascii[codePoint] = &made;
+        return made;
+    }
+    auto found = _glyphs.find(codePoint);
+    return found != _glyphs.end() ? found->second : rasterise(codePoint);
+}
+
+const FontFace::Glyph& FontFace::Sized::rasterise(char32_t codePoint) {
+    FT_Face face = faceOf(_face->_face);
+    FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (index == 0 && codePoint >= 0x20) {
+        index = FT_Get_Char_Index(face, 0xFFFD);
+        if (index == 0) {
+            index = FT_Get_Char_Index(face, '?');
+        }
+    }
+    Glyph glyph;
+    glyph.index = index;
+    _face->select(_size64);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+        FT_GlyphSlot slot = face->glyph;
+        if (_italic) {
+            FT_GlyphSlot_Oblique(slot);
+        }
+        if (_bold) {
+            FT_GlyphSlot_Embolden(slot);
+        }
+        glyph.advance = static_cast<std::int32_t>(slot->advance.x);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_Bitmap& b = slot->bitmap;
+            glyph.width = static_cast<int>(b.width);
+            glyph.height = static_cast<int>(b.rows);
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height));
+            for (int y = 0; y < glyph.height; ++y) {
+                const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+                std::copy(row, row + glyph.width,
+                          glyph.coverage.begin() + static_cast<std::ptrdiff_t>(y) * glyph.width);
+            }
+        }
+    }
+    return _glyphs.insert_or_assign(codePoint, std::move(glyph)).first->second;
+}
+
+std::int32_t FontFace::Sized::kerning(std::uint32_t left, std::uint32_t right) {
+    if (!_face->_hasKerning || left == 0 || right == 0) {
+        return 0;
+    }
+    _face->select(_size64);
+    FT_Vector delta{};
+    if (FT_Get_Kerning(faceOf(_face->_face), left, right, FT_KERNING_DEFAULT, &delta) != 0) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(delta.x);
+}
+
+} // namespace kit

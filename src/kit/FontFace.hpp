@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+/// One TrueType (or other FreeType-readable) font file, opened once, with the glyph bitmaps it
+/// has rasterised kept per size and style, so that laying out and drawing the same text again
+/// rasterises nothing.
+class FontFace {
+public:
+    /// One rasterised glyph: an 8-bit coverage mask and where it sits against the pen.
+    struct Glyph {
+        std::vector<std::uint8_t> coverage;
+        int width = 0;
+        int height = 0;
+        /// From the pen to the mask's left edge, in pixels.
+        int left = 0;
+        /// From the baseline up to the mask's top edge, in pixels.
+        int top = 0;
+        /// Pen advance in 1/64 pixel.
+        std::int32_t advance = 0;
+        std::uint32_t index = 0;
+    };
+
+    /// The glyphs of one size and style.
+    class Sized {
+    public:
+        /// Pixels above and below the baseline that lines keep free.
+        int ascent = 0;
+        int descent = 0;
+        /// The glyph for the code point: the font's own, else its replacement character, else
+        /// "?"; rasterised on first use.
+        const Glyph& glyph(char32_t codePoint);
+        /// Pen adjustment between two glyph indices, in 1/64 pixel.
+        std::int32_t kerning(std::uint32_t left, std::uint32_t right);
+
+    private:
+        friend class FontFace;
+        const Glyph& rasterise(char32_t codePoint);
+
+        FontFace* _face = nullptr;
+        std::int64_t _size64 = 0;
+        bool _bold = false;
+        bool _italic = false;
+        std::array<const Glyph*, 128> _ascii{};
+        std::unordered_map<char32_t, Glyph> _glyphs;
+    };
+
+    /// Opens the file; a file that is missing or that FreeType cannot use raises kit::Error
+    /// naming the file and the problem.
+    static std::shared_ptr<FontFace> open(const std::string& path);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const std::string& path() const { return _path; }
+    /// The family name with the style name after it unless the style is "Regular".
+    const std::string& fullName() const { return _fullName; }
+
+    /// The glyphs at `size` pixels (sizes are kept to 1/64 pixel, at least 1 pixel).
+    Sized& sized(double size, bool bold, bool italic);
+
+private:
+    FontFace() = default;
+    // Puts the face at the size before FreeType renders at it.
+    void select(std::int64_t size64);
+
+    std::string _path;
+    std::string _fullName;
+    std::vector<unsigned char> _bytes;
+    void* _face = nullptr;
+    bool _hasKerning = false;
+    std::int64_t _selected = -1;
+    std::map<std::tuple<std::int64_t, bool, bool>, std::unique_ptr<Sized>> _sizes;
+};
+
+} // namespace kit

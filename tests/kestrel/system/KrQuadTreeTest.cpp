@@ -1,0 +1,437 @@
+#include "kestrel/system/KrQuadTree.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/group/KrSpriteGroup.hpp"
+#include "kestrel/system/KrList.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrRandom.hpp"
+#include "kestrel/util/KrRect.hpp"
+#include "kit/Error.hpp"
+#include "support/EngineTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using kestrel::KrBasic;
+using kestrel::KrG;
+using kestrel::KrGroup;
+using kestrel::KrList;
+using kestrel::KrObject;
+using kestrel::KrQuadTree;
+using kestrel::make;
+using ObjectPtr = std::shared_ptr<KrObject>;
+using Pair = std::pair<const KrObject*, const KrObject*>;
+
+class KrQuadTreeTest : public kittest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        setWorld(0, 0, 640, 480, 6);
+    }
+
+    static void setWorld(double x, double y, double width, double height, std::int32_t divisions) {
+        KrG::worldBounds->set(x, y, width, height);
+        KrG::worldDivisions = divisions;
+    }
+
+    static ObjectPtr box(double x, double y, double width, double height) {
+        return make<KrObject>(x, y, width, height);
+    }
+
+    static std::shared_ptr<KrGroup> groupOf(const std::vector<ObjectPtr>& objects) {
+        auto group = make<KrGroup>();
+        for (const ObjectPtr& object : objects) {
+            group->add(object);
+        }
+        return group;
+    }
+
+    // Every reported pair, in report order.
+    static std::vector<Pair> reported(const std::shared_ptr<KrBasic>& first,
+                                      const std::shared_ptr<KrBasic>& second) {
+        std::vector<Pair> pairs;
+        KrG::overlap(first, second,
+                     [&](const ObjectPtr& a, const ObjectPtr& b) { pairs.emplace_back(a.get(), b.get()); });
+        return pairs;
+    }
+
+    static bool sweptOverlap(const KrObject& a, const KrObject& b) {
+        const double ax = std::min(a.x, a.last->x);
+        const double ay = std::min(a.y, a.last->y);
+        const double aw = std::abs(a.x - a.last->x) + a.width;
+        const double ah = std::abs(a.y - a.last->y) + a.height;
+        const double bx = std::min(b.x, b.last->x);
+        const double by = std::min(b.y, b.last->y);
+        const double bw = std::abs(b.x - b.last->x) + b.width;
+        const double bh = std::abs(b.y - b.last->y) + b.height;
+        return ax + aw > bx && ax < bx + bw && ay + ah > by && ay < by + bh;
+    }
+
+    static std::vector<ObjectPtr> randomBoxes(std::mt19937& random, int count, double maxSize,
+                                              double maxMove) {
+        std::uniform_real_distribution<double> px(0, 640 - maxSize - maxMove);
+        std::uniform_real_distribution<double> py(0, 480 - maxSize - maxMove);
+        std::uniform_real_distribution<double> size(0.5, maxSize);
+        std::uniform_real_distribution<double> move(-maxMove, maxMove);
+        std::vector<ObjectPtr> boxes;
+        for (int i = 0; i < count; ++i) {
+            ObjectPtr object = box(px(random) + maxMove, py(random) + maxMove, size(random), size(random));
+            object->last->set(object->x + move(random), object->y + move(random));
+            boxes.push_back(object);
+        }
+        return boxes;
+    }
+};
+
+// ----- pairs against brute force -----------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, StillBoxesOfOneGroupGiveExactlyTheBruteForcePairsEarlierMemberFirst) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<ObjectPtr> boxes = randomBoxes(random, 60, 90, 0);
+        std::map<const KrObject*, std::size_t> index;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            index[boxes[i].get()] = i;
+        }
+        std::set<Pair> expected;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (sweptOverlap(*boxes[i], *boxes[j])) {
+                    expected.emplace(boxes[i].get(), boxes[j].get());
+                }
+            }
+        }
+        std::set<Pair> found;
+        for (const Pair& pair : reported(groupOf(boxes), nullptr)) {
+            ASSERT_LT(index[pair.first], index[pair.second]) << "the earlier member comes first";
+            found.insert(pair);
+        }
+        EXPECT_EQ(found, expected) << "round " << round;
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
+TEST_F(KrQuadTreeTest, MovingBoxesReportEveryPairSharingALeafAndNoneWhoseSweptBoxesMiss) {
+    // Placement uses the boxes where they stand, the test the swept boxes: every pair overlapping
+    // now is found, and nothing is found that did not overlap during the step.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<ObjectPtr> boxes = randomBoxes(random, 80, 40, 12);
+        std::set<Pair> found;
+        for (const Pair& pair : reported(groupOf(boxes), nullptr)) {
+            found.emplace(std::min(pair.first, pair.second), std::max(pair.first, pair.second));
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const KrObject& a = *boxes[i];
+                const KrObject& b = *boxes[j];
+                const bool now = a.x + a.width > b.x && a.x < b.x + b.width && a.y + a.height > b.y &&
+                                 a.y < b.y + b.height;
+                const bool reportedPair = found.count({std::min(&a, &b), std::max(&a, &b)}) > 0;
+                if (now) {
+                    EXPECT_TRUE(reportedPair);
+                }
+                if (reportedPair) {
+                    EXPECT_TRUE(sweptOverlap(a, b));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(KrQuadTreeTest, TwoGroupsPairOnlyAcrossTheGroupsFirstGroupsMemberFirst) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<ObjectPtr> left = randomBoxes(random, 40, 70, 0);
+        std::vector<ObjectPtr> right = randomBoxes(random, 40, 70, 0);
+        std::set<Pair> expected;
+        for (const ObjectPtr& a : left) {
+            for (const ObjectPtr& b : right) {
+                if (sweptOverlap(*a, *b)) {
+                    expected.emplace(a.get(), b.get());
+                }
+            }
+        }
+        const std::vector<Pair> pairs = reported(groupOf(left), groupOf(right));
+        const std::set<Pair> found(pairs.begin(), pairs.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(KrQuadTreeTest, APairIsReportedOncePerNodeThatHoldsBoth) {
+    // The 640 x 480 world with 6 divisions has 80 x 60 leaves; both boxes straddle the corner
+    // that four leaves share at the world's centre.
+    ObjectPtr a = box(315, 235, 10, 10);
+    ObjectPtr b = box(318, 238, 10, 10);
+    EXPECT_EQ(reported(groupOf({a, b}), nullptr).size(), 4u);
+    // Sharing one leaf only.
+    ObjectPtr c = box(100, 100, 10, 10);
+    ObjectPtr d = box(105, 105, 10, 10);
+    EXPECT_EQ(reported(groupOf({c, d}), nullptr).size(), 1u);
+}
+
+TEST_F(KrQuadTreeTest, ThePlacementOrderDecidesWhichObjectComesFirst) {
+    // An object that covers the whole world is held by the root and copied into every node
+    // made after it, and appended to the nodes that exist already.
+    ObjectPtr small = box(10, 10, 5, 5);
+    ObjectPtr big = box(-5, -5, 700, 500);
+    EXPECT_EQ(reported(groupOf({small, big}), nullptr), (std::vector<Pair>{{small.get(), big.get()}}));
+    EXPECT_EQ(reported(groupOf({big, small}), nullptr), (std::vector<Pair>{{big.get(), small.get()}}));
+}
+
+// ----- who takes part ----------------------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, MembersThatDoNotExistOrDoNotCollideTakeNoPart) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr gone = box(12, 12, 10, 10);
+    ObjectPtr ghost = box(14, 14, 10, 10);
+    ObjectPtr b = box(16, 16, 10, 10);
+    gone->set_exists(false);
+    ghost->allowCollisions = KrObject::NONE;
+    EXPECT_EQ(reported(groupOf({a, gone, ghost, b}), nullptr), (std::vector<Pair>{{a.get(), b.get()}}));
+}
+
+TEST_F(KrQuadTreeTest, AGivenGroupCountsEvenWhenItDoesNotExistANestedOneOnlyWhenItDoes) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(12, 12, 10, 10);
+    ObjectPtr c = box(14, 14, 10, 10);
+    auto inner = groupOf({b});
+    auto outer = make<KrGroup>();
+    outer->add(a);
+    outer->add(inner);
+    outer->set_exists(false);
+    EXPECT_EQ(reported(outer, nullptr), (std::vector<Pair>{{a.get(), b.get()}}));
+    inner->set_exists(false);
+    EXPECT_TRUE(reported(outer, nullptr).empty());
+    EXPECT_EQ(reported(outer, c), (std::vector<Pair>{{a.get(), c.get()}}));
+}
+
+TEST_F(KrQuadTreeTest, ASpriteGroupStandsForItsMembers) {
+    auto sprites = make<kestrel::KrSpriteGroup>();
+    auto s1 = make<kestrel::KrSprite>(10.0, 10.0);
+    s1->setSize(10, 10);
+    sprites->add(s1);
+    ObjectPtr other = box(15, 15, 10, 10);
+    const std::vector<Pair> pairs = reported(other, sprites);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, other.get());
+    EXPECT_EQ(pairs[0].second, s1.get());
+}
+
+TEST_F(KrQuadTreeTest, AMemberThatIsNeitherObjectNorGroupIsAnErrorAndTheQueryIsUndone) {
+    auto group = make<KrGroup>();
+    group->add(box(10, 10, 10, 10));
+    group->add(make<KrBasic>());
+    EXPECT_THROW(KrG::overlap(group), kit::Error);
+    EXPECT_FALSE(KrQuadTree::isQueryRunning());
+    EXPECT_EQ(reported(groupOf({box(1, 1, 5, 5), box(2, 2, 5, 5)}), nullptr).size(), 1u);
+}
+
+TEST_F(KrQuadTreeTest, PlacementEdgeCases) {
+    struct Case {
+        const char* name;
+        double ax, ay, aw, ah;
+        double bx, by, bw, bh;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"wholly outside the world", 700, 10, 10, 10, 702, 12, 10, 10, 0},
+        {"partly outside, overlap inside", -5, 10, 10, 10, -2, 12, 10, 10, 1},
+        {"partly outside, overlap outside only", -20, 10, 18, 10, -15, 12, 10, 10, 0},
+        {"sharing an edge", 10, 10, 10, 10, 20, 10, 10, 10, 0},
+        // Zero width on the root's vertical midline: placed in no child, so never tested.
+        {"zero width on the midline", 320, 100, 0, 10, 315, 100, 10, 10, 0},
+        {"zero width beside the midline", 321, 100, 0, 10, 315, 100, 10, 10, 1},
+    };
+    for (const Case& c : cases) {
+        ObjectPtr a = box(c.ax, c.ay, c.aw, c.ah);
+        ObjectPtr b = box(c.bx, c.by, c.bw, c.bh);
+        EXPECT_EQ(reported(a, b).size(), c.reports) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, FastBoxesThatCrossInOneLeafAreFoundByTheirSweptBoxes) {
+    ObjectPtr a = box(30, 10, 5, 5);
+    a->last->set(10, 10);
+    ObjectPtr b = box(12, 10, 5, 5);
+    b->last->set(32, 10);
+    EXPECT_EQ(reported(a, b).size(), 1u);
+}
+
+// ----- callbacks ---------------------------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, ProcessRunsBeforeNotifyAndOnlyAcceptedPairsAreNotified) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(12, 12, 10, 10);
+    ObjectPtr c = box(14, 14, 10, 10);
+    std::vector<std::string> calls;
+    auto name = [&](const ObjectPtr& o) { return o == a ? "a" : o == b ? "b" : "c"; };
+    const bool result = KrG::overlap(
+        groupOf({a, b, c}), nullptr,
+        [&](const ObjectPtr& x, const ObjectPtr& y) {
+            calls.push_back(std::string("notify ") + name(x) + name(y));
+        },
+        [&](const ObjectPtr& x, const ObjectPtr& y) {
+            calls.push_back(std::string("process ") + name(x) + name(y));
+            return y != c;
+        });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(calls, (std::vector<std::string>{"process ab", "notify ab", "process ac", "process bc"}));
+    EXPECT_FALSE(KrG::overlap(groupOf({a, b}), nullptr, nullptr,
+                              [](const ObjectPtr&, const ObjectPtr&) { return false; }));
+    EXPECT_FALSE(KrG::overlap(a, box(100, 100, 5, 5)));
+}
+
+TEST_F(KrQuadTreeTest, AnObjectKilledByACallbackTakesPartInNoFurtherPair) {
+    ObjectPtr bullet = box(10, 10, 10, 10);
+    ObjectPtr enemy1 = box(12, 12, 10, 10);
+    ObjectPtr enemy2 = box(14, 14, 10, 10);
+    int hits = 0;
+    KrG::overlap(bullet, groupOf({enemy1, enemy2}), [&](const ObjectPtr& b, const ObjectPtr& e) {
+        ++hits;
+        b->kill();
+        e->kill();
+    });
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(enemy2->exists);
+}
+
+TEST_F(KrQuadTreeTest, ACallbackMayDropTheLastReferenceToAnObject) {
+    auto group = make<KrGroup>();
+    group->add(box(10, 10, 10, 10));
+    group->add(box(12, 12, 10, 10));
+    group->add(box(14, 14, 10, 10));
+    int calls = 0;
+    KrG::overlap(group, nullptr, [&](const ObjectPtr&, const ObjectPtr&) {
+        ++calls;
+        group->destroy();
+    });
+    // The query held the members until it ended; the destroyed members took part no further.
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole) {
+    std::vector<ObjectPtr> boxes;
+    for (int i = 0; i < 6; ++i) {
+        boxes.push_back(box(10 + i * 3, 10, 10, 10));
+    }
+    auto group = groupOf(boxes);
+    const std::size_t expectedPairs = reported(group, nullptr).size();
+    const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+    const std::int32_t nodes = KrList::_NUM_CACHED_KR_LIST;
+
+    const std::function<void(const ObjectPtr&, const ObjectPtr&)> nested[] = {
+        [&](const ObjectPtr& a, const ObjectPtr& b) { KrG::overlap(a, b); },
+        [&](const ObjectPtr& a, const ObjectPtr& b) { KrG::collide(a, b); },
+    };
+    for (const auto& callback : nested) {
+        EXPECT_THROW(KrG::overlap(group, nullptr, callback), kit::Error);
+        EXPECT_THROW(KrG::overlap(group, nullptr, nullptr,
+                                  [&](const ObjectPtr& a, const ObjectPtr& b) {
+                                      callback(a, b);
+                                      return true;
+                                  }),
+                     kit::Error);
+        EXPECT_FALSE(KrQuadTree::isQueryRunning());
+        EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
+        EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
+        EXPECT_EQ(reported(group, nullptr).size(), expectedPairs);
+    }
+    // Any other error from a callback undoes the query the same way.
+    EXPECT_THROW(KrG::overlap(group, nullptr,
+                              [](const ObjectPtr&, const ObjectPtr&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
+    EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
+}
+
+TEST_F(KrQuadTreeTest, LoadRefusesASecondQueryWithoutTouchingTheFirst) {
+    KrQuadTree* first = KrQuadTree::recycle(0, 0, 640, 480);
+    ObjectPtr a = box(10, 10, 10, 10);
+    first->load(a, box(12, 12, 10, 10));
+    KrQuadTree* second = KrQuadTree::recycle(0, 0, 640, 480);
+    EXPECT_THROW(second->load(a), kit::Error);
+    second->destroy();
+    EXPECT_TRUE(KrQuadTree::isQueryRunning());
+    EXPECT_TRUE(first->execute());
+    first->destroy();
+    EXPECT_FALSE(KrQuadTree::isQueryRunning());
+}
+
+// ----- pools and the tree's shape ----------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeAndNodeIsPooledAndHoldsNoObject) {
+    std::mt19937 random(5);
+    auto group = groupOf(randomBoxes(random, 50, 30, 0));
+    KrG::overlap(group);
+    const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+    const std::int32_t nodes = KrList::_NUM_CACHED_KR_LIST;
+    EXPECT_GT(trees, 1);
+    EXPECT_GT(nodes, 50);
+    for (const KrList* node = KrList::_cachedListsHead; node != nullptr; node = node->next) {
+        EXPECT_EQ(node->object, nullptr);
+        EXPECT_FALSE(node->exists);
+    }
+    // The same query again takes everything from the pools.
+    KrG::overlap(group);
+    EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
+    EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
+    EXPECT_EQ(KrQuadTree::_object, nullptr);
+}
+
+TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
+    struct Case {
+        double width, height;
+        std::int32_t divisions;
+        std::int32_t min;
+        bool rootSubdivides;
+    };
+    const Case cases[] = {
+        {660, 500, 6, 96, true},
+        {640, 480, 1, 560, true},
+        // No divisions at all would divide by zero: counted as one.
+        {640, 480, 0, 560, true},
+        {640, 480, -3, 560, true},
+        {100, 100, 1, 100, false},
+    };
+    for (const Case& c : cases) {
+        KrQuadTree::divisions = c.divisions;
+        KrQuadTree* tree = KrQuadTree::recycle(-10, -10, c.width, c.height);
+        EXPECT_EQ(KrQuadTree::_min, c.min);
+        EXPECT_EQ(tree->_canSubdivide, c.rootSubdivides);
+        EXPECT_EQ(tree->_midpointX, -10 + c.width / 2);
+        tree->destroy();
+    }
+    setWorld(0, 0, 640, 480, 0);
+    EXPECT_EQ(reported(box(10, 10, 10, 10), box(12, 12, 10, 10)).size(), 1u);
+}
+
+TEST_F(KrQuadTreeTest, ChildrenStartWithCopiesOfTheirParentsLists) {
+    KrQuadTree::divisions = 6;
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    ObjectPtr big = box(-1, -1, 700, 500);
+    root->load(big);
+    KrQuadTree* child = KrQuadTree::recycle(0, 0, 320, 240, root);
+    EXPECT_EQ(child->_headA->object, big.get());
+    EXPECT_EQ(child->_tailA, child->_headA);
+    EXPECT_EQ(child->_headB->object, nullptr);
+    child->destroy();
+    root->destroy();
+}
+
+} // namespace

@@ -1,0 +1,633 @@
+#include "kestrel/tile/KrTilemap.hpp"
+
+#include "kestrel/KrCamera.hpp"
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/group/KrGroup.hpp"
+#include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/layer/DrawStackItem.hpp"
+#include "kestrel/system/layer/Region.hpp"
+#include "kestrel/tile/GraphicAuto.hpp"
+#include "kestrel/tile/GraphicAutoAlt.hpp"
+#include "kestrel/tile/KrTile.hpp"
+#include "kestrel/tile/KrTileblock.hpp"
+#include "kestrel/tile/KrTilemapBuffer.hpp"
+#include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/loaders/CachedGraphics.hpp"
+#include "kestrel/util/loaders/TextureRegion.hpp"
+#include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
+#include "support/EngineTest.hpp"
+#include "support/HeadlessSceneTest.hpp"
+#include "support/PixelAssert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using kestrel::KrCamera;
+using kestrel::KrG;
+using kestrel::KrObject;
+using kestrel::KrPoint;
+using kestrel::KrTile;
+using kestrel::KrTilemap;
+using kestrel::make;
+
+namespace {
+
+// Tile k of the sheet is filled with COLORS[k].
+constexpr std::uint32_t COLORS[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+
+std::shared_ptr<kit::BitmapData> sheet(int tiles = 4, int size = 16) {
+    auto bitmap = std::make_shared<kit::BitmapData>(tiles * size, size, true, 0);
+    for (int k = 0; k < tiles; ++k) {
+        bitmap->fillRect(kit::Rectangle(k * size, 0, size, size), COLORS[k % 4]);
+    }
+    return bitmap;
+}
+
+class KrTilemapTest : public kittest::EngineTest {
+protected:
+    // A map of 16-pixel tiles from the rows, 0 empty, 1 to 4 the sheet's tiles (starting index 1).
+    std::shared_ptr<KrTilemap> mapOf(const std::string& csv, double X = 0, double Y = 0) {
+        auto map = make<KrTilemap>();
+        map->setPosition(X, Y);
+        map->loadMap(csv, sheet(), 16, 16, KrTilemap::OFF, 1);
+        map->last->set(X, Y);
+        return map;
+    }
+
+    static std::shared_ptr<KrObject> box(double X, double Y, double W, double H) {
+        auto object = make<KrObject>(X, Y, W, H);
+        object->last->set(X, Y);
+        return object;
+    }
+};
+
+// ---- loading ------------------------------------------------------------------------------------
+
+TEST_F(KrTilemapTest, CommaSeparatedTextGivesTheGridItDescribes) {
+    struct Case {
+        const char* text;
+        int width, height;
+        std::vector<std::int32_t> cells;
+    } cases[] = {
+        {"1,2,3\n4,5,6", 3, 2, {1, 2, 3, 4, 5, 6}},
+        {"1,2,3\n4,5,6\n", 3, 3, {1, 2, 3, 4, 5, 6, 0, 0, 0}},
+        {"1,2\n3", 2, 2, {1, 2, 3, 0}},
+        {"0x1F,abc, 7\r\n-2,+3,9,9", 3, 2, {31, 0, 7, -2, 3, 9}},
+        {"", 1, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        auto map = make<KrTilemap>();
+        map->loadMap(c.text, sheet(), 16, 16);
+        EXPECT_EQ(map->widthInTiles, c.width) << c.text;
+        EXPECT_EQ(map->heightInTiles, c.height) << c.text;
+        EXPECT_EQ(map->totalTiles, c.width * c.height) << c.text;
+        EXPECT_EQ(map->getData(), c.cells) << c.text;
+        EXPECT_EQ(map->width, c.width * 16.0) << c.text;
+    }
+}
+
+TEST_F(KrTilemapTest, AnArrayIsCopiedAndLeavesTheSizesToTheCaller) {
+    auto map = make<KrTilemap>();
+    map->widthInTiles = 2;
+    map->heightInTiles = 2;
+    std::vector<std::int32_t> cells{1, 0, 0, 2};
+    map->loadMap(cells, sheet(), 16, 16);
+    cells[0] = 4;
+    EXPECT_EQ(map->getTileByIndex(0), 1);
+    EXPECT_EQ(map->widthInTiles, 2);
+    EXPECT_EQ(map->totalTiles, 4);
+    EXPECT_EQ(map->height, 32);
+
+    map->loadMap(kit::Value(std::make_shared<kit::ValueList>(kit::ValueList{kit::Value(3), kit::Value(4)})), sheet(),
+                 16, 16);
+    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{3, 4}));
+}
+
+TEST_F(KrTilemapTest, MapDataOfAnotherKindIsRefusedWithItsMessage) {
+    auto map = make<KrTilemap>();
+    try {
+        map->loadMap(kit::Value(true), sheet(), 16, 16, KrTilemap::AUTO);
+        FAIL() << "no error";
+    } catch (const kit::Error& error) {
+        EXPECT_STREQ(error.what(), "Unexpected MapData format 'Bool' passed into loadMap. Map data must be CSV "
+                                   "string or Array<Int>.");
+    }
+    EXPECT_EQ(map->auto_, KrTilemap::AUTO) << "the first step's values stay";
+}
+
+TEST_F(KrTilemapTest, RandomIndicesWithoutChoicesAreRefusedButStored) {
+    auto map = make<KrTilemap>();
+    auto indices = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{1});
+    EXPECT_THROW(map->setCustomTileMappings(nullptr, indices), kit::Error);
+    EXPECT_EQ(map->_randomIndices, indices);
+
+    auto choices = std::make_shared<std::vector<std::vector<std::int32_t>>>(
+        std::vector<std::vector<std::int32_t>>{{2, 3}});
+    auto remap = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1, 4});
+    double draw = 0.75;
+    map->setCustomTileMappings(remap, std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{4}),
+                               choices, [&] { return draw; });
+    map->loadMap("2,1,-1,9", sheet(), 16, 16);
+    // 2 -> 4 -> replaced by choice 1 (3); 1 stays; -1 -> 0; 9 is past the table.
+    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{3, 1, 0, 9}));
+}
+
+TEST_F(KrTilemapTest, TheTileSizeDefaultsToTheSheetHeightAndARegionsTileSizeWins) {
+    auto map = make<KrTilemap>();
+    map->loadMap("1", sheet(4, 8));
+    EXPECT_EQ(map->_tileWidth, 8);
+    EXPECT_EQ(map->_tileHeight, 8);
+    EXPECT_EQ(map->_tileObjects.size(), 4u);
+
+    auto entry = KrG::bitmap->add(std::make_shared<kit::BitmapData>(64, 64, true, 0xFFFFFFFF));
+    auto region = make<kestrel::TextureRegion>(entry, 0, 0, 16, 32);
+    map->loadMap("1", region, 8, 8);
+    EXPECT_EQ(map->_tileWidth, 16);
+    EXPECT_EQ(map->_tileHeight, 32);
+}
+
+TEST_F(KrTilemapTest, AutoTilingGivesEachCellItsNeighbourMask) {
+    struct Case {
+        std::int32_t mode;
+        const char* text;
+        std::int32_t position;
+        std::int32_t expected;
+    } cases[] = {
+        {KrTilemap::AUTO, "0,0,0\n0,1,0\n0,0,0", 4, 1},   // alone: mask 0
+        {KrTilemap::AUTO, "1,0,0\n0,0,0\n0,0,0", 0, 10},  // top-left corner: edges up and left
+        {KrTilemap::AUTO, "1,1,1\n1,1,1\n1,1,1", 4, 16},  // surrounded
+        {KrTilemap::ALT, "1,1,1\n1,1,1\n0,1,1", 4, 2},    // only the lower-left diagonal open
+        {KrTilemap::ALT, "0,1,0\n1,1,1\n0,1,0", 4, 9},    // every diagonal open: lower-right wins
+    };
+    for (const Case& c : cases) {
+        auto map = make<KrTilemap>();
+        map->loadMap(c.text, sheet(), 16, 16, c.mode);
+        EXPECT_EQ(map->getTileByIndex(c.position), c.expected) << c.text;
+        EXPECT_EQ(map->_startingIndex, 1);
+    }
+}
+
+TEST_F(KrTilemapTest, AutoTiledMapsDrawTheAutoTilePictureOfEachMask) {
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1\n0,1", kestrel::GraphicAutoAlt::staticClass(), 0, 0, KrTilemap::ALT);
+    EXPECT_EQ(map->_tileWidth, 8) << "square tiles of the strip's height";
+    EXPECT_EQ(map->_tileObjects.size(), 17u);
+    // Top-left: solid right, edges up and left: mask 11; top-right: 15 with the lower-left
+    // diagonal open, which ALT turns into 1.
+    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{12, 2, 0, 8}));
+    const kit::BitmapData& sheet = *map->cachedGraphics->bitmap;
+    EXPECT_EQ(sheet.width(), 128);
+    EXPECT_EQ(sheet.height(), 8);
+    // Mask 11 has only its lower side open: a rim along its bottom row, none on top.
+    EXPECT_EQ(sheet.getPixel32(11 * 8 + 3, 7), kestrel::GraphicAuto::pixelOf(11, 3, 7, true));
+    EXPECT_NE(sheet.getPixel32(11 * 8 + 3, 7), sheet.getPixel32(11 * 8 + 3, 0));
+    EXPECT_NE(kestrel::GraphicAuto::pixelOf(1, 0, 7, true), kestrel::GraphicAuto::pixelOf(1, 0, 7, false))
+        << "the alternative picture differs where the diagonal is open";
+    auto plain = make<KrTilemap>();
+    plain->loadMap("1", kestrel::GraphicAuto::staticClass(), 0, 0, KrTilemap::AUTO);
+    EXPECT_EQ(plain->cachedGraphics->bitmap->getPixel32(15 * 8 + 4, 4), kestrel::GraphicAuto::pixelOf(15, 4, 4, false));
+}
+
+TEST_F(KrTilemapTest, SetTilePropertiesCoversItsRangeAndOnlyTilesThatExist) {
+    auto map = mapOf("1,2");
+    map->setTileProperties(2, KrObject::UP, {}, nullptr, 0);
+    EXPECT_EQ(map->getTileCollisions(2), KrObject::UP);
+    EXPECT_EQ(map->getTileCollisions(3), KrObject::ANY);
+    map->setTileProperties(3, KrObject::NONE, {}, nullptr, 100);
+    EXPECT_EQ(map->getTileCollisions(4), KrObject::NONE);
+    EXPECT_EQ(map->getTileCollisions(5), KrObject::NONE) << "no tile object";
+    map->setTileProperties(-3, KrObject::LEFT, {}, nullptr, 2);
+}
+
+// ---- collision ----------------------------------------------------------------------------------
+
+TEST_F(KrTilemapTest, OverlapAtCellEdgesIsStrict) {
+    // One solid cell at column 1, row 1: the box from (16, 16) to (32, 32).
+    auto map = mapOf("0,0,0\n0,1,0\n0,0,0");
+    struct Case {
+        double x, y, w, h;
+        bool overlaps;
+    } cases[] = {
+        {0, 16, 16, 16, false},      // touches the left edge
+        {0.5, 16, 16, 16, true},     // reaches into it
+        {32, 16, 8, 8, false},       // touches the right edge
+        {31.9, 31.9, 8, 8, true},    // the corner
+        {16, 32, 16, 16, false},     // below, sharing the bottom edge
+        {20, 20, 0, 0, true},        // an empty box strictly inside still overlaps
+        {40, 40, 8, 8, false},
+        {-100, -100, 400, 400, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map->overlapsWithCallback(box(c.x, c.y, c.w, c.h)), c.overlaps) << c.x << "," << c.y;
+        EXPECT_EQ(map->overlaps(box(c.x, c.y, c.w, c.h)), c.overlaps) << c.x << "," << c.y;
+    }
+    // As if the map stood 100 pixels further right.
+    KrPoint* at = KrPoint::get(100, 0);
+    EXPECT_TRUE(map->overlapsWithCallback(box(120, 20, 4, 4), {}, false, at));
+    EXPECT_FALSE(map->overlapsWithCallback(box(20, 20, 4, 4), {}, false, at));
+    at->put();
+    EXPECT_TRUE(map->overlapsAt(100, 0, box(120, 20, 4, 4)));
+}
+
+TEST_F(KrTilemapTest, AnObjectLeftOfTheMapMeetsTheCellsAtTheEndOfTheRowAbove) {
+    // Cell (2, 0) is solid; an object just left of row 1 reads position 1 * 3 - 1 = 2.
+    auto map = mapOf("0,0,1\n0,0,0");
+    EXPECT_TRUE(map->overlapsWithCallback(box(-12, 20, 8, 8)));
+    EXPECT_FALSE(map->overlapsWithCallback(box(-1e12, 20, 8, 8))) << "far away, and quickly";
+}
+
+TEST_F(KrTilemapTest, SeparationIsCalledWithTheTileInTheMapsPlace) {
+    auto map = mapOf("1,0\n0,2", 10, 20);
+    map->setPosition(14, 20); // moved 4 pixels right since the last step
+    auto hero = box(14, 20, 32, 32);
+    std::vector<std::pair<KrObject*, KrObject*>> calls;
+    std::vector<std::pair<double, double>> lastOfTile;
+    auto callback = [&](const std::shared_ptr<KrObject>& a, const std::shared_ptr<KrObject>& b) {
+        calls.emplace_back(a.get(), b.get());
+        KrObject* tile = dynamic_cast<KrTile*>(a.get()) != nullptr ? a.get() : b.get();
+        lastOfTile.emplace_back(tile->x - tile->last->x, tile->y);
+        return true;
+    };
+    EXPECT_TRUE(map->overlapsWithCallback(hero, callback));
+    ASSERT_EQ(calls.size(), 2u) << "only the solid cells";
+    EXPECT_EQ(calls[0].second, hero.get());
+    EXPECT_EQ(dynamic_cast<KrTile*>(calls[0].first)->index, 1);
+    EXPECT_EQ(lastOfTile[0], std::make_pair(4.0, 20.0)) << "the tile moved with the map";
+    EXPECT_EQ(lastOfTile[1], std::make_pair(4.0, 36.0));
+
+    calls.clear();
+    EXPECT_TRUE(map->overlapsWithCallback(hero, callback, true));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, hero.get()) << "flipped: the object first";
+
+    auto refuse = [](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) { return false; };
+    EXPECT_FALSE(map->overlapsWithCallback(hero, refuse));
+}
+
+class Hero : public KrObject {
+    KIT_CLASS(Hero, KrObject)
+};
+KIT_DEFINE_CLASS(Hero, "test.TilemapHero")
+
+TEST_F(KrTilemapTest, TileCallbacksRunOnOverlapForTheFilteredClassOnly) {
+    auto map = mapOf("2,1");
+    std::vector<std::int32_t> seen;
+    map->setTileProperties(2, KrObject::NONE,
+                           [&](const std::shared_ptr<KrObject>& tile, const std::shared_ptr<KrObject>&) {
+                               seen.push_back(static_cast<KrTile&>(*tile).mapIndex);
+                           });
+    EXPECT_FALSE(map->overlapsWithCallback(box(4, 4, 4, 4))) << "a tile that does not collide";
+    EXPECT_EQ(seen, std::vector<std::int32_t>{0});
+    EXPECT_TRUE(map->overlapsWithCallback(box(16, 4, 4, 4))) << "the solid cell next to it";
+    EXPECT_EQ(seen.size(), 1u) << "sharing the edge only: no callback";
+
+    map->setTileProperties(1, KrObject::ANY,
+                           [&](const std::shared_ptr<KrObject>& tile, const std::shared_ptr<KrObject>&) {
+                               seen.push_back(static_cast<KrTile&>(*tile).mapIndex + 100);
+                           },
+                           &Hero::staticClass());
+    EXPECT_TRUE(map->overlapsWithCallback(box(20, 4, 4, 4)));
+    EXPECT_EQ(seen.size(), 1u) << "not a hero";
+    auto hero = make<Hero>(20.0, 4.0, 4.0, 4.0);
+    EXPECT_TRUE(map->overlapsWithCallback(hero));
+    EXPECT_EQ(seen.back(), 101);
+}
+
+TEST_F(KrTilemapTest, GroupsOverlapThroughTheirMembers) {
+    auto map = mapOf("0,1");
+    auto group = make<kestrel::KrGroup>();
+    group->add(box(0, 0, 4, 4));
+    EXPECT_FALSE(map->overlaps(group));
+    group->add(box(20, 0, 4, 4));
+    EXPECT_TRUE(map->overlaps(group));
+    EXPECT_FALSE(map->overlaps(make<kestrel::KrGroup>()));
+}
+
+TEST_F(KrTilemapTest, PointsHitSolidCellsInWorldAndScreenSpace) {
+    auto map = mapOf("0,1\n1,0", 10, 0);
+    EXPECT_FALSE(map->overlapsPoint(KrPoint::weak(12, 4)));
+    EXPECT_TRUE(map->overlapsPoint(KrPoint::weak(30, 4)));
+    EXPECT_TRUE(map->overlapsPoint(KrPoint::weak(12, 20)));
+    EXPECT_FALSE(map->overlapsPoint(KrPoint::weak(-100, 4)));
+    EXPECT_FALSE(map->overlapsPoint(KrPoint::weak(12, 1e300)));
+    auto camera = make<KrCamera>(0, 0, 64, 48);
+    camera->scroll->set(10, 0);
+    EXPECT_TRUE(map->overlapsPoint(KrPoint::weak(30, 4), true, camera));
+}
+
+// ---- cells --------------------------------------------------------------------------------------
+
+TEST_F(KrTilemapTest, CellAccessOutsideTheMapReadsZeroAndWritesNothing) {
+    auto map = mapOf("1,2,3\n4,0,0");
+    EXPECT_EQ(map->getTile(3, 0), 4) << "a column past the last reads the next row";
+    EXPECT_EQ(map->getTile(0, 2), 0);
+    EXPECT_EQ(map->getTile(-1, 0), 0);
+    EXPECT_EQ(map->getTile(INT32_MAX, INT32_MAX), 0);
+    EXPECT_EQ(map->getTileByIndex(-1), 0);
+    EXPECT_FALSE(map->setTile(3, 0, 1));
+    EXPECT_FALSE(map->setTile(0, 2, 1));
+    EXPECT_FALSE(map->setTile(0, -1, 1));
+    EXPECT_FALSE(map->setTile(INT32_MIN, 1, 1));
+    EXPECT_FALSE(map->setTileByIndex(6, 1));
+    EXPECT_FALSE(map->setTileByIndex(-1, 1));
+    EXPECT_TRUE(map->setTile(1, 1, 2));
+    EXPECT_EQ(map->getTile(1, 1), 2);
+    EXPECT_EQ(map->getData(true), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 0}));
+    map->getData()[5] = 3;
+    EXPECT_EQ(map->getTileByIndex(5), 3) << "the live array";
+}
+
+TEST_F(KrTilemapTest, CellsWithoutATileObjectAndEmptyMapsAreOpenAndSafe) {
+    // Values below 0 and past the sheet have no tile object.
+    auto map = mapOf("-5,99,2147483647,1");
+    EXPECT_EQ(map->getData(true), (std::vector<std::int32_t>{0, 0, 0, 1}));
+    EXPECT_FALSE(map->overlapsWithCallback(box(0, 0, 47, 8)));
+    EXPECT_EQ(map->_rectIDs[1], -1);
+    EXPECT_TRUE(map->ray(KrPoint::weak(1, 1), KrPoint::weak(47, 1)));
+    EXPECT_EQ(map->getTileCollisions(99), KrObject::NONE);
+
+    // Zero sizes: no map, no tile size.
+    auto empty = make<KrTilemap>();
+    empty->widthInTiles = 0;
+    empty->heightInTiles = 0;
+    empty->loadMap(std::vector<std::int32_t>{}, sheet(), 16, 16);
+    auto flat = make<KrTilemap>();
+    flat->loadMap("1,1\n1,1", kestrel::KrGraphic(), 0, 0);
+    auto wrong = make<KrTilemap>();
+    wrong->widthInTiles = 0;
+    wrong->heightInTiles = 5;
+    wrong->loadMap(std::vector<std::int32_t>{1, 1, 1}, sheet(), 16, 16, KrTilemap::AUTO);
+    for (const auto& m : {empty, flat, wrong}) {
+        EXPECT_FALSE(m->overlapsWithCallback(box(0, 0, 32, 32)));
+        EXPECT_FALSE(m->overlapsPoint(KrPoint::weak(1, 1)));
+        EXPECT_TRUE(m->ray(KrPoint::weak(0, 0), KrPoint::weak(30, 30)));
+        EXPECT_EQ(m->findPath(KrPoint::weak(0, 0), KrPoint::weak(1, 1)), nullptr);
+        m->setTileByIndex(0, 2);
+        m->tileToKrSprite(0, 0);
+        auto camera = make<KrCamera>(0, 0, 64, 48);
+        m->drawTilemap(*m->createBuffer(camera), camera);
+    }
+}
+
+TEST_F(KrTilemapTest, ChangingACellInAutoModeRetilesItsNeighbours) {
+    auto map = make<KrTilemap>();
+    map->loadMap("0,0,0\n0,1,0\n0,0,0", sheet(16, 16), 16, 16, KrTilemap::AUTO);
+    EXPECT_EQ(map->getTileByIndex(4), 1);
+    map->setTileByIndex(5, 1);
+    EXPECT_EQ(map->getTileByIndex(4), 2 + 1) << "the right side is now solid";
+    EXPECT_EQ(map->getTileByIndex(5), 1 + 2 + 8) << "at the right edge, a solid cell on its left";
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+TEST_F(KrTilemapTest, RaysStopAtTheFirstSolidCellTheyEnter) {
+    struct Case {
+        const char* map;
+        double x0, y0, x1, y1;
+        bool clear;
+        double hitX, hitY;
+    } cases[] = {
+        {"0,1,0", 4, 4, 44, 4, false, 16, 4},  // three steps; the second sample is in the solid cell
+        {"0,0,0", 4, 4, 44, 4, true, 0, 0},
+        {"0,0,1", 4, 4, 4, 4, true, 0, 0},     // start equals end: nothing is tested
+        {"0,1,0", 44, 4, 4, 4, false, 32, 4},  // from the right, the cell's right edge
+        {"0,0\n1,0", 4, 4, 4, 28, false, 4, 16},
+        // Along the map's right edge: no sample may read the first cell of the next row.
+        {"0,0\n1,0", 32, 1, 32, 31, true, 0, 0},
+        // The first sample is the start itself, entered across the cell's left edge.
+        {"1,0,0", 4, 4, 44, 4, false, 0, 4},
+        // Through the solid cell's corner exactly: neither edge is crossed strictly inside, and
+        // the line is still blocked, at the sample that met the cell.
+        {"0,0\n0,1", 0, 0, 32, 32, false, 64.0 / 3, 64.0 / 3},
+    };
+    for (const Case& c : cases) {
+        auto map = mapOf(c.map);
+        KrPoint* hit = KrPoint::get(-1, -1);
+        EXPECT_EQ(map->ray(KrPoint::weak(c.x0, c.y0), KrPoint::weak(c.x1, c.y1), hit), c.clear) << c.map;
+        if (!c.clear) {
+            EXPECT_NEAR(hit->x, c.hitX, 1e-9) << c.map;
+            EXPECT_NEAR(hit->y, c.hitY, 1e-9) << c.map;
+        }
+        hit->put();
+    }
+}
+
+std::vector<std::pair<double, double>> coords(const std::shared_ptr<std::vector<KrPoint*>>& path) {
+    std::vector<std::pair<double, double>> out;
+    if (path) {
+        for (KrPoint* p : *path) {
+            out.emplace_back(p->x, p->y);
+        }
+    }
+    return out;
+}
+
+TEST_F(KrTilemapTest, PathsGoRoundSolidCellsAndRefuseImpossibleEnds) {
+    auto open = mapOf("0,0,0\n0,0,0\n0,0,0");
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(coords(open->findPath(KrPoint::weak(1, 2), KrPoint::weak(47, 46), false)),
+              (P{{1, 2}, {24, 24}, {47, 46}}))
+        << "cell centres of 0, 4 and 8 with the exact ends";
+    EXPECT_EQ(coords(open->findPath(KrPoint::weak(1, 2), KrPoint::weak(47, 46))), (P{{1, 2}, {47, 46}}))
+        << "a straight line simplifies to its ends";
+
+    // Two solid cells touching at a corner: only a path without wide diagonals slips between.
+    auto corner = mapOf("0,1\n1,0");
+    EXPECT_EQ(corner->findPath(KrPoint::weak(8, 8), KrPoint::weak(24, 24)), nullptr);
+    EXPECT_EQ(coords(corner->findPath(KrPoint::weak(8, 8), KrPoint::weak(24, 24), true, false, false)),
+              (P{{8, 8}, {24, 24}}));
+
+    auto wall = mapOf("0,1,0\n0,1,0\n0,0,0");
+    EXPECT_EQ(coords(wall->findPath(KrPoint::weak(8, 8), KrPoint::weak(40, 8))),
+              (P{{8, 8}, {8, 40}, {40, 40}, {40, 8}}));
+    EXPECT_EQ(wall->findPath(KrPoint::weak(24, 8), KrPoint::weak(40, 8)), nullptr) << "starts in a solid cell";
+    auto closed = mapOf("0,1,0\n0,1,0");
+    EXPECT_EQ(closed->findPath(KrPoint::weak(8, 8), KrPoint::weak(40, 8)), nullptr) << "cannot be reached";
+
+    // Ends outside the map have no cell of the distance array.
+    for (auto [x, y] : P{{-20, 8}, {8, -20}, {49, 8}, {8, 49}, {1e300, 8}, {std::nan(""), 8}}) {
+        EXPECT_EQ(open->findPath(KrPoint::weak(8, 8), KrPoint::weak(x, y)), nullptr) << x << "," << y;
+        EXPECT_EQ(open->findPath(KrPoint::weak(x, y), KrPoint::weak(8, 8)), nullptr) << x << "," << y;
+    }
+    EXPECT_EQ(open->computePathDistance(0, 9, true), nullptr);
+    EXPECT_EQ(open->computePathDistance(-1, 0, true), nullptr);
+}
+
+TEST_F(KrTilemapTest, SimplifyingDropsPointsOnALineOrSharingACoordinate) {
+    auto map = mapOf("0");
+    std::vector<KrPoint*> points{KrPoint::get(0, 0), KrPoint::get(5, 3), KrPoint::get(0, 10),
+                                 KrPoint::get(10, 20), KrPoint::get(20, 30), KrPoint::get(30, 41)};
+    KrPoint* offLine = points[1];
+    map->simplifyPath(points);
+    EXPECT_EQ(points[1], nullptr) << "neighbours share x: dropped though off their line";
+    EXPECT_NE(points[2], nullptr);
+    EXPECT_EQ(points[3], nullptr) << "equal slopes";
+    EXPECT_NE(points[4], nullptr);
+    EXPECT_NE(points[5], nullptr);
+    offLine->put();
+
+    auto wall = mapOf("0,0,0\n0,1,0\n0,0,0");
+    std::vector<KrPoint*> route{KrPoint::get(8, 8), KrPoint::get(24, 8), KrPoint::get(40, 8), KrPoint::get(40, 40)};
+    wall->raySimplifyPath(route);
+    EXPECT_EQ(route[1], nullptr) << "the next point is seen from the start";
+    EXPECT_NE(route[2], nullptr) << "the last point seen before the wall is kept";
+    EXPECT_NE(route[3], nullptr);
+}
+
+TEST_F(KrTilemapTest, TileListsAndCoordinates) {
+    auto map = mapOf("1,0,1\n0,1,0", 100, 0);
+    EXPECT_EQ(*map->getTileInstances(1), (std::vector<std::int32_t>{0, 2, 4}));
+    EXPECT_EQ(map->getTileInstances(3), nullptr) << "none: null, not empty";
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(coords(map->getTileCoords(1)), (P{{108, 8}, {140, 8}, {124, 24}}));
+    EXPECT_EQ(coords(map->getTileCoords(1, false)), (P{{100, 0}, {132, 0}, {116, 16}}));
+    EXPECT_EQ(map->getTileCoords(2), nullptr);
+}
+
+TEST_F(KrTilemapTest, ACellBecomesASpriteOfItsTile) {
+    auto map = mapOf("1,2,3\n4,3,2");
+    auto sprite = map->tileToKrSprite(2, 1);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->x, 32);
+    EXPECT_EQ(sprite->y, 16);
+    EXPECT_EQ(map->getTile(2, 1), 0);
+    EXPECT_EQ(map->_rectIDs[5], -1) << "the emptied cell draws nothing";
+    EXPECT_EQ(sprite->get_pixels()->getPixel32(0, 0), COLORS[1]);
+    EXPECT_EQ(sprite->get_pixels()->getPixel32(15, 15), COLORS[1]);
+
+    auto kept = map->tileToKrSprite(0, 1, -1);
+    EXPECT_EQ(kept->get_pixels()->getPixel32(3, 3), COLORS[3]);
+    EXPECT_EQ(map->getTile(0, 1), 4);
+    EXPECT_EQ(map->tileToKrSprite(-5, 99)->get_pixels()->getPixel32(0, 0), 0u) << "outside: a clear sprite";
+}
+
+TEST_F(KrTilemapTest, TileBlocksGrowToWholeTilesAndFillEveryCellWithoutEmpties) {
+    auto block = make<kestrel::KrTileblock>(0.0, 0.0, 50, 16);
+    block->loadTiles(sheet(), 16, 16, 0);
+    EXPECT_EQ(block->width, 64);
+    EXPECT_EQ(block->get_pixels()->width(), 64);
+    for (int column = 0; column < 4; ++column) {
+        const std::uint32_t color = block->get_pixels()->getPixel32(column * 16 + 8, 8);
+        EXPECT_NE(color & 0xFF000000u, 0u) << column;
+    }
+    EXPECT_FALSE(block->active);
+    EXPECT_TRUE(block->immovable);
+    // A brush without size lays nothing and divides by nothing.
+    auto none = make<kestrel::KrTileblock>(0.0, 0.0, 16, 16);
+    none->loadTiles(std::make_shared<kit::BitmapData>(0, 0, true, 0), 0, 0, 0);
+    EXPECT_EQ(none->width, 16);
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+TEST_F(KrTilemapTest, DrawingAppendsOneRecordPerVisibleCellOfTheBuffer) {
+    auto camera = make<KrCamera>(0, 0, 40, 24);
+    auto hidden = make<KrCamera>(0, 0, 40, 24);
+    hidden->set_visible(false);
+    auto map = make<KrTilemap>();
+    map->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{hidden, camera}));
+    map->loadMap("1,0,2,3,4,1\n2,2,2,2,2,2\n3,3,3,3,3,3", sheet(), 16, 16, KrTilemap::OFF, 1, 2);
+    map->setPosition(10.6, 0);
+    camera->scroll->set(30, 0);
+    map->draw();
+    ASSERT_EQ(map->_buffers.size(), 2u);
+    EXPECT_EQ(map->_buffers[0], nullptr) << "the hidden camera is skipped";
+    const kestrel::KrTilemapBuffer& buffer = *map->_buffers[1];
+    EXPECT_EQ(buffer.columns, 4) << "ceil(40 / 16) + 1";
+    EXPECT_EQ(buffer.rows, 3) << "ceil(24 / 16) + 1 = 3, the map's height";
+
+    const kestrel::DrawStackItem& item = *camera->_headOfDrawStack;
+    // First column floor((30 - 10.6) / 16) = 1; draw index 2 hides tile 1.
+    std::vector<std::pair<double, double>> places;
+    for (int i = 0; i < item.position; i += 8) {
+        places.emplace_back(item.drawData[i], item.drawData[i + 1]);
+        EXPECT_DOUBLE_EQ(item.drawData[i + 3], 1.01);
+        EXPECT_DOUBLE_EQ(item.drawData[i + 6], 1.01);
+        EXPECT_DOUBLE_EQ(item.drawData[i + 7], 1.0);
+    }
+    // Row 0: columns 1..4 hold 0, 2, 3, 4; the empty one is skipped. Screen x = floor(10.6 - 30 + 16c).
+    std::vector<std::pair<double, double>> want;
+    for (int c : {2, 3, 4}) {
+        want.emplace_back(std::floor(10.6 - 30 + 16 * c), 0);
+    }
+    for (int r : {1, 2}) {
+        for (int c = 1; c <= 4; ++c) {
+            want.emplace_back(std::floor(10.6 - 30 + 16 * c), 16 * r);
+        }
+    }
+    EXPECT_EQ(places, want);
+    EXPECT_DOUBLE_EQ(buffer.x, 16);
+
+    // Scrolled past the right edge: the last four columns.
+    camera->clearDrawStack();
+    camera->scroll->set(500, 0);
+    map->draw();
+    EXPECT_DOUBLE_EQ(map->_buffers[1]->x, 32);
+    // A scale change widens the tiles: a = d = 2.02 and fewer columns.
+    camera->clearDrawStack();
+    map->scale->set(2, 2);
+    EXPECT_EQ(map->_buffers[1]->columns, 3) << "ceil(40 / 32) + 1";
+    EXPECT_EQ(map->width, 6 * 32);
+    map->draw();
+    EXPECT_DOUBLE_EQ(camera->_headOfDrawStack->drawData[3], 2.02);
+}
+
+// The real engine, headless: a map of solid-colour tiles scrolled by sub-pixel amounts through the
+// camera, every pixel compared with where its cell must land.
+class TilemapState : public kestrel::KrState {
+    KIT_CLASS(TilemapState, kestrel::KrState)
+};
+KIT_DEFINE_CLASS(TilemapState, "test.TilemapSceneState")
+
+class TilemapSceneTest : public kittest::HeadlessSceneTest<KrTilemapTest> {};
+
+TEST_F(TilemapSceneTest, ScrolledPixelsShowEveryCellWhereItLands) {
+    constexpr std::uint32_t BACKGROUND = 0xFF202020;
+    bootScene<TilemapState>(64, 48);
+    KrG::camera->bgColor = BACKGROUND;
+    const char* rows = "1,2,3,4,1,2\n0,1,0,3,0,4\n4,3,2,1,0,1\n2,0,2,0,2,0";
+    auto map = make<KrTilemap>();
+    map->loadMap(rows, sheet(), 16, 16, KrTilemap::OFF, 1);
+    const std::vector<std::int32_t> cells = map->getData();
+    game->_state->add(map);
+
+    struct Scroll {
+        double x, y;
+    } scrolls[] = {{0, 0}, {5.5, 3.25}, {17.75, 10.5}, {-7.25, -2.5}, {40.5, 30}};
+    for (const Scroll& s : scrolls) {
+        KrG::camera->scroll->set(s.x, s.y);
+        step();
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, BACKGROUND);
+        const double left = std::floor(-s.x);
+        const double top = std::floor(-s.y);
+        for (int py = 0; py < 48; ++py) {
+            for (int px = 0; px < 64; ++px) {
+                const double column = std::floor((px - left) / 16);
+                const double row = std::floor((py - top) / 16);
+                if (column < 0 || column >= 6 || row < 0 || row >= 4) {
+                    continue;
+                }
+                const std::int32_t value = cells[static_cast<std::size_t>(row * 6 + column)];
+                if (value > 0) {
+                    expected->setPixel32(px, py, COLORS[value - 1]);
+                }
+            }
+        }
+        EXPECT_PIXELS_EQ(app->frame(), *expected) << s.x << "," << s.y;
+    }
+}
+
+} // namespace
