@@ -3,6 +3,8 @@
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/system/KrCollisionType.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -198,12 +200,28 @@ bool KrObject::separateX(const std::shared_ptr<KrObject>& Object1, const std::sh
     if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
         return false;
     }
+    // A tile map hands the work on: it calls back once per solid tile under the other object,
+    // keeping the pair's order.
+    if (Object1->collisionType == KrCollisionType::TILEMAP) {
+        return std::static_pointer_cast<KrTilemap>(Object1)->overlapsWithCallback(Object2, &KrObject::separateX);
+    }
+    if (Object2->collisionType == KrCollisionType::TILEMAP) {
+        return std::static_pointer_cast<KrTilemap>(Object2)->overlapsWithCallback(Object1, &KrObject::separateX, true);
+    }
     return separateAxis<true>(*Object1, *Object2);
 }
 
 bool KrObject::separateY(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
     if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
         return false;
+    }
+    // A tile map hands the work on: it calls back once per solid tile under the other object,
+    // keeping the pair's order.
+    if (Object1->collisionType == KrCollisionType::TILEMAP) {
+        return std::static_pointer_cast<KrTilemap>(Object1)->overlapsWithCallback(Object2, &KrObject::separateY);
+    }
+    if (Object2->collisionType == KrCollisionType::TILEMAP) {
+        return std::static_pointer_cast<KrTilemap>(Object2)->overlapsWithCallback(Object1, &KrObject::separateY, true);
     }
     return separateAxis<false>(*Object1, *Object2);
 }
