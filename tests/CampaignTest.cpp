@@ -104,6 +104,59 @@ protected:
         }
     }
 
+    struct Played {
+        bool won = false;
+        bool heardCoin = false;
+        std::string statusWhenOpened;
+    };
+
+    // Map one's scripted win: right held, the jump held over the crate and the pit; the
+    // components are collected on the way and the opened portal reached. With the keyboard
+    // (RIGHT, SPACE) or the gamepad only (the stick, button 10).
+    Played playMapOneScript(MapOneState* mission, bool gamepad) {
+        Played played;
+        if (gamepad) {
+            padAxis(1);
+        } else {
+            keyDown(KrKey::RIGHT);
+        }
+        bool jumping = false;
+        const auto setJump = [&](bool on) {
+            if (gamepad) {
+                padButton(10, on);
+            } else if (on) {
+                keyDown(KrKey::SPACE, ' ');
+            } else {
+                keyUp(KrKey::SPACE, ' ');
+            }
+            jumping = on;
+        };
+        const int frames = stepUntil(
+            [&] {
+                const double x = mission->player->x;
+                const bool jump = (x >= 230 && x <= 290) || (x >= 530 && x <= 576);
+                if (jump != jumping) {
+                    setJump(jump);
+                }
+                played.heardCoin = played.heardCoin || playing(mission->coinSound);
+                if (mission->exit->exists && played.statusWhenOpened.empty()) {
+                    played.statusWhenOpened = textOf(mission->status);
+                }
+                return !mission->player->exists;
+            },
+            700);
+        if (jumping) {
+            setJump(false);
+        }
+        if (gamepad) {
+            padAxis(0);
+        } else {
+            keyUp(KrKey::RIGHT);
+        }
+        played.won = frames >= 0 && Reg::mapOneStatus == 1;
+        return played;
+    }
+
     template <class Mission>
     void reachExit(Mission* mission) {
         ASSERT_TRUE(mission->exit->exists);
@@ -166,10 +219,11 @@ TEST_F(CampaignTest, TitleStoryWorldMapMissionOneWonOpensMissionTwo) {
     EXPECT_GT(countNear(app->frame(), 4, 2, 120, 24, 0xFFFFFF, 0), 30) << "the mission's name in white";
     EXPECT_FALSE(mission->exit->exists);
 
-    collectAll(mission);
-    EXPECT_TRUE(playing(mission->coinSound));
-    EXPECT_EQ(textOf(mission->status), "Find  the  portal");
-    reachExit(mission);
+    const auto played = playMapOneScript(mission, false);
+    ASSERT_TRUE(played.won) << "the hero never reached the portal; it stands at " << mission->player->x;
+    EXPECT_TRUE(played.heardCoin);
+    EXPECT_EQ(mission->coins->countLiving(), 0);
+    EXPECT_EQ(played.statusWhenOpened, "Find  the  portal");
     EXPECT_TRUE(playing(mission->warpSound));
     EXPECT_EQ(textOf(mission->debugText), "CONNECTING  TO  HOMEWORLD");
     EXPECT_EQ(textOf(mission->status), "SUCCESS");
@@ -302,6 +356,12 @@ TEST_F(CampaignTest, MissionTwoTeleporterMovesTheHero) {
     EXPECT_EQ(mission->player->y, 30);
     step();
     saveFrame("teleported");
+    // The camera followed: the hero's white coat is on screen where the hero now stands.
+    const int screenX = static_cast<int>(mission->player->x - KrG::camera->scroll->x);
+    const int screenY = static_cast<int>(mission->player->y - KrG::camera->scroll->y);
+    ASSERT_GE(screenX, 0);
+    ASSERT_LE(screenX, 640 - 32);
+    EXPECT_GT(countNear(app->frame(), screenX, screenY, 32, 32, 0xFFFFFF, 40), 20);
 }
 
 // 5. The campaign's end: mission five won returns to the title after its 10 s.
@@ -372,8 +432,10 @@ TEST_F(CampaignTest, TheFirstScenarioWithAGamepadOnly) {
     EXPECT_LT(mission->player->velocity->y, 0);
     padButton(10, false);
 
-    collectAll(mission);
-    reachExit(mission);
+    const auto played = playMapOneScript(mission, true);
+    ASSERT_TRUE(played.won) << "the hero never reached the portal; it stands at " << mission->player->x;
+    EXPECT_TRUE(played.heardCoin);
+    EXPECT_EQ(textOf(mission->status), "SUCCESS");
     EXPECT_EQ(Reg::availableMap, 2);
     auto* mapAgain = stepUntilState<UMapState>(stepsFor(4.0) + 2);
     ASSERT_NE(mapAgain, nullptr);
