@@ -364,6 +364,19 @@ TEST_F(CampaignTest, MissionTwoTeleporterMovesTheHero) {
     EXPECT_GT(countNear(app->frame(), screenX, screenY, 32, 32, 0xFFFFFF, 40), 20);
 }
 
+// Mission five's teleporter moves the hero to (120, 30) without a sound.
+TEST_F(CampaignTest, MissionFiveTeleportsSilently) {
+    auto* mission = enterMission<MapFiveState>();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_NE(mission->teleport, nullptr);
+    mission->player->setPosition(mission->teleport->x, mission->teleport->y);
+    mission->player->velocity->set(0, 0);
+    step();
+    EXPECT_EQ(mission->player->x, 120);
+    EXPECT_EQ(mission->player->y, 30);
+    EXPECT_FALSE(playing(mission->teleportSound));
+}
+
 // 5. The campaign's end: mission five won returns to the title after its 10 s.
 TEST_F(CampaignTest, MissionFiveWonReturnsToTheTitleAfterTenSeconds) {
     Reg::availableMap = 5;
