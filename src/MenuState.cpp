@@ -13,17 +13,10 @@
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/text/KrText.hpp"
 #include "kestrel/text/KrTextFormat.hpp"
-#include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
 #include <optional>
-
-// The play button is built but never shown; it waits for the engine's button class.
-#if __has_include("kestrel/ui/KrButton.hpp")
-#include "kestrel/ui/KrButton.hpp"
-#define QUELVAR_PLAY_BUTTON 1
-#endif
 
 KIT_DEFINE_CLASS(MenuState, "MenuState")
 
@@ -40,8 +33,6 @@ namespace {
 constexpr const char* FONT_ARCADE = "assets/fonts/arcade.ttf";
 constexpr const char* GAMEPAD_ON = "assets/images/gamepadON.png";
 constexpr const char* GAMEPAD_OFF = "assets/images/gamepadOFF.png";
-// The unscaled width of the engine's default button picture, which places the button.
-constexpr double DEFAULT_BUTTON_WIDTH = 80;
 
 // The title's and the handle line's three colour runs: colour, white, colour again.
 void addColourRuns(KrText& text, std::uint32_t colour) {
@@ -84,13 +75,8 @@ void MenuState::create() {
     dates->setFormat(std::nullopt, 12, 0xFFFFFFFFu, "center");
     add(dates);
 
-#ifdef QUELVAR_PLAY_BUTTON
-    _btnPlay = make<kestrel::KrButton>(0, 0, " PLAY ", [this] { clickPlay(); });
-    _btnPlay->label->setFormat(std::nullopt, 12, 0x333333u, "center");
-    _btnPlay->setGraphicSize(120, 45);
-    _btnPlay->set_x(KrG::width * 0.5 + DEFAULT_BUTTON_WIDTH * 0.5 - 70);
-    _btnPlay->set_y(270);
-#endif
+    // The play button is never added to the screen: neither drawn nor clickable. It is made
+    // once the engine has its button class; until then `_btnPlay` stays empty.
 
     _gamePad = KrG::gamepads->lastActive;
     gamepadIcon = make<KrSprite>(0, 360, _gamePad ? GAMEPAD_ON : GAMEPAD_OFF);
@@ -146,9 +132,6 @@ void MenuState::update() {
 
 void MenuState::destroy() {
     KrState::destroy();
-#ifdef QUELVAR_PLAY_BUTTON
-    kestrel::KrDestroyUtil::destroy(_btnPlay);
-#endif
     _btnPlay = nullptr;
 }
 
