@@ -22,6 +22,7 @@
 #include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kestrel/system/debug/Window.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -101,6 +102,7 @@ void runStaticInitialisers() {
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
     KrTilemap::staticInit();
+    Window::staticInit();
 }
 
 } // namespace
