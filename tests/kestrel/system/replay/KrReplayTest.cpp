@@ -2,6 +2,10 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/util/KrRandom.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
@@ -9,10 +13,16 @@
 #include "kestrel/system/replay/MouseRecord.hpp"
 #include "kit/Error.hpp"
 #include "support/EngineTest.hpp"
+#include "support/HeadlessSceneTest.hpp"
 #include "support/InputSceneTest.hpp"
+#include "kit/BitmapData.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,6 +302,158 @@ TEST_F(KrReplayTest, APlayedTextIsSeenByTheStateAsTheRecordedKeys) {
     look = nullptr;
     EXPECT_EQ(played, recorded);
     EXPECT_EQ(player.seed, 3);
+}
+
+// A scene whose every pixel follows the input: sprites scattered by the random seed, a hero that
+// the arrow keys accelerate and SPACE turns around, and a marker that follows the mouse and
+// changes colour while its left button is down.
+class ReplayScene : public kestrel::KrState {
+    KIT_CLASS(ReplayScene, kestrel::KrState)
+
+public:
+    static std::int32_t seed;
+    // Runs at the start of each update step, before the scene reads the devices.
+    static std::function<void()> beforeStep;
+
+    void create() override {
+        kestrel::KrRandom::set_globalSeed(seed);
+        for (int i = 0; i < 12; ++i) {
+            auto block = kestrel::make<kestrel::KrSprite>(kestrel::KrRandom::intRanged(0, WIDTH - 8),
+                                                          kestrel::KrRandom::intRanged(0, HEIGHT - 8));
+            block->makeGraphic(8, 8, kestrel::KrRandom::color(64, 255));
+            add(block);
+        }
+        hero = kestrel::make<kestrel::KrSprite>(WIDTH / 2, HEIGHT / 2);
+        hero->makeGraphic(10, 14, 0xFFFFCC00);
+        hero->drag->set(200, 200);
+        hero->maxVelocity->set(150, 150);
+        add(hero);
+        marker = kestrel::make<kestrel::KrSprite>(0, 0);
+        marker->makeGraphic(4, 4, 0xFFFFFFFF);
+        add(marker);
+    }
+
+    void update() override {
+        if (beforeStep) {
+            beforeStep();
+        }
+        const auto& keys = kestrel::KrG::keys;
+        hero->acceleration->set((keys->pressed->RIGHT() - keys->pressed->LEFT()) * 600.0,
+                                (keys->pressed->DOWN() - keys->pressed->UP()) * 600.0);
+        if (keys->justPressed->SPACE()) {
+            hero->velocity->set(-hero->velocity->x, -hero->velocity->y);
+        }
+        if (keys->justReleased->SPACE()) {
+            hero->set_color(hero->color == 0xFFFFFF ? 0x88FF88 : 0xFFFFFF);
+        }
+        const auto& mouse = kestrel::KrG::mouse;
+        marker->setPosition(mouse->x, mouse->y);
+        kestrel::KrState::update();
+    }
+
+    std::shared_ptr<kestrel::KrSprite> hero;
+    std::shared_ptr<kestrel::KrSprite> marker;
+    static constexpr int WIDTH = 160;
+    static constexpr int HEIGHT = 120;
+};
+
+KIT_DEFINE_CLASS(ReplayScene, "test.ReplayScene")
+std::int32_t ReplayScene::seed = 0;
+std::function<void()> ReplayScene::beforeStep;
+
+class KrReplayRunTest : public kittest::HeadlessSceneTest<kittest::EngineTest> {
+protected:
+    static constexpr int FRAMES = 150;
+
+    void TearDown() override {
+        ReplayScene::beforeStep = nullptr;
+        kittest::HeadlessSceneTest<kittest::EngineTest>::TearDown();
+    }
+
+    // Boots a fresh game on the scene, runs FRAMES frames of one update step each with the events
+    // `inject` sends before each frame, and returns a hash of every frame's pixels.
+    std::vector<std::uint64_t> run(const std::function<void(int)>& inject) {
+        game.reset();
+        app.reset();
+        kestrel::KrStatics::reset();
+        KrG::elapsed = 0.016;
+        bootScene<ReplayScene>(ReplayScene::WIDTH, ReplayScene::HEIGHT);
+        std::vector<std::uint64_t> hashes;
+        for (int i = 0; i < FRAMES; ++i) {
+            inject(i);
+            machine->advanceTime(16);
+            app->step();
+            hashes.push_back(hashOf(app->frame()));
+        }
+        return hashes;
+    }
+
+    static std::uint64_t hashOf(const kit::BitmapData& frame) {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                hash = (hash ^ frame.getPixel32(x, y)) * 1099511628211ull;
+            }
+        }
+        return hash;
+    }
+};
+
+TEST_F(KrReplayRunTest, ARecordedRunReplaysToTheSameFrames) {
+    ReplayScene::seed = 4242;
+    KrReplay recorder;
+    ReplayScene::beforeStep = [&] { recorder.recordFrame(); };
+    const std::vector<std::uint64_t> recorded = run([&](int i) {
+        if (i == 0) {
+            recorder.create(ReplayScene::seed);
+        }
+        switch (i) {
+        case 5: machine->keyDown(KrKey::RIGHT); break;
+        case 30: machine->keyDown(KrKey::DOWN); break;
+        case 40: machine->keyDown(KrKey::SPACE, ' '); break;
+        case 41: machine->keyUp(KrKey::SPACE, ' '); break;
+        case 50: machine->keyUp(KrKey::RIGHT); machine->keyDown(KrKey::LEFT); break;
+        case 70: machine->keyDown(KrKey::SPACE, ' '); machine->keyUp(KrKey::SPACE, ' '); break;
+        case 90: machine->keyUp(KrKey::DOWN); machine->keyDown(KrKey::UP); break;
+        case 120: machine->keyUp(KrKey::LEFT); machine->keyUp(KrKey::UP); break;
+        default: break;
+        }
+        if (std::getenv("NOMOUSE") == nullptr) machine->mouseMove(10 + i % 97, 20 + (i * 7) % 80);
+        if (std::getenv("NOMOUSE") != nullptr) {} else if (i == 60) {
+            machine->mouseDown(10 + i % 97, 20 + (i * 7) % 80);
+        } else if (i == 75) {
+            machine->mouseUp(10 + i % 97, 20 + (i * 7) % 80);
+        }
+    });
+    const std::optional<std::string> text = recorder.save();
+    ASSERT_TRUE(text);
+
+    KrReplay player;
+    player.load(*text);
+    ASSERT_EQ(player.seed, 4242);
+    ReplayScene::seed = player.seed;
+    ReplayScene::beforeStep = [&] { player.playNextFrame(); };
+    // Both start counting with the first frame after the boot.
+    const std::vector<std::uint64_t> replayed = run([&](int i) {
+        if (i == 0) {
+            player.rewind();
+        }
+    });
+    EXPECT_TRUE(player.finished || player._marker == player.frameCount);
+
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        EXPECT_EQ(replayed[i], recorded[i]) << "frame " << i;
+    }
+    // The run moved: a replay that played nothing would not match it.
+    std::vector<std::uint64_t> distinct = recorded;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), 50u);
+
+    ReplayScene::beforeStep = nullptr;
+    const std::vector<std::uint64_t> idle = run([](int) {});
+    EXPECT_NE(idle, recorded) << "without the replay the frames differ";
 }
 
 } // namespace
