@@ -27,6 +27,7 @@
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kestrel/system/debug/Window.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -142,6 +143,7 @@ void runStaticInitialisers() {
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
     KrTilemap::staticInit();
+    Window::staticInit();
 }
 
 } // namespace
