@@ -26,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         auto face = kit::FontFace::open(scratch);
         if (face) {
-            for (char32_t code : {U'A', U'g', U' ', U'\u00e9', U'\u4e2d', U'\ufffd'}) {
-                face->glyph(code);
+            for (double size : {8.0, 25.0}) {
+                kit::FontFace::Sized& glyphs = face->sized(size, size > 10, false);
+                std::uint32_t previous = 0;
+                for (char32_t code : {U'A', U'V', U'g', U' ', U'\u00e9', U'\u4e2d', U'\ufffd'}) {
+                    const kit::FontFace::Glyph& glyph = glyphs.glyph(code);
+                    glyphs.kerning(previous, glyph.index);
+                    previous = glyph.index;
+                }
             }
         }
     } catch (const kit::Error&) {

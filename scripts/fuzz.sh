@@ -34,7 +34,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
   echo "== $target for ${seconds}s"
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$scratch/$target-" "$scratch/$target" "fuzz/corpus/$target"; then
+      -artifact_prefix="$scratch/$target-" "$scratch/$target" "$root/fuzz/corpus/$target"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

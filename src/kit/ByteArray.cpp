@@ -38,6 +38,10 @@ std::shared_ptr<ByteArray> ByteArray::readFile(const std::string& path) {
 std::string ByteArray::readUTFBytes(std::size_t count) {
     if (position > _bytes.size() || count > _bytes.size() - position)
         throw Error("End of file was encountered");
+    if (count == 0) {
+        // An empty array has no storage to point into.
+        return {};
+    }
     const char* begin = reinterpret_cast<const char*>(_bytes.data()) + position;
     position += count;
     return std::string(begin, strnlen(begin, count));

@@ -42,6 +42,12 @@ TEST(ByteArrayTest, ReadUTFBytesMovesThePositionAndChecksTheLength) {
     EXPECT_THROW(bytes.readUTFBytes(2), kit::Error);
     EXPECT_EQ(bytes.position, 4u);
     EXPECT_EQ(bytes.readUTFBytes(1), "d");
+    EXPECT_EQ(bytes.readUTFBytes(0), "");
+
+    kit::ByteArray empty;
+    EXPECT_EQ(empty.readUTFBytes(0), "") << "an empty array has no storage to read from";
+    EXPECT_EQ(empty.toString(), "");
+    EXPECT_THROW(empty.readUTFBytes(1), kit::Error);
 }
 
 } // namespace

@@ -46,8 +46,9 @@ void KrGamepadManager::construct() {
         {kit::JoystickEvent::BUTTON_UP, &KrGamepadManager::handleButtonUp},
         {kit::JoystickEvent::HAT_MOVE, &KrGamepadManager::handleHatMove},
     };
-    for (const auto& [type, handler] : handlers) {
-        _listeners.push_back(stage->addEventListener(type, [this, handler](kit::Event& e) {
+    for (const auto& entry : handlers) {
+        const Handler handler = entry.second;
+        _listeners.push_back(stage->addEventListener(entry.first, [this, handler](kit::Event& e) {
             (this->*handler)(static_cast<const kit::JoystickEvent&>(e));
         }));
     }
