@@ -4,6 +4,7 @@
 #include "kestrel/KrObject.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/tweens/KrTween.hpp"
 #include "kit/ByteArray.hpp"
 #include "kit/Class.hpp"
 #include "kit/Event.hpp"
@@ -222,12 +223,24 @@ KrSound* KrSound::stop() {
     return this;
 }
 
-KrSound* KrSound::fadeOut(double, double) {
+KrSound* KrSound::fadeOut(double Duration, double To) {
+    KrTween::num(_volume, To, Duration, nullptr, volumeSetter());
     return this;
 }
 
-KrSound* KrSound::fadeIn(double, double, double) {
+KrSound* KrSound::fadeIn(double Duration, double From, double To) {
+    KrTween::num(From, To, Duration, nullptr, volumeSetter());
     return this;
+}
+
+std::function<void(double)> KrSound::volumeSetter() {
+    // Weak: a fade does not keep a sound alive that its owner has let go.
+    std::weak_ptr<KrSound> sound = std::static_pointer_cast<KrSound>(shared_from_this());
+    return [sound](double Value) {
+        if (std::shared_ptr<KrSound> held = sound.lock()) {
+            held->volumeTween(Value);
+        }
+    };
 }
 
 void KrSound::volumeTween(double Value) {
