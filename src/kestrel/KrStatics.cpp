@@ -13,6 +13,9 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/group/KrTypedSpriteGroup.hpp"
+#include "kestrel/input/mouse/GraphicCursor.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
@@ -22,7 +25,9 @@
 #include "kestrel/system/KrBGSprite.hpp"
 #include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kestrel/system/debug/Window.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -42,8 +47,11 @@
 #include "kestrel/tweens/motion/LinearPath.hpp"
 #include "kestrel/tweens/motion/QuadMotion.hpp"
 #include "kestrel/tweens/motion/QuadPath.hpp"
+#include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/util/KrAngle.hpp"
+#include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrCollision.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -64,6 +72,9 @@ bool isInitialised = false;
 void registerClasses() {
     KrPoint::registerReflection(registerClass<KrPoint>());
     registerClass<KrCallbackPoint>();
+    registerClass<KrMouse>();
+    registerClass<KrTouch>();
+    registerClass<GraphicCursor>();
     KrRect::registerReflection(registerClass<KrRect>());
     KrBasic::registerReflection(registerClass<KrBasic>());
     KrObject::registerReflection(registerClass<KrObject>());
@@ -71,6 +82,7 @@ void registerClasses() {
     registerClass<KrBGSprite>();
     KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
+    registerClass<GraphicButton>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());
@@ -97,6 +109,7 @@ void registerClasses() {
     registerClass<QuadMotion>();
     registerClass<QuadPath>();
     KrSound::registerReflection(registerClass<KrSound>());
+    registerClass<KrSplash>();
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
@@ -113,6 +126,8 @@ void runStaticInitialisers() {
     KrRect::staticInit();
     KrObject::staticInit();
     KrQuadTree::staticInit();
+    KrBitmapDataPool::staticInit();
+    KrCollision::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
     KrPath::staticInit();
@@ -122,11 +137,13 @@ void runStaticInitialisers() {
     // Before KrG: its camera front end installs the default camera list.
     KrCamera::staticInit();
     KrAssets::staticInit();
+    KrSplash::staticInit();
     BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
     KrTilemap::staticInit();
+    Window::staticInit();
 }
 
 } // namespace

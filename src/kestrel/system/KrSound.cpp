@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/tweens/KrTween.hpp"
@@ -142,7 +143,8 @@ void KrSound::endLoad(bool Looped, bool AutoDestroy, Callback OnComplete) {
     onComplete = std::move(OnComplete);
 }
 
-KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy,
+                               Callback OnComplete) {
     cleanup(true);
     if (const auto* sound = std::get_if<std::shared_ptr<kit::Sound>>(&EmbeddedSound)) {
         _sound = *sound;
@@ -157,7 +159,8 @@ void KrSound::listenForTags() {
     _id3Listener = _sound->addEventListener(kit::Event::ID3, [this](kit::Event& event) { gotID3(&event); });
 }
 
-KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy,
+                             Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -166,7 +169,8 @@ KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool Auto
     return this;
 }
 
-KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy,
+                                Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -278,12 +282,14 @@ void KrSound::startSound(double Position) {
         set_active(false);
         return;
     }
-    _completeListener =
-        _channel->addEventListener(kit::Event::SOUND_COMPLETE, [this](kit::Event& event) { stopped(&event); });
+    _completeListener = _channel->addEventListener(kit::Event::SOUND_COMPLETE,
+                                                   [this](kit::Event& event) { stopped(&event); });
     set_active(true);
 }
 
 void KrSound::stopped(kit::Event*) {
+    // The callback may drop the last reference to this object (a state destroyed in it).
+    std::shared_ptr<kit::Object> keepAlive = shared_from_this();
     if (onComplete) {
         // A copy: the callback may load something else into this object.
         Callback callback = onComplete;
