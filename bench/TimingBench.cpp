@@ -23,16 +23,16 @@
 #include <vector>
 
 // One update step of a manager with 10,000 running timers, tweens or paths, on one core.
-// Release build, Intel Xeon (8 cores, shared with other builds: load 25-30), 2026-12-14,
-// CPU time per step (median of 3), allocations per step:
+// Release build, Intel Xeon (8 cores, shared with other builds: load average 33), 2026-12-14,
+// CPU time per step (median of 5 runs), allocations per step:
 //
-//   timersRunning                    52 us   0
-//   timersFiringEveryStep           102 us   0
-//   varTweensRunning                754 us   0   (a setter by name per tween and step)
-//   numTweensRunning                299 us   0
-//   numTweensLoopingEveryOtherStep  295 us   0
-//   linearMotionsRunning            319 us   0
-//   pathsRunning                   1095 us   0   (diagonal: angle and fast rotation each step)
+//   timersRunning                    48 us   0
+//   timersFiringEveryStep            98 us   0
+//   varTweensRunning                703 us   0   (a setter by name per tween and step)
+//   numTweensRunning                276 us   0
+//   numTweensLoopingEveryOtherStep  327 us   0
+//   linearMotionsRunning            390 us   0
+//   pathsRunning                   1163 us   0   (diagonal: angle and fast rotation each step)
 //
 // "allocs/step" counts every operator new made during the measured steps, divided by the
 // steps: 0 means that running steps allocate nothing.
