@@ -1,6 +1,7 @@
 #include "kestrel/effects/KrFlicker.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/util/KrPool.hpp"
@@ -60,6 +61,10 @@ void KrFlicker::flicker(const std::shared_ptr<KrObject>& Object, double Duration
     }
     if (!(Interval > 0) || std::isinf(Interval)) {
         Interval = KrG::elapsed;
+        // Before the first step there is no elapsed time yet: one step of the game's rate.
+        if (!(Interval > 0) && KrG::game != nullptr && KrG::game->_stepMS > 0) {
+            Interval = KrG::game->_stepMS / 1000.0;
+        }
     }
     KrFlicker* effect = _pool->get();
     effect->start(Object, Duration, Interval, EndVisibility, std::move(CompletionCallback),

@@ -29,7 +29,8 @@ public:
     static void staticInit();
 
     /// Blinks `Object` for `Duration` seconds, toggling every `Interval` seconds (every step for
-    /// an interval of 0 or less, NaN or infinite), then leaves it at `EndVisibility`. An object
+    /// an interval of 0 or less, NaN or infinite: the step's elapsed time, or before the first
+    /// step one step of the game's rate), then leaves it at `EndVisibility`. An object
     /// that is already flickering keeps its flicker unless `ForceRestart`, which stops it (the
     /// object becomes visible) and starts over.
     ///

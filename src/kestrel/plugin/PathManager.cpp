@@ -14,6 +14,10 @@ void PathManager::destroy() {
 }
 
 void PathManager::update() {
+    if (_passing) {
+        // Called from a callback of the running pass: that pass already covers this step.
+        return;
+    }
     _pass.clear();
     for (std::size_t i = 0; i < _paths.size(); ++i) {
         KrPath* path = _paths[i].get();

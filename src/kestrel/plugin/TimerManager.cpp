@@ -18,6 +18,10 @@ void TimerManager::destroy() {
 }
 
 void TimerManager::update() {
+    if (_passing) {
+        // Called from a callback of the running pass: that pass already covers this step.
+        return;
+    }
     _pass.clear();
     for (std::size_t i = 0; i < _timers.size(); ++i) {
         KrTimer* timer = _timers[i].get();

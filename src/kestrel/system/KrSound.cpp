@@ -1,7 +1,6 @@
 #include "kestrel/system/KrSound.hpp"
 
 #include "kestrel/KrG.hpp"
-#include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
@@ -228,55 +227,24 @@ KrSound* KrSound::stop() {
     return this;
 }
 
-namespace {
-
-// A number tween: hands from + (to - from) x scale to its function after every update.
-class VolumeFade : public KrTween {
-public:
-    double from = 0;
-    double to = 0;
-    std::function<void(double)> function;
-
-    void update() override {
-        KrTween::update();
-        if (function) {
-            function(from + (to - from) * scale);
-        }
-    }
-
-    void destroy() override {
-        function = nullptr;
-        KrTween::destroy();
-    }
-};
-
-void fade(const std::shared_ptr<KrSound>& Sound, double From, double To, double Duration) {
-    auto tween = make<VolumeFade>();
-    tween->from = From;
-    tween->to = To;
-    tween->duration = Duration;
-    // The tween may outlive the sound object: it reaches it only while it lives.
-    std::weak_ptr<KrSound> target = Sound;
-    tween->function = [target](double Value) {
-        if (auto sound = target.lock()) {
-            sound->volumeTween(Value);
-        }
-    };
-    if (KrTween::manager) {
-        KrTween::manager->add(tween, true);
-    }
-}
-
-} // namespace
-
 KrSound* KrSound::fadeOut(double Duration, double To) {
-    fade(std::static_pointer_cast<KrSound>(shared_from_this()), _volume, To, Duration);
+    KrTween::num(_volume, To, Duration, nullptr, volumeSetter());
     return this;
 }
 
 KrSound* KrSound::fadeIn(double Duration, double From, double To) {
-    fade(std::static_pointer_cast<KrSound>(shared_from_this()), From, To, Duration);
+    KrTween::num(From, To, Duration, nullptr, volumeSetter());
     return this;
+}
+
+std::function<void(double)> KrSound::volumeSetter() {
+    // Weak: a fade does not keep a sound alive that its owner has let go.
+    std::weak_ptr<KrSound> sound = std::static_pointer_cast<KrSound>(shared_from_this());
+    return [sound](double Value) {
+        if (std::shared_ptr<KrSound> held = sound.lock()) {
+            held->volumeTween(Value);
+        }
+    };
 }
 
 void KrSound::volumeTween(double Value) {

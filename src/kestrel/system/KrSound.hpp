@@ -130,6 +130,8 @@ protected:
 
 private:
     void endLoad(bool Looped, bool AutoDestroy, Callback OnComplete);
+    // The function a fade hands its volumes to: `volumeTween`, while the sound lives.
+    std::function<void(double)> volumeSetter();
     void listenForTags();
     void dropChannel();
 

@@ -8,6 +8,7 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "support/TweenLoop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,23 @@ TEST_F(KrFlickerTest, NoObjectNoFlicker) {
     KrFlicker::flicker(nullptr);
     EXPECT_TRUE(KrTimer::manager->_timers.empty());
     EXPECT_FALSE(KrFlicker::isFlickering(nullptr));
+}
+
+// An interval of 0 asked for before the first step, when no step has elapsed yet, takes one
+// step of the game's rate: the flicker still toggles every step and ends.
+class KrFlickerLoopTest : public kittest::TweenLoopTest {};
+
+TEST_F(KrFlickerLoopTest, AnIntervalOfZeroBeforeAnyStepTogglesEveryStep) {
+    auto object = make<Blinker>();
+    state->add(object);
+    KrG::elapsed = 0;
+    int toggles = 0;
+    KrFlicker::flicker(object, 0.16, 0, true, true, nullptr, [&](KrFlicker*) { ++toggles; });
+    ASSERT_DOUBLE_EQ(KrFlicker::_boundObjects[object.get()]->interval, 0.016);
+    runSteps(10);
+    EXPECT_EQ(toggles, 10);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_TRUE(object->visible);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,28 @@ TEST_F(TimerManagerTest, DestroyUnregistersEveryTimer) {
     EXPECT_TRUE(own->_timers.empty());
     EXPECT_FALSE(own->exists);
     EXPECT_TRUE(timer->_inManager) << "another manager's timer";
+}
+
+// Timers running and firing (with a callback small enough to be held in place) cost no
+// allocation per step, whatever their number; nor does one leaving the list.
+TEST_F(TimerManagerTest, RunningStepsAllocateNothing) {
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    long fired = 0;
+    std::vector<std::shared_ptr<KrTimer>> timers;
+    for (int i = 0; i < 300; ++i) {
+        timers.push_back(make<KrTimer>(i % 3 == 0 ? 0.016 : 100.0, [&fired](KrTimer*) { ++fired; }, 0));
+    }
+    manager().update();
+    kittest::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        manager().update();
+    }
+    timers[5]->cancel();
+    manager().update();
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(fired, 100 * 12);
 }
 
 } // namespace

@@ -3,6 +3,13 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/tweens/KrTween.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
+#include "kestrel/tweens/KrEase.hpp"
+#include "kestrel/tweens/misc/NumTween.hpp"
+#include "kestrel/tweens/misc/VarTween.hpp"
+#include "kestrel/tweens/motion/LinearMotion.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +83,38 @@ TEST_F(TweenManagerTest, ATweenCancelledDuringTheFinishPhaseDoesNotComplete) {
     manager().update();
     EXPECT_EQ(victimDone, 0);
     EXPECT_TRUE(manager()._tweens.empty());
+}
+
+// Running tweens of every kind cost no allocation per step once the manager's buffers have
+// grown; completions of looping tweens neither.
+TEST_F(TweenManagerTest, RunningStepsAllocateNothing) {
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    std::vector<std::shared_ptr<kestrel::KrObject>> objects;
+    kit::Value target = kit::Value::newRecord();
+    target.set("x", 100.0);
+    double sum = 0;
+    int loops = 0;
+    kestrel::TweenSettings looping;
+    looping.type = KrTween::LOOPING;
+    looping.ease = kestrel::KrEase::elasticOut;
+    looping.complete = [&loops](KrTween*) { ++loops; };
+    for (int i = 0; i < 100; ++i) {
+        objects.push_back(make<kestrel::KrObject>());
+        KrTween::tween(objects.back(), target, 10);
+        KrTween::linearMotion(objects.back(), 0, 0, 50, 50, 10);
+        KrTween::num(0, 1, 0.032, &looping, [&sum](double v) { sum += v; });
+        KrTween::color(make<kestrel::KrSprite>(), 10, 0, 0xFFFFFF);
+    }
+    manager().update();
+    manager().update();
+    kittest::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        manager().update();
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(loops, 600);
 }
 
 } // namespace

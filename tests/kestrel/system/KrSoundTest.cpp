@@ -47,6 +47,32 @@ protected:
     }
 };
 
+// Fades run on the tween manager, one step of 0.016 s at a time, without starting playback.
+TEST_F(KrSoundTest, FadesTweenTheVolumeOverTheirDuration) {
+    auto sound = loaded(1000);
+    sound->fadeIn(0.064, 0, 1);
+    EXPECT_FALSE(sound->get_playing());
+    kestrel::KrTween::manager->update();
+    EXPECT_DOUBLE_EQ(sound->get_volume(), 0.25);
+    for (int i = 0; i < 3; ++i) {
+        kestrel::KrTween::manager->update();
+    }
+    EXPECT_DOUBLE_EQ(sound->get_volume(), 1);
+    sound->fadeOut(0.032);
+    kestrel::KrTween::manager->update();
+    EXPECT_DOUBLE_EQ(sound->get_volume(), 0.5);
+    kestrel::KrTween::manager->update();
+    EXPECT_DOUBLE_EQ(sound->get_volume(), 0);
+    EXPECT_TRUE(kestrel::KrTween::manager->_tweens.empty());
+
+    // A fade does not keep a sound alive.
+    std::weak_ptr<KrSound> gone = sound;
+    sound->fadeIn(1);
+    sound.reset();
+    EXPECT_TRUE(gone.expired());
+    kestrel::KrTween::manager->update();
+}
+
 TEST_F(KrSoundTest, ANewObjectIsUnloadedAndALoadMakesItExist) {
     auto sound = make<KrSound>();
     EXPECT_FALSE(sound->exists);

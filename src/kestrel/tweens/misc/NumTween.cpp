@@ -12,6 +12,11 @@ void NumTween::construct(const TweenSettings* Options) {
 
 void NumTween::destroy() {
     KrTween::destroy();
+    if (_calling) {
+        // Destroyed by its own function: the function is still running, so it is kept alive
+        // until it returns.
+        _retired = std::move(_tweenFunction);
+    }
     _tweenFunction = nullptr;
 }
 
@@ -29,9 +34,12 @@ void NumTween::update() {
     KrTween::update();
     value = _start + _range * scale;
     if (_tweenFunction) {
-        // A copy: the function may end this tween, which drops it.
-        std::function<void(double)> function = _tweenFunction;
-        function(value);
+        // Called in place, not copied, so that a step costs no allocation; `destroy` keeps the
+        // function alive should it end this tween.
+        _calling = true;
+        _tweenFunction(value);
+        _calling = false;
+        _retired = nullptr;
     }
 }
 

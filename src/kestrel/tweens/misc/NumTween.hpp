@@ -29,6 +29,10 @@ public:
     void update() override;
     virtual NumTween* tween(double FromValue, double ToValue, double Duration,
                             std::function<void(double)> TweenFunction = nullptr);
+
+private:
+    bool _calling = false;
+    std::function<void(double)> _retired;
 };
 
 } // namespace kestrel
