@@ -119,7 +119,8 @@ void MenuState::create() {
 
 void MenuState::update() {
     KrState::update();
-    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) || KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED) ||
+    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) ||
+        KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED) ||
         KrG::keys->checkStatus(KrKey::A, KrKey::PRESSED)) {
         startGame();
     }
