@@ -53,6 +53,11 @@ void ByteArray::uncompress(std::size_t maxLength) {
     if (inflateInit(&stream) != Z_OK)
         throw Error("Cannot inflate zlib data: out of memory");
     std::vector<std::uint8_t> out;
+    // Deflate packs at most 1032 output bytes into one input byte: room for all the output the
+    // input can pay for, up to the limit, so the buffer is allocated once.
+    constexpr std::size_t MAX_RATIO = 1032;
+    out.reserve(std::min(maxLength, _bytes.size() > (SIZE_MAX - CHUNK) / MAX_RATIO ? maxLength
+                                                                                    : _bytes.size() * MAX_RATIO + CHUNK));
     std::size_t consumed = 0;
     int status = Z_OK;
     std::string problem;
@@ -64,11 +69,14 @@ void ByteArray::uncompress(std::size_t maxLength) {
             consumed += take;
         }
         const std::size_t before = out.size();
-        out.resize(before + CHUNK);
+        // Within the reserved room while there is some, so the output is never moved.
+        const std::size_t room = out.capacity() - before;
+        const std::size_t chunk = room >= 258 ? std::min(room, CHUNK) : CHUNK;
+        out.resize(before + chunk);
         stream.next_out = out.data() + before;
-        stream.avail_out = static_cast<uInt>(CHUNK);
+        stream.avail_out = static_cast<uInt>(chunk);
         status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(before + (CHUNK - stream.avail_out));
+        out.resize(before + (chunk - stream.avail_out));
         if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
             problem = stream.msg != nullptr ? std::string("corrupt zlib data (") + stream.msg + ")" : "corrupt zlib data";
             break;

@@ -158,6 +158,60 @@ struct Setup {
     Walk walk;
 };
 
+// The pixels a nearest-sampling walk along one axis draws, [first, end) within [lo, hi): those
+// whose position start + step * i lies in [from, to). Steps are positive.
+void drawnSpan(std::int64_t start, std::int64_t step, std::int64_t from, std::int64_t to, int lo, int hi, int& first,
+               int& end) {
+    // Estimated in floating point (a division per tile would cost more than the copy saves),
+    // then settled exactly: the smallest i in [lo, hi] with start + step * i >= target.
+    const auto firstAtLeast = [&](std::int64_t target) {
+        const double estimate = std::ceil(double(target - start) / double(step));
+        std::int64_t i = std::int64_t(std::clamp(estimate, double(lo), double(hi)));
+        while (i > lo && start + step * (i - 1) >= target) {
+            --i;
+        }
+        while (i < hi && start + step * i < target) {
+            ++i;
+        }
+        return static_cast<int>(i);
+    };
+    first = firstAtLeast(from);
+    end = std::max(first, firstAtLeast(to));
+}
+
+// An upscale of at most 1 along each axis without rotation or shear (a tile map's 1.01 scale,
+// drawn at whole pixels) often samples one texel after the next: each pixel steps its texel by
+// 0 or 1, so when the first and last drawn pixels are as far apart as their texels, every step
+// is 1 and the walk is exactly a translation. Taken then, as a straight row copy.
+bool nearestIsTranslation(const Walk& w, Setup& out) {
+    constexpr std::int64_t ONE = std::int64_t(1) << 32;
+    if (w.dv != 0 || w.duRow != 0 || w.du <= 0 || w.du > ONE || w.dvRow <= 0 || w.dvRow > ONE) {
+        return false;
+    }
+    int x0 = 0;
+    int x1 = 0;
+    drawnSpan(w.uRow, w.du, w.u0, w.u1, w.box.x0, w.box.x1, x0, x1);
+    // Rows count from the box's top: row y samples vRow + dvRow * (y - box.y0).
+    int r0 = 0;
+    int r1 = 0;
+    drawnSpan(w.vRow, w.dvRow, w.v0, w.v1, 0, w.box.y1 - w.box.y0, r0, r1);
+    if (x0 >= x1 || r0 >= r1) {
+        return false;
+    }
+    const std::int64_t uFirst = (w.uRow + w.du * x0) >> 32;
+    const std::int64_t uLast = (w.uRow + w.du * (x1 - 1)) >> 32;
+    const std::int64_t vFirst = (w.vRow + w.dvRow * r0) >> 32;
+    const std::int64_t vLast = (w.vRow + w.dvRow * (r1 - 1)) >> 32;
+    if (uLast - uFirst != x1 - 1 - x0 || vLast - vFirst != r1 - 1 - r0) {
+        return false;
+    }
+    const int y0 = w.box.y0 + r0;
+    out.area = Raster::IntRect{x0, y0, x1, w.box.y0 + r1};
+    out.ox = static_cast<int>(x0 - uFirst);
+    out.oy = static_cast<int>(y0 - vFirst);
+    return true;
+}
+
 Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapData& src,
           const Raster::IntRect& srcRect, const Matrix& matrix, bool smooth, Setup& out) {
     using IntRect = Raster::IntRect;
@@ -240,6 +294,9 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
     const double firstY = w.box.y0 + 0.5;
     w.uRow = std::llround((inv.c * firstY + inv.tx + inv.a * 0.5) * FIXED_ONE);
     w.vRow = std::llround((inv.d * firstY + inv.ty + inv.b * 0.5) * FIXED_ONE);
+    if (!smooth && nearestIsTranslation(w, out)) {
+        return Plan::Translate;
+    }
     return Plan::Walk;
 }
 

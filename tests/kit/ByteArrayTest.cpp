@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -41,6 +42,50 @@ TEST(ByteArrayTest, ReadUTFBytesMovesThePositionAndChecksTheLength) {
     EXPECT_THROW(bytes.readUTFBytes(2), kit::Error);
     EXPECT_EQ(bytes.position, 4u);
     EXPECT_EQ(bytes.readUTFBytes(1), "d");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> deflated(const std::string& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::vector<std::uint8_t> out(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+TEST(ByteArrayTest, UncompressInflatesWithinItsLimitOrLeavesTheBytesAlone) {
+    const std::string text(200000, 'k');
+    kit::ByteArray bytes(deflated(text));
+    bytes.position = 3;
+    bytes.uncompress(text.size());
+    EXPECT_EQ(bytes.toString(), text);
+    EXPECT_EQ(bytes.position, 0u);
+
+    const std::vector<std::uint8_t> whole = deflated(text);
+    struct Case {
+        std::vector<std::uint8_t> data;
+        std::size_t limit;
+        const char* problem;
+    } cases[] = {
+        {whole, text.size() - 1, "more than 199999 bytes"},
+        {{0x78, 0x9C, 0xFF, 0xFF}, 100, "corrupt"},
+        {{1, 2, 3}, 100, "corrupt"},
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 10), text.size(), "cut short"},
+        {{}, 100, "cut short"},
+    };
+    for (const Case& c : cases) {
+        kit::ByteArray broken(c.data);
+        try {
+            broken.uncompress(c.limit);
+            ADD_FAILURE() << c.problem;
+        } catch (const kit::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(broken.bytes(), c.data) << "unchanged";
+    }
 }
 
 } // namespace

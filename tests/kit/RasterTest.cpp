@@ -265,3 +265,52 @@ TEST(RasterTest, DegenerateMatricesDrawNothing) {
         }
     }
 }
+
+namespace {
+
+// A tile map stretches every tile by 1.01 so that scaled maps leave no seams. At whole pixels a
+// small tile then still steps one texel per pixel, and must come out exactly as drawn unscaled;
+// a wider one repeats a texel, and must still match the reference walk.
+TEST(RasterTest, SlightUpscalesAtWholePixelsDrawTheTileAsItIs) {
+    auto image = noiseImage(16, 16, 21);
+    const auto allLooks = looks();
+    const Raster::IntRect clip{0, 0, TARGET_W, TARGET_H};
+    for (Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        auto start = background(false);
+        for (double scale : {1.01, 1.001, 1.03}) {
+            for (auto [x, y] : {std::pair{3, 4}, std::pair{-5, 20}, std::pair{30, -7}, std::pair{0, 0}}) {
+                for (const Look& look : allLooks) {
+                    Matrix stretched(scale, 0, 0, scale, x, y);
+                    Matrix plain(1, 0, 0, 1, x, y);
+                    auto fast = start->clone();
+                    auto unscaled = start->clone();
+                    Raster::drawImage(*fast, clip, *image, {0, 0, 16, 16}, stretched, look.mode, look.mod, false);
+                    Raster::drawImage(*unscaled, clip, *image, {0, 0, 16, 16}, plain, look.mode, look.mod, false);
+                    ASSERT_PIXELS_EQ(*fast, *unscaled) << scale << " at " << x << "," << y << ", " << look.name
+                                                       << ", " << kittest::isaName(level);
+                }
+            }
+        }
+        // Wider than 1 / (scale - 1) texels, or a larger upscale: a texel repeats, and the walk
+        // decides every pixel.
+        auto wide = noiseImage(40, 8, 22);
+        for (double scale : {1.03, 1.1, 1.5}) {
+            const Matrix m(scale, 0, 0, scale, 1, 2);
+            auto fast = start->clone();
+            auto reference = start->clone();
+            Raster::drawImage(*fast, clip, *wide, {0, 0, 40, 8}, m, BlendMode::NORMAL, {}, false);
+            Raster::drawImageReference(*reference, clip, *wide, {0, 0, 40, 8}, m, BlendMode::NORMAL, {}, false);
+            ASSERT_PIXELS_EQ(*fast, *reference) << scale << ", " << kittest::isaName(level);
+            int changed = 0;
+            for (int py = 0; py < TARGET_H; ++py) {
+                for (int px = 0; px < TARGET_W; ++px) {
+                    changed += fast->getPixel32(px, py) != start->getPixel32(px, py) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(changed, 100) << "something was drawn";
+        }
+    }
+}
+
+} // namespace

@@ -54,40 +54,11 @@ bool toCell(double value, std::int64_t& out) {
     return true;
 }
 
-// One CSV field as the loader reads it: blanks, a sign, decimal digits or "0x" and hex digits;
-// anything without a number is 0. Wraps at 32 bits like every integer read from text.
+// One CSV field as the loader reads it: a field without a number is 0.
 std::int32_t parseField(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\r' || field[i] == '\n' ||
-                                field[i] == '\f' || field[i] == '\v')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    std::uint32_t base = 10;
-    if (i + 1 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    std::uint32_t value = 0;
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint32_t>(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        } else {
-            break;
-        }
-        value = value * base + digit;
-    }
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
+    std::int32_t value = 0;
+    KrNumber::parseInt(field, value);
+    return value;
 }
 
 std::string kindName(const kit::Value& value) {
@@ -134,8 +105,21 @@ void KrTilemap::construct() {
                                   [this](KrCallbackPoint* p) { setScaleXYCallback(p); });
     scale->set(1, 1);
     if (KrG::signals && KrG::signals->gameResized) {
+        _resizeSignal = KrG::signals->gameResized;
         KrG::signals->gameResized->add(ResizeListener::method(this, &KrTilemap::onGameResize));
     }
+}
+
+KrTilemap::~KrTilemap() {
+    stopListening();
+}
+
+void KrTilemap::stopListening() {
+    // The signal holds the map by address: it must not outlive the map's place in the list.
+    if (auto signal = _resizeSignal.lock()) {
+        signal->remove(ResizeListener::method(this, &KrTilemap::onGameResize));
+    }
+    _resizeSignal.reset();
 }
 
 void KrTilemap::destroy() {
@@ -162,9 +146,7 @@ void KrTilemap::destroy() {
         scale->destroy();
         scale = nullptr;
     }
-    if (KrG::signals && KrG::signals->gameResized) {
-        KrG::signals->gameResized->remove(ResizeListener::method(this, &KrTilemap::onGameResize));
-    }
+    stopListening();
     KrObject::destroy();
 }
 

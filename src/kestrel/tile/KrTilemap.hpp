@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/KrObject.hpp"
+#include "kestrel/util/KrSignal2.hpp"
 #include "kestrel/util/loaders/KrGraphic.hpp"
 #include "kit/Point.hpp"
 #include "kit/Rectangle.hpp"
@@ -72,7 +73,8 @@ public:
     static void staticInit();
 
     KrTilemap() = default;
-    ~KrTilemap() override = default;
+    /// Leaves the resize signal when `destroy` did not.
+    ~KrTilemap() override;
     void construct();
 
     std::int32_t auto_ = OFF;
@@ -197,6 +199,10 @@ public:
     bool cellOf(double X, double Y, std::int32_t& Cell) const;
     /// Whether the cell at the position holds a tile that collides; false outside the cells.
     bool solidAt(std::int64_t Position) const;
+
+    /// The resize signal the map listens to, while it does.
+    std::weak_ptr<KrSignal2<std::int32_t, std::int32_t>> _resizeSignal;
+    void stopListening();
 
     /// The tile object of a cell value, or null when the value has none.
     KrTile* tileObjectFor(std::int32_t value) const {

@@ -62,7 +62,7 @@ std::string KrNumber::toString(bool value) {
     return value ? "true" : "false";
 }
 
-bool KrNumber::parseInt(const std::string& text, std::int32_t& out) {
+bool KrNumber::parseInt(std::string_view text, std::int32_t& out) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
         ++i;

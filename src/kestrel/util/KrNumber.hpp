@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
@@ -35,7 +36,7 @@ public:
 
     /// Reads a leading integer from text as the engine's parseInt does: optional blanks, an
     /// optional sign, decimal digits (or "0x" and hex digits). Returns false when none is found.
-    static bool parseInt(const std::string& text, std::int32_t& out);
+    static bool parseInt(std::string_view text, std::int32_t& out);
     /// Reads a leading decimal number; returns NaN when none is found.
     static double parseFloat(const std::string& text);
 };

@@ -9,6 +9,7 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/Region.hpp"
 #include "kestrel/tile/GraphicAuto.hpp"
@@ -277,6 +278,39 @@ TEST_F(KrTilemapTest, SeparationIsCalledWithTheTileInTheMapsPlace) {
     EXPECT_FALSE(map->overlapsWithCallback(hero, refuse));
 }
 
+TEST_F(KrTilemapTest, SeparationPushesObjectsOutOfSolidCellsAtTheirEdges) {
+    // A floor along the bottom row (y 32 to 48) and a wall cell at column 2 of the top row.
+    struct Case {
+        const char* name;
+        double lastX, lastY, x, y;
+        bool flip;
+        double endX, endY;
+        std::int32_t touching;
+    } cases[] = {
+        {"lands on the floor", 4, 20, 4, 26, false, 4, 24, KrObject::DOWN},
+        {"lands, map second", 4, 20, 4, 26, true, 4, 24, KrObject::DOWN},
+        {"rests on the edge: no overlap", 4, 24, 4, 24, false, 4, 24, KrObject::NONE},
+        {"sinks within the bias", 4, 27, 4, 28, false, 4, 24, KrObject::DOWN},
+        {"too deep to resolve", 4, 30, 4, 31, false, 4, 31, KrObject::NONE},
+        {"walks into the wall", 19, 4, 25, 4, false, 24, 4, KrObject::RIGHT},
+        {"touches the wall's edge only", 24, 4, 24, 4, false, 24, 4, KrObject::NONE},
+    };
+    for (const Case& c : cases) {
+        auto map = mapOf("0,0,1\n0,0,0\n1,1,1");
+        auto hero = make<KrObject>(c.x, c.y, 8.0, 8.0);
+        hero->last->set(c.lastX, c.lastY);
+        hero->velocity->set(0, 100);
+        map->overlapsWithCallback(hero, &KrObject::separateX, c.flip);
+        map->overlapsWithCallback(hero, &KrObject::separateY, c.flip);
+        EXPECT_DOUBLE_EQ(hero->x, c.endX) << c.name;
+        EXPECT_DOUBLE_EQ(hero->y, c.endY) << c.name;
+        EXPECT_EQ(hero->touching, c.touching) << c.name;
+        if (c.touching == KrObject::DOWN) {
+            EXPECT_EQ(hero->velocity->y, 0) << c.name;
+        }
+    }
+}
+
 class Hero : public KrObject {
     KIT_CLASS(Hero, KrObject)
 };
@@ -380,6 +414,26 @@ TEST_F(KrTilemapTest, CellsWithoutATileObjectAndEmptyMapsAreOpenAndSafe) {
         auto camera = make<KrCamera>(0, 0, 64, 48);
         m->drawTilemap(*m->createBuffer(camera), camera);
     }
+}
+
+TEST_F(KrTilemapTest, TextThatWouldMakeAHugeMapIsRefused) {
+    // A first line of 100,000 fields over 1,000 lines: 100 million cells from 100 kilobytes.
+    std::string text(100000, ',');
+    text += std::string(1000, '\n');
+    auto map = make<KrTilemap>();
+    EXPECT_THROW(map->loadMap(text, sheet(), 16, 16), kit::Error);
+}
+
+TEST_F(KrTilemapTest, AMapDroppedWithoutDestroyLeavesTheResizeSignal) {
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1", sheet(), 16, 16);
+    auto camera = make<KrCamera>(0, 0, 64, 48);
+    map->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{camera}));
+    KrG::signals->gameResized->dispatch(64, 48);
+    ASSERT_EQ(map->_buffers.size(), 1u) << "a resize measures the buffers";
+    EXPECT_EQ(map->_buffers[0]->columns, 2);
+    map.reset();
+    KrG::signals->gameResized->dispatch(64, 48);
 }
 
 TEST_F(KrTilemapTest, ChangingACellInAutoModeRetilesItsNeighbours) {

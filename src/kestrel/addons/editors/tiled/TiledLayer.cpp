@@ -152,23 +152,39 @@ std::shared_ptr<kit::ByteArray> TiledLayer::getByteArrayData() {
     return bytes;
 }
 
-std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId) {
-    TiledTile tile(GlobalTileId);
+std::vector<TiledLayer::GidRange> TiledLayer::gidRanges() const {
+    std::vector<GidRange> ranges;
     if (map != nullptr) {
         for (const auto& [setName, set] : map->tilesets) {
-            if (set && set->hasGid(tile.tilesetID)) {
-                tiles.emplace_back(tile);
-                return tile.tilesetID;
+            if (set) {
+                ranges.push_back({set->firstGID, std::int64_t(set->firstGID) + set->numTiles});
             }
         }
     }
-    tiles.emplace_back(std::nullopt);
+    return ranges;
+}
+
+std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId) {
+    return resolveTile(GlobalTileId, gidRanges());
+}
+
+std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId, const std::vector<GidRange>& ranges) {
+    const auto tilesetID = static_cast<std::int32_t>(GlobalTileId & 0x1FFFFFFFu);
+    for (const GidRange& range : ranges) {
+        if (range.first <= tilesetID && tilesetID < range.end) {
+            tiles.push(GlobalTileId, true);
+            return tilesetID;
+        }
+    }
+    tiles.push(GlobalTileId, false);
     return 0;
 }
 
 std::string TiledLayer::resolveCsvTiles(std::string_view CsvData) {
     std::string result;
     result.reserve(CsvData.size() + CsvData.size() / 4);
+    // The sets' ranges in their iteration order, read once for the whole text.
+    const std::vector<GidRange> ranges = gidRanges();
     std::size_t start = 0;
     while (true) {
         const std::size_t end = CsvData.find('\n', start);
@@ -180,7 +196,7 @@ std::string TiledLayer::resolveCsvTiles(std::string_view CsvData) {
             const std::string_view cell =
                 row.substr(cellStart, comma == std::string_view::npos ? std::string_view::npos : comma - cellStart);
             if (!cell.empty()) {
-                result += std::to_string(resolveTile(TiledNumber::toUInt(cell)));
+                result += std::to_string(resolveTile(TiledNumber::toUInt(cell), ranges));
                 result += ',';
             }
             if (comma == std::string_view::npos) {
@@ -239,14 +255,26 @@ const std::vector<std::int32_t>& TiledLayer::get_tileArray() {
             fail("layer " + name + " holds " + std::to_string(cells) + " cells, not " + std::to_string(width) + " x " +
                  std::to_string(height));
         }
-        std::vector<std::int32_t> values;
-        values.reserve(static_cast<std::size_t>(cells));
-        tiles.reserve(tiles.size() + static_cast<std::size_t>(cells));
+        // The cells resolved as resolveTile does, in one pass without a call per cell.
+        std::vector<std::int32_t> values(static_cast<std::size_t>(cells));
+        const std::vector<GidRange> ranges = gidRanges();
+        const auto [ids, found] = tiles.extend(static_cast<std::size_t>(cells));
         const std::uint8_t* data = bytes->data();
-        for (std::size_t i = 0; i < length; i += 4) {
-            const std::uint32_t value = std::uint32_t(data[i]) | (std::uint32_t(data[i + 1]) << 8) |
-                                        (std::uint32_t(data[i + 2]) << 16) | (std::uint32_t(data[i + 3]) << 24);
-            values.push_back(resolveTile(value));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(cells); ++i) {
+            const std::uint8_t* cell = data + i * 4;
+            const std::uint32_t raw = std::uint32_t(cell[0]) | (std::uint32_t(cell[1]) << 8) |
+                                      (std::uint32_t(cell[2]) << 16) | (std::uint32_t(cell[3]) << 24);
+            const auto tilesetID = static_cast<std::int32_t>(raw & 0x1FFFFFFFu);
+            bool held = false;
+            for (const GidRange& range : ranges) {
+                if (range.first <= tilesetID && tilesetID < range.end) {
+                    held = true;
+                    break;
+                }
+            }
+            ids[i] = raw;
+            found[i] = held ? 1 : 0;
+            values[i] = held ? tilesetID : 0;
         }
         tileArray = std::move(values);
     }

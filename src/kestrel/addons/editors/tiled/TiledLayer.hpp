@@ -2,6 +2,7 @@
 
 #include "kestrel/addons/editors/tiled/TiledPropertySet.hpp"
 #include "kestrel/addons/editors/tiled/TiledTile.hpp"
+#include "kestrel/addons/editors/tiled/TiledTileList.hpp"
 #include "kit/XmlElement.hpp"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
     bool visible = true;
     std::shared_ptr<TiledPropertySet> properties;
     /// One entry per cell resolved so far; none for cells of no tile set.
-    std::vector<std::optional<TiledTile>> tiles;
+    TiledTileList tiles;
     kit::XmlElement _xmlData;
     std::optional<std::string> csvData;
     std::optional<std::vector<std::int32_t>> tileArray;
@@ -63,6 +64,13 @@ public:
     virtual const std::vector<std::int32_t>& get_tileArray();
 
 private:
+    // The global ids a tile set answers for, [first, end).
+    struct GidRange {
+        std::int64_t first;
+        std::int64_t end;
+    };
+    std::vector<GidRange> gidRanges() const;
+    std::int32_t resolveTile(std::uint32_t GlobalTileId, const std::vector<GidRange>& ranges);
     [[noreturn]] void fail(const std::string& message) const;
     std::int64_t declaredCells() const;
 };

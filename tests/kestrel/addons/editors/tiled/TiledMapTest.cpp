@@ -475,6 +475,22 @@ TEST_F(TiledMapTest, BrokenFilesEndInAnErrorNamingTheFileAndTheProblem) {
     }
 }
 
+TEST_F(TiledMapTest, TheGamesMapsReadThroughTheManifestAndDecodeWhole) {
+    for (const char* id : {"assets/tiled/mapone.tmx", "assets/tiled/maptwo.tmx", "assets/tiled/mapthree.tmx",
+                           "assets/tiled/mapfour.tmx", "assets/tiled/mapfive.tmx"}) {
+        auto map = make<TiledMap>(std::string(id));
+        ASSERT_FALSE(map->layers.empty()) << id;
+        ASSERT_TRUE(map->getTileSet("tiles")) << id;
+        for (const auto& layer : map->layers) {
+            const std::vector<std::int32_t>& cells = layer->get_tileArray();
+            EXPECT_EQ(cells.size(), static_cast<std::size_t>(layer->width) * layer->height) << id;
+            for (std::int32_t cell : cells) {
+                ASSERT_TRUE(cell == 0 || map->getGidOwner(cell)) << id << " cell " << cell;
+            }
+        }
+    }
+}
+
 TEST_F(TiledMapTest, DocumentTypesAndTheirEntitiesAreNeverInterpreted) {
     auto map = read(R"(<!DOCTYPE map [<!ENTITY e SYSTEM "file:///etc/hostname"><!ENTITY n "7">]>
 <map width="&n;" height="1" tilewidth="1" tileheight="1"><properties><property name="p" value="&e;"/></properties></map>)");

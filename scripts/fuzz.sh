@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer and UBSan on) and runs each
+# for a fixed time, starting from its committed seed corpus in fuzz/corpus/<target>/. New inputs
+# go to a scratch folder, so the committed corpus is never changed. Any crash fails the script.
+#
+#   scripts/fuzz.sh              20 seconds per target
+#   FUZZ_SECONDS=300 scripts/fuzz.sh
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+seconds="${FUZZ_SECONDS:-20}"
+build="${FUZZ_BUILD_DIR:-build/fuzz}"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKR_SANITIZE=ON -DKR_BUILD_FUZZ=ON -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+
+targets=()
+for source in fuzz/*Fuzz.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
+cmake --build "$build" -j"${FUZZ_JOBS:-4}" --target "${targets[@]}"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  mkdir -p "$scratch/$target"
+  echo "== $target for ${seconds}s"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$scratch/$target-" "$scratch/$target" "fuzz/corpus/$target"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "$target failed; the input that broke it:" >&2
+    ls "$scratch"/"$target"-* >&2 || true
+    mkdir -p "$build/artifacts" && cp "$scratch"/"$target"-* "$build/artifacts/" 2>/dev/null || true
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
