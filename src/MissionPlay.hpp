@@ -2,7 +2,6 @@
 
 #include "MenuState.hpp"
 #include "MissionRules.hpp"
-#include "MouseCursor.hpp"
 #include "UMapState.hpp"
 
 #include "kestrel/KrG.hpp"
@@ -15,6 +14,7 @@
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -43,7 +43,7 @@ public:
     static void create(State& s, const MissionRules& r) {
         using kestrel::KrG;
         using kestrel::make;
-        hideMouseCursor();
+        KrG::mouse->set_visible(false);
         // No alpha byte: the colour the cameras fill with before drawing.
         s.set_bgColor(0x222222u);
         s.add(make<kestrel::KrSprite>(0, 0, r.background));

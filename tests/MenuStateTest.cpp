@@ -8,6 +8,7 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/text/KrText.hpp"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ TEST_F(MenuStateTest, TheDemonstrationChangesAtFiveSecondsThenEveryTen) {
     auto* menu = current<MenuState>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->demoText->get_text(), "FIND  THE  COMPONENTS");
+    EXPECT_FALSE(kestrel::KrG::mouse->visible) << "the cursor is hidden from the title on";
     step(stepsFor(5.0) - 1);
     EXPECT_EQ(menu->demoText->get_text(), "SAVE  THE  CHEE  UMM  UNIVERSE");
     EXPECT_EQ(menu->demoComponent->x, 310);
