@@ -52,7 +52,8 @@ void IntroState::create() {
 void IntroState::update() {
     KrState::update();
     updateMusicSwitch();
-    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) || KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED)) {
+    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) ||
+        KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED)) {
         startGame();
     }
     if (KrG::keys->checkStatus(KrKey::ESCAPE, KrKey::PRESSED)) {

@@ -31,8 +31,9 @@ std::shared_ptr<kestrel::TiledTileSet> tileSetNamed(kestrel::TiledMap& map, cons
 
 } // namespace
 
-void LevelBuilder::buildTileLayers(kestrel::TiledMap& map, const std::string& source, kestrel::KrGroup& foreground,
-                                   kestrel::KrGroup& background, TileLayers& collidable) {
+void LevelBuilder::buildTileLayers(kestrel::TiledMap& map, const std::string& source,
+                                   kestrel::KrGroup& foreground, kestrel::KrGroup& background,
+                                   TileLayers& collidable) {
     KrG::camera->setBounds(0, 0, map.fullWidth, map.fullHeight, true);
     for (const auto& layer : map.layers) {
         if (!layer) {
@@ -45,8 +46,9 @@ void LevelBuilder::buildTileLayers(kestrel::TiledMap& map, const std::string& so
         }
         const auto tileSet = tileSetNamed(map, *tileSetName);
         if (!tileSet) {
-            throw kit::Error("Tileset '" + *tileSetName + " not found. Did you mispell the 'tilesheet' property in " +
-                             layer->name + "' layer?");
+            throw kit::Error("Tileset '" + *tileSetName +
+                             " not found. Did you mispell the 'tilesheet' property in " + layer->name +
+                             "' layer?");
         }
         // The image is looked for in the tile-sheet folder, whatever folder the map names.
         const std::string picture = std::string(TILESHEETS) + withoutFolders(tileSet->imageSource);
@@ -74,11 +76,12 @@ bool LevelBuilder::collide(const TileLayers& collidable, const std::shared_ptr<k
     if (!collidable || collidable->empty()) {
         return false;
     }
-    return KrG::overlap(collidable->front(), object, notify, process ? process : ProcessCallback(&kestrel::KrObject::separate));
+    return KrG::overlap(collidable->front(), object, notify,
+                        process ? process : ProcessCallback(&kestrel::KrObject::separate));
 }
 
-void LevelBuilder::position(kestrel::TiledMap& map, const std::string& source, const kestrel::TiledObject& object,
-                            double& x, double& y) {
+void LevelBuilder::position(kestrel::TiledMap& map, const std::string& source,
+                            const kestrel::TiledObject& object, double& x, double& y) {
     x = object.x;
     y = object.y;
     if (object.gid != -1) {
@@ -103,7 +106,8 @@ std::shared_ptr<kestrel::KrSprite> LevelBuilder::makeHero(double x, double y) {
     return hero;
 }
 
-std::shared_ptr<kestrel::KrSprite> LevelBuilder::makeComponent(kestrel::TiledMap& map, const std::string& source,
+std::shared_ptr<kestrel::KrSprite> LevelBuilder::makeComponent(kestrel::TiledMap& map,
+                                                               const std::string& source,
                                                                const kestrel::TiledObject& object, double x,
                                                                double y) {
     if (object.gid == -1) {
@@ -124,7 +128,8 @@ std::shared_ptr<kestrel::KrSprite> LevelBuilder::makeExit(const std::string& sou
     return exit;
 }
 
-std::shared_ptr<kestrel::KrObject> LevelBuilder::makeZone(const kestrel::TiledObject& object, double x, double y) {
+std::shared_ptr<kestrel::KrObject> LevelBuilder::makeZone(const kestrel::TiledObject& object, double x,
+                                                          double y) {
     return make<kestrel::KrObject>(x, y, object.width, object.height);
 }
 

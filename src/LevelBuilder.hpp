@@ -33,32 +33,35 @@ public:
     static constexpr const char* TILESHEETS = "assets/tiled/";
 
     using TileLayers = std::shared_ptr<std::vector<std::shared_ptr<kestrel::KrTilemap>>>;
-    using OverlapCallback =
-        std::function<void(const std::shared_ptr<kestrel::KrObject>&, const std::shared_ptr<kestrel::KrObject>&)>;
-    using ProcessCallback =
-        std::function<bool(const std::shared_ptr<kestrel::KrObject>&, const std::shared_ptr<kestrel::KrObject>&)>;
+    using OverlapCallback = std::function<void(const std::shared_ptr<kestrel::KrObject>&,
+                                               const std::shared_ptr<kestrel::KrObject>&)>;
+    using ProcessCallback = std::function<bool(const std::shared_ptr<kestrel::KrObject>&,
+                                               const std::shared_ptr<kestrel::KrObject>&)>;
 
     /// Camera and world bounds to the map, then one tile map per tile layer, in map order: into
     /// `background` with the "nocollide" property, else into `foreground` and `collidable`.
-    static void buildTileLayers(kestrel::TiledMap& map, const std::string& source, kestrel::KrGroup& foreground,
-                                kestrel::KrGroup& background, TileLayers& collidable);
+    static void buildTileLayers(kestrel::TiledMap& map, const std::string& source,
+                                kestrel::KrGroup& foreground, kestrel::KrGroup& background,
+                                TileLayers& collidable);
 
     /// The first colliding tile map against `object`; false at once without one.
     static bool collide(const TileLayers& collidable, const std::shared_ptr<kestrel::KrObject>& object,
                         const OverlapCallback& notify, const ProcessCallback& process);
 
     /// Where an object stands: a tile object's y is its bottom edge in the editor.
-    static void position(kestrel::TiledMap& map, const std::string& source, const kestrel::TiledObject& object,
-                         double& x, double& y);
+    static void position(kestrel::TiledMap& map, const std::string& source,
+                         const kestrel::TiledObject& object, double& x, double& y);
     static std::shared_ptr<kestrel::KrSprite> makeHero(double x, double y);
     /// The whole image of the tile set that owns the object's tile.
     static std::shared_ptr<kestrel::KrSprite> makeComponent(kestrel::TiledMap& map, const std::string& source,
-                                                            const kestrel::TiledObject& object, double x, double y);
+                                                            const kestrel::TiledObject& object, double x,
+                                                            double y);
     /// Hidden until the last component is collected.
     static std::shared_ptr<kestrel::KrSprite> makeExit(const std::string& source, double x, double y,
                                                        const char* picture);
     /// A zone tested for overlap only: neither drawn nor updated.
-    static std::shared_ptr<kestrel::KrObject> makeZone(const kestrel::TiledObject& object, double x, double y);
+    static std::shared_ptr<kestrel::KrObject> makeZone(const kestrel::TiledObject& object, double x,
+                                                       double y);
 
     /// A mission cannot play without a hero and an exit.
     static void requireHeroAndExit(const std::string& source, bool hasHero, bool hasExit);
@@ -74,8 +77,8 @@ public:
     }
     static std::string lowerCase(const std::string& text);
 
-    /// The objects of every object group, in map order, given to `state` by type. `teleports`:
-    /// whether "teleport" objects mean anything to this level.
+    /// The objects of every object group, in map order, each through the level's `loadObject`;
+    /// then the map must have given the mission its hero and its exit.
     template <class Level, class State>
     static void loadObjects(Level& level, const std::string& source, State& state) {
         for (const auto& group : level.objectGroups) {
@@ -91,9 +94,11 @@ public:
         requireHeroAndExit(source, state.player != nullptr, state.exit != nullptr);
     }
 
+    /// What one object stands for, stored in the mission by its type in lower case; other types
+    /// make nothing. `Teleports`: whether "teleport" objects mean anything to this level.
     template <bool Teleports, class State>
-    static void loadObject(kestrel::TiledMap& map, const std::string& source, const kestrel::TiledObject& object,
-                           State& state, const char* exitPicture) {
+    static void loadObject(kestrel::TiledMap& map, const std::string& source,
+                           const kestrel::TiledObject& object, State& state, const char* exitPicture) {
         double x = 0;
         double y = 0;
         position(map, source, object, x, y);

@@ -9,7 +9,6 @@
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
-
 KIT_DEFINE_CLASS(MapFiveState, "MapFiveState")
 
 namespace {
@@ -92,7 +91,8 @@ void MapFiveState::win(const std::shared_ptr<kestrel::KrObject>&, const std::sha
     Play::win(*this, RULES);
 }
 
-void MapFiveState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>&) {
+void MapFiveState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                           const std::shared_ptr<kestrel::KrObject>&) {
     if (coin) {
         Play::getCoin(*this, RULES, *coin);
     }

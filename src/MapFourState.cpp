@@ -9,7 +9,6 @@
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
-
 KIT_DEFINE_CLASS(MapFourState, "MapFourState")
 
 namespace {
@@ -91,7 +90,8 @@ void MapFourState::win(const std::shared_ptr<kestrel::KrObject>&, const std::sha
     Play::win(*this, RULES);
 }
 
-void MapFourState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>&) {
+void MapFourState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                           const std::shared_ptr<kestrel::KrObject>&) {
     if (coin) {
         Play::getCoin(*this, RULES, *coin);
     }

@@ -93,7 +93,8 @@ void MapOneState::win(const std::shared_ptr<kestrel::KrObject>&, const std::shar
     Play::win(*this, RULES);
 }
 
-void MapOneState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>&) {
+void MapOneState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                          const std::shared_ptr<kestrel::KrObject>&) {
     if (coin) {
         Play::getCoin(*this, RULES, *coin);
     }

@@ -75,7 +75,9 @@ public:
     /// Restarts this mission, carrying "You   died" to the new instance.
     virtual void youDiedTimer(kestrel::KrTimer* timer);
     /// Overlap callback of the exit with the hero.
-    virtual void win(const std::shared_ptr<kestrel::KrObject>& exit, const std::shared_ptr<kestrel::KrObject>& player);
+    virtual void win(const std::shared_ptr<kestrel::KrObject>& exit,
+                     const std::shared_ptr<kestrel::KrObject>& player);
     /// Overlap callback of a component with the hero; the component comes first.
-    virtual void getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>& player);
+    virtual void getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                         const std::shared_ptr<kestrel::KrObject>& player);
 };

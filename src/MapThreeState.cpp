@@ -9,7 +9,6 @@
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
-
 KIT_DEFINE_CLASS(MapThreeState, "MapThreeState")
 
 namespace {
@@ -87,11 +86,13 @@ void MapThreeState::youDiedTimer(kestrel::KrTimer*) {
     Play::youDiedTimer();
 }
 
-void MapThreeState::win(const std::shared_ptr<kestrel::KrObject>&, const std::shared_ptr<kestrel::KrObject>&) {
+void MapThreeState::win(const std::shared_ptr<kestrel::KrObject>&,
+                        const std::shared_ptr<kestrel::KrObject>&) {
     Play::win(*this, RULES);
 }
 
-void MapThreeState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>&) {
+void MapThreeState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                            const std::shared_ptr<kestrel::KrObject>&) {
     if (coin) {
         Play::getCoin(*this, RULES, *coin);
     }

@@ -9,7 +9,6 @@
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
-
 KIT_DEFINE_CLASS(MapTwoState, "MapTwoState")
 
 namespace {
@@ -91,7 +90,8 @@ void MapTwoState::win(const std::shared_ptr<kestrel::KrObject>&, const std::shar
     Play::win(*this, RULES);
 }
 
-void MapTwoState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>&) {
+void MapTwoState::getCoin(const std::shared_ptr<kestrel::KrObject>& coin,
+                          const std::shared_ptr<kestrel::KrObject>&) {
     if (coin) {
         Play::getCoin(*this, RULES, *coin);
     }

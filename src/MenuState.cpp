@@ -1,7 +1,6 @@
 #include "MenuState.hpp"
 
 #include "IntroState.hpp"
-#include "MouseCursor.hpp"
 #include "MusicSwitch.hpp"
 
 #include "kestrel/KrG.hpp"
@@ -11,6 +10,7 @@
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/text/KrText.hpp"
 #include "kestrel/text/KrTextFormat.hpp"
 #include "kestrel/util/KrTimer.hpp"
@@ -110,7 +110,7 @@ void MenuState::create() {
     demoText->set_text(_demoText);
     add(demoText);
 
-    hideMouseCursor();
+    KrG::mouse->set_visible(false);
     startFlashText();
     make<KrTimer>(10.0, [this](KrTimer*) { updateFooterStatus(); });
     hintsStatus = 1;
@@ -119,7 +119,8 @@ void MenuState::create() {
 
 void MenuState::update() {
     KrState::update();
-    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) || KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED) ||
+    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) ||
+        KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED) ||
         KrG::keys->checkStatus(KrKey::A, KrKey::PRESSED)) {
         startGame();
     }

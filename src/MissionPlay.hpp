@@ -1,9 +1,8 @@
 #pragma once
 
-#include "MissionRules.hpp"
-#include "MouseCursor.hpp"
-#include "UMapState.hpp"
 #include "MenuState.hpp"
+#include "MissionRules.hpp"
+#include "UMapState.hpp"
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
@@ -15,6 +14,7 @@
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -34,16 +34,16 @@ public:
 
     static constexpr const char* FONT_ARCADE = "assets/fonts/arcade.ttf";
     static constexpr const char* YOU_DIED = "You   died";
-    static constexpr bool HAS_TELEPORT = requires(State& s) { s.teleport; };
-    static constexpr bool HAS_EXTRA_HINTS = requires(State& s) { s.hintTextFour; };
-    static constexpr bool HAS_SIREN = requires(State& s) { s.sirenSound; };
+    static constexpr bool HAS_TELEPORT = requires(State & s) { s.teleport; };
+    static constexpr bool HAS_EXTRA_HINTS = requires(State & s) { s.hintTextFour; };
+    static constexpr bool HAS_SIREN = requires(State & s) { s.sirenSound; };
 
     using Level = typename decltype(State::level)::element_type;
 
     static void create(State& s, const MissionRules& r) {
         using kestrel::KrG;
         using kestrel::make;
-        hideMouseCursor();
+        KrG::mouse->set_visible(false);
         // No alpha byte: the colour the cameras fill with before drawing.
         s.set_bgColor(0x222222u);
         s.add(make<kestrel::KrSprite>(0, 0, r.background));
@@ -164,7 +164,8 @@ public:
         s.player->kill();
         s.warpSound->play(true);
         State* self = &s;
-        kestrel::make<kestrel::KrTimer>(r.winDelay, [self](kestrel::KrTimer* timer) { self->backToUMap(timer); });
+        kestrel::make<kestrel::KrTimer>(r.winDelay,
+                                        [self](kestrel::KrTimer* timer) { self->backToUMap(timer); });
     }
 
     static void backToUMap(const MissionRules& r) {
@@ -243,9 +244,10 @@ private:
         s.kestrel::KrState::update();
 
         State* self = &s;
-        KrG::overlap(s.coins, s.player,
-                     [self](const std::shared_ptr<kestrel::KrObject>& coin,
-                            const std::shared_ptr<kestrel::KrObject>& player) { self->getCoin(coin, player); });
+        KrG::overlap(
+            s.coins, s.player,
+            [self](const std::shared_ptr<kestrel::KrObject>& coin,
+                   const std::shared_ptr<kestrel::KrObject>& player) { self->getCoin(coin, player); });
         s.level->collideWithLevel(s.player);
         if constexpr (HAS_TELEPORT) {
             if (s.teleport && KrG::overlap(s.player, s.teleport)) {
@@ -262,7 +264,8 @@ private:
         if (s.floor && KrG::overlap(s.player, s.floor)) {
             s.beamSound->play(true);
             s.player->kill();
-            kestrel::make<kestrel::KrTimer>(0.4, [self](kestrel::KrTimer* timer) { self->youDiedTimer(timer); });
+            kestrel::make<kestrel::KrTimer>(0.4,
+                                            [self](kestrel::KrTimer* timer) { self->youDiedTimer(timer); });
         }
     }
 };

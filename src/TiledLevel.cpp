@@ -5,7 +5,6 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/group/KrGroup.hpp"
 
-
 void TiledLevel::construct(const std::string& tiledLevel) {
     TiledMap::construct(tiledLevel);
     _source = tiledLevel;
@@ -18,12 +17,13 @@ void TiledLevel::loadObjects(MapOneState& state) {
     LevelBuilder::loadObjects(*this, _source, state);
 }
 
-void TiledLevel::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&, MapOneState& state) {
+void TiledLevel::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&,
+                            MapOneState& state) {
     LevelBuilder::loadObject<false>(*this, _source, o, state, EXIT_PICTURE);
 }
 
 bool TiledLevel::collideWithLevel(const std::shared_ptr<kestrel::KrObject>& obj,
-                             const LevelBuilder::OverlapCallback& notifyCallback,
-                             const LevelBuilder::ProcessCallback& processCallback) {
+                                  const LevelBuilder::OverlapCallback& notifyCallback,
+                                  const LevelBuilder::ProcessCallback& processCallback) {
     return LevelBuilder::collide(collidableTileLayers, obj, notifyCallback, processCallback);
 }

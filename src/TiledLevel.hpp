@@ -17,7 +17,8 @@ class TiledObjectGroup;
 class MapOneState;
 
 /// The level of mission one, read from a TMX map: its tile layers as tile maps, and its objects as
-/// the hero, the components, the exit, the kill zone (its "teleport" objects mean nothing here) of MapOneState.
+/// the hero, the components, the exit, the kill zone (its "teleport" objects mean nothing here) of
+/// MapOneState.
 class TiledLevel : public kestrel::TiledMap {
 public:
     static constexpr const char* c_PATH_LEVEL_TILESHEETS = LevelBuilder::TILESHEETS;
@@ -39,7 +40,8 @@ public:
     /// Every object of every object group, in map order. Raises a kit::Error naming the map when
     /// it has no hero or no exit.
     virtual void loadObjects(MapOneState& state);
-    virtual void loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup& g, MapOneState& state);
+    virtual void loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup& g,
+                            MapOneState& state);
     /// Only the first colliding layer stops anything. Separation when `processCallback` is null.
     virtual bool collideWithLevel(const std::shared_ptr<kestrel::KrObject>& obj,
                                   const LevelBuilder::OverlapCallback& notifyCallback = nullptr,

@@ -5,7 +5,6 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/group/KrGroup.hpp"
 
-
 void TiledLevelFour::construct(const std::string& tiledLevel) {
     TiledMap::construct(tiledLevel);
     _source = tiledLevel;
@@ -18,12 +17,13 @@ void TiledLevelFour::loadObjects(MapFourState& state) {
     LevelBuilder::loadObjects(*this, _source, state);
 }
 
-void TiledLevelFour::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&, MapFourState& state) {
+void TiledLevelFour::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&,
+                                MapFourState& state) {
     LevelBuilder::loadObject<true>(*this, _source, o, state, EXIT_PICTURE);
 }
 
 bool TiledLevelFour::collideWithLevel(const std::shared_ptr<kestrel::KrObject>& obj,
-                             const LevelBuilder::OverlapCallback& notifyCallback,
-                             const LevelBuilder::ProcessCallback& processCallback) {
+                                      const LevelBuilder::OverlapCallback& notifyCallback,
+                                      const LevelBuilder::ProcessCallback& processCallback) {
     return LevelBuilder::collide(collidableTileLayers, obj, notifyCallback, processCallback);
 }

@@ -5,7 +5,6 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/group/KrGroup.hpp"
 
-
 void TiledLevelThree::construct(const std::string& tiledLevel) {
     TiledMap::construct(tiledLevel);
     _source = tiledLevel;
@@ -18,12 +17,13 @@ void TiledLevelThree::loadObjects(MapThreeState& state) {
     LevelBuilder::loadObjects(*this, _source, state);
 }
 
-void TiledLevelThree::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&, MapThreeState& state) {
+void TiledLevelThree::loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup&,
+                                 MapThreeState& state) {
     LevelBuilder::loadObject<true>(*this, _source, o, state, EXIT_PICTURE);
 }
 
 bool TiledLevelThree::collideWithLevel(const std::shared_ptr<kestrel::KrObject>& obj,
-                             const LevelBuilder::OverlapCallback& notifyCallback,
-                             const LevelBuilder::ProcessCallback& processCallback) {
+                                       const LevelBuilder::OverlapCallback& notifyCallback,
+                                       const LevelBuilder::ProcessCallback& processCallback) {
     return LevelBuilder::collide(collidableTileLayers, obj, notifyCallback, processCallback);
 }

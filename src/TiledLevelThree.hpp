@@ -39,7 +39,8 @@ public:
     /// Every object of every object group, in map order. Raises a kit::Error naming the map when
     /// it has no hero or no exit.
     virtual void loadObjects(MapThreeState& state);
-    virtual void loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup& g, MapThreeState& state);
+    virtual void loadObject(const kestrel::TiledObject& o, const kestrel::TiledObjectGroup& g,
+                            MapThreeState& state);
     /// Only the first colliding layer stops anything. Separation when `processCallback` is null.
     virtual bool collideWithLevel(const std::shared_ptr<kestrel::KrObject>& obj,
                                   const LevelBuilder::OverlapCallback& notifyCallback = nullptr,

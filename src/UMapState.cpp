@@ -36,10 +36,11 @@ using kestrel::make;
 
 const UMapState::Planet UMapState::PLANETS[5] = {
     {70, 70, "Earth", "Get  your  feet  wet  with  the  first  level  tutorial", "MISSION  ONE", "1"},
-    {110, 275, "Methuselah",
-     "One  of  the  oldest  planets  in  the  galaxy  over  13  billion  years   old", "MISSION  TWO", "2"},
+    {110, 275, "Methuselah", "One  of  the  oldest  planets  in  the  galaxy  over  13  billion  years   old",
+     "MISSION  TWO", "2"},
     {240, 100, "EUROPA", "The  beauty  that  is  the  moon  of  Jupiter", "MISSION  THREE", "3"},
-    {400, 210, "Eridani  B", "The  twin  planets  of  Eridani  known  for  their  trading", "MISSION  FOUR", "4"},
+    {400, 210, "Eridani  B", "The  twin  planets  of  Eridani  known  for  their  trading", "MISSION  FOUR",
+     "4"},
     {540, 140, "Final Level", "Go  on  save  the  universe", "MISSION  FIVE", "5"},
 };
 
@@ -126,7 +127,8 @@ void UMapState::create() {
 void UMapState::update() {
     KrState::update();
     updateMusicSwitch();
-    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) || KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED)) {
+    if (KrG::keys->checkStatus(KrKey::SPACE, KrKey::PRESSED) ||
+        KrG::keys->checkStatus(KrKey::ENTER, KrKey::PRESSED)) {
         startGame();
     }
     if (KrG::keys->checkStatus(KrKey::ESCAPE, KrKey::PRESSED)) {

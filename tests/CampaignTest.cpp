@@ -186,8 +186,9 @@ TEST_F(CampaignTest, TitleStoryWorldMapMissionOneWonOpensMissionTwo) {
     EXPECT_EQ(textOf(intro->introtext), "");
     EXPECT_EQ(textOf(intro->flashtext), "");
     // The typewriter: the first character 0.5 s in, then one per 0.1 s, a blank typed as two.
-    ASSERT_GE(stepUntil([&] { return textOf(intro->introtext) == "My  n"; }, stepsFor(0.5) + 4 * stepsFor(0.1) + 2),
-              0);
+    ASSERT_GE(
+        stepUntil([&] { return textOf(intro->introtext) == "My  n"; }, stepsFor(0.5) + 4 * stepsFor(0.1) + 2),
+        0);
     tap(KrKey::SPACE, ' ');
 
     auto* map = stepUntilState<UMapState>(4);

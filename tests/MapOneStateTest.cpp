@@ -37,7 +37,8 @@ protected:
     }
 
     std::shared_ptr<KrObject> coin(MapOneState* mission, int index) {
-        return std::dynamic_pointer_cast<KrObject>((*mission->coins->members)[static_cast<std::size_t>(index)]);
+        return std::dynamic_pointer_cast<KrObject>(
+            (*mission->coins->members)[static_cast<std::size_t>(index)]);
     }
 
     void touch(MapOneState* mission, const std::shared_ptr<KrObject>& target) {

@@ -1,13 +1,14 @@
 // The title screen on the real assets: its cycles of credits, demonstrations and prompt, counted
 // in update steps, and the ways on to the story.
-#include "IntroState.hpp"
 #include "MenuState.hpp"
+#include "IntroState.hpp"
 
 #include "support/GamePlayTest.hpp"
 
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/text/KrText.hpp"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ class MenuStateTest : public kittest::GamePlayTest {};
 TEST_F(MenuStateTest, CreditsChangeEveryTenSecondsAndTheMusicCreditStaysTwenty) {
     auto* menu = current<MenuState>();
     ASSERT_NE(menu, nullptr);
-    const char* expected[] = {"MUSIC  BY  Tordle", "MUSIC  BY  Tordle", "HOPE  YOU  ENJOY  THIS", "TARNWELL  GAMES",
-                              "MUSIC  BY  Tordle"};
+    const char* expected[] = {"MUSIC  BY  Tordle", "MUSIC  BY  Tordle", "HOPE  YOU  ENJOY  THIS",
+                              "TARNWELL  GAMES", "MUSIC  BY  Tordle"};
     // The first frame ran one step already, and it counted for the first timer. Each later timer
     // is started by the one before, in the same pass, and counts that step too.
     int stepsRun = 1;
@@ -40,7 +41,8 @@ TEST_F(MenuStateTest, CreditsChangeEveryTenSecondsAndTheMusicCreditStaysTwenty) 
         const int due = 1 + change * (stepsFor(10.0) - 1);
         step(due - 1 - stepsRun);
         stepsRun = due - 1;
-        EXPECT_EQ(menu->footerText->get_text(), change == 1 ? "TARNWELL  GAMES" : expected[change - 2]) << change;
+        EXPECT_EQ(menu->footerText->get_text(), change == 1 ? "TARNWELL  GAMES" : expected[change - 2])
+            << change;
         step();
         ++stepsRun;
         EXPECT_EQ(menu->footerText->get_text(), expected[change - 1]) << change;
@@ -51,6 +53,7 @@ TEST_F(MenuStateTest, TheDemonstrationChangesAtFiveSecondsThenEveryTen) {
     auto* menu = current<MenuState>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->demoText->get_text(), "FIND  THE  COMPONENTS");
+    EXPECT_FALSE(kestrel::KrG::mouse->visible) << "the cursor is hidden from the title on";
     step(stepsFor(5.0) - 1);
     EXPECT_EQ(menu->demoText->get_text(), "SAVE  THE  CHEE  UMM  UNIVERSE");
     EXPECT_EQ(menu->demoComponent->x, 310);

@@ -1,7 +1,7 @@
 // The music holder and the music switch: the track starts with the program, M pauses it on its
 // release and starts it again from the beginning, and the missions leave it as it is.
-#include "MapOneState.hpp"
 #include "MusicState.hpp"
+#include "MapOneState.hpp"
 #include "Reg.hpp"
 #include "UMapState.hpp"
 
@@ -27,7 +27,8 @@ protected:
 
 TEST_F(MusicStateTest, TheProgramStartsWithMissionOneOpenAndTheMusicPlaying) {
     EXPECT_EQ(Reg::availableMap, 1);
-    EXPECT_EQ(Reg::mapOneStatus + Reg::mapTwoStatus + Reg::mapThreeStatus + Reg::mapFourStatus + Reg::mapFiveStatus,
+    EXPECT_EQ(Reg::mapOneStatus + Reg::mapTwoStatus + Reg::mapThreeStatus + Reg::mapFourStatus +
+                  Reg::mapFiveStatus,
               0);
     ASSERT_NE(Reg::musicState, nullptr);
     EXPECT_EQ(Reg::musicOn, 0);

@@ -1,8 +1,8 @@
 // The level loader on small maps of its own: tile layers sorted by "nocollide", objects given to
 // the mission by type, and maps that break the conventions refused with the map's name.
+#include "TiledLevel.hpp"
 #include "MapOneState.hpp"
 #include "MapTwoState.hpp"
-#include "TiledLevel.hpp"
 #include "TiledLevelTwo.hpp"
 
 #include "support/EngineTest.hpp"
@@ -143,7 +143,7 @@ TEST_F(TiledLevelTest, NoCollideLayersAreDrawnOverAndStopNothing) {
 TEST_F(TiledLevelTest, TheFirstCollidingLayerStopsTheHero) {
     std::shared_ptr<TiledLevel> level;
     auto mission = load<TiledLevel, MapOneState>(MapParts(), &level);
-    mission->player->setPosition(32, 40);  // overlapping the ground row at y 64 by 8 pixels
+    mission->player->setPosition(32, 40); // overlapping the ground row at y 64 by 8 pixels
     mission->player->last->set(32, 30);
     EXPECT_TRUE(level->collideWithLevel(mission->player));
     EXPECT_EQ(mission->player->y, 32);

@@ -1,9 +1,9 @@
 // The world map on the real assets: the selection within the missions opened so far, the keys'
 // and the stick's rules, the icons and the way back.
+#include "UMapState.hpp"
 #include "IntroState.hpp"
 #include "MapTwoState.hpp"
 #include "Reg.hpp"
-#include "UMapState.hpp"
 
 #include "support/GamePlayTest.hpp"
 
