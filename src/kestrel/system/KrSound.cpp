@@ -3,7 +3,6 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
-#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/tweens/KrTween.hpp"
@@ -230,41 +229,14 @@ KrSound* KrSound::stop() {
 
 namespace {
 
-// A number tween: hands from + (to - from) x scale to its function after every update.
-class VolumeFade : public KrTween {
-public:
-    double from = 0;
-    double to = 0;
-    std::function<void(double)> function;
-
-    void update() override {
-        KrTween::update();
-        if (function) {
-            function(from + (to - from) * scale);
-        }
-    }
-
-    void destroy() override {
-        function = nullptr;
-        KrTween::destroy();
-    }
-};
-
 void fade(const std::shared_ptr<KrSound>& Sound, double From, double To, double Duration) {
-    auto tween = make<VolumeFade>();
-    tween->from = From;
-    tween->to = To;
-    tween->duration = Duration;
     // The tween may outlive the sound object: it reaches it only while it lives.
     std::weak_ptr<KrSound> target = Sound;
-    tween->function = [target](double Value) {
+    KrTween::num(From, To, Duration, nullptr, [target](double Value) {
         if (auto sound = target.lock()) {
             sound->volumeTween(Value);
         }
-    };
-    if (KrTween::manager) {
-        KrTween::manager->add(tween, true);
-    }
+    });
 }
 
 } // namespace
