@@ -2,7 +2,6 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrObject.hpp"
-#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/tweens/KrTween.hpp"

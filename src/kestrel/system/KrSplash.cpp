@@ -4,7 +4,6 @@
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
-#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
@@ -33,37 +32,19 @@ const kit::Class* KrSplash::nextState = nullptr;
 
 namespace {
 
-// Fades a display object of the stage: its alpha from 1 toward the target as the tween's eased
-// scale goes from 0 to 1. The stage's objects are not in the class registry, so the fade writes
-// the alpha itself instead of through a property tween by name.
-class StageAlphaTween : public KrTween {
-public:
-    std::weak_ptr<kit::DisplayObject> target;
-    double from = 1;
-    double to = 0;
-
-    void update() override {
-        KrTween::update();
-        if (auto object = target.lock()) {
-            object->alpha = from + (to - from) * scale;
-        }
-    }
-};
-
-std::shared_ptr<KrTween> fadeOut(const std::shared_ptr<kit::DisplayObject>& Object, double Duration,
-                                 std::function<void(KrTween*)> Complete) {
+// Fades a display object of the stage from its alpha to 0, eased out. The stage's objects are
+// not in the class registry, so a number tween writes the alpha instead of a property tween.
+void fadeOut(const std::shared_ptr<kit::DisplayObject>& Object, double Duration,
+             std::function<void(KrTween*)> Complete) {
     TweenSettings options;
     options.ease = &KrEase::quadOut;
     options.complete = std::move(Complete);
-    auto tween = make<StageAlphaTween>(&options);
-    tween->target = Object;
-    tween->from = Object->alpha;
-    tween->to = 0;
-    tween->duration = Duration;
-    if (KrTween::manager) {
-        KrTween::manager->add(tween, true);
-    }
-    return tween;
+    std::weak_ptr<kit::DisplayObject> target = Object;
+    KrTween::num(Object->alpha, 0, Duration, &options, [target](double Value) {
+        if (auto object = target.lock()) {
+            object->alpha = Value;
+        }
+    });
 }
 
 } // namespace
