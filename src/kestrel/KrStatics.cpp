@@ -48,6 +48,7 @@
 #include "kestrel/tweens/motion/QuadMotion.hpp"
 #include "kestrel/tweens/motion/QuadPath.hpp"
 #include "kestrel/ui/GraphicButton.hpp"
+#include "kestrel/ui/KrButton.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
@@ -83,6 +84,8 @@ void registerClasses() {
     KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
     registerClass<GraphicButton>();
+    registerClass<KrTypedButton<KrText>>();
+    registerClass<KrButton>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());

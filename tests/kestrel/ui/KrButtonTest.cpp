@@ -1,0 +1,270 @@
+#include "kestrel/ui/KrButton.hpp"
+
+#include "kestrel/KrCamera.hpp"
+#include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/KrState.hpp"
+#include "kestrel/input/touch/KrTouchManager.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/text/KrText.hpp"
+#include "kestrel/ui/GraphicButton.hpp"
+#include "kestrel/util/KrPoint.hpp"
+#include "kit/Backend.hpp"
+#include "kit/HeadlessBackend.hpp"
+#include "support/InputSceneTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kestrel::KrButton;
+using kestrel::KrG;
+using kestrel::make;
+using Kind = kit::InputEvent::Kind;
+
+namespace {
+
+// A button at (20, 40): its box is (20, 40) to (100, 60) on the screen.
+class KrButtonTest : public kittest::InputSceneTest {
+protected:
+    void SetUp() override {
+        InputSceneTest::SetUp();
+        kestrel::KrCamera::defaultZoom = 1;
+        button = make<KrButton>(20.0, 40.0, std::string("Play"), [this] { events.push_back("click"); });
+        button->onUp->callback = [this] { events.push_back("up"); };
+        button->onDown->callback = [this] { events.push_back("down"); };
+        button->onOver->callback = [this] { events.push_back("over"); };
+        button->onOut->callback = [this] { events.push_back("out"); };
+        game->_state->add(button);
+    }
+
+    void TearDown() override {
+        button.reset();
+        InputSceneTest::TearDown();
+    }
+
+    std::vector<std::string> taken() {
+        std::vector<std::string> out;
+        out.swap(events);
+        return out;
+    }
+
+    using Events = std::vector<std::string>;
+    std::shared_ptr<KrButton> button;
+    Events events;
+};
+
+TEST_F(KrButtonTest, AClickPressesOnTheStepAndFiresOnTheRelease) {
+    machine->mouseMove(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"over"}));
+    EXPECT_EQ(button->status, KrButton::HIGHLIGHT);
+    machine->mouseDown(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"down"}));
+    EXPECT_EQ(button->status, KrButton::PRESSED);
+    EXPECT_EQ(button->animation->frameIndex, KrButton::PRESSED);
+    frame();
+    EXPECT_EQ(taken(), Events({})) << "held";
+    // The release is acted on when the platform delivers it; the step after sees the pointer over.
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"up", "over"}));
+    EXPECT_EQ(button->status, KrButton::HIGHLIGHT);
+    machine->mouseMove(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"out"}));
+    EXPECT_EQ(button->status, KrButton::NORMAL);
+}
+
+TEST_F(KrButtonTest, TheClickFunctionIsTheUpEvents) {
+    button->onUp->callback = nullptr;
+    auto clicked = make<KrButton>(20.0, 40.0, std::string(""), [this] { events.push_back("click"); });
+    game->_state->add(clicked);
+    machine->mouseMove(50, 50);
+    frame();
+    machine->mouseDown(50, 50);
+    frame();
+    frame();
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"over", "down", "click", "over"}));
+}
+
+TEST_F(KrButtonTest, AReleaseBeforeThePressIsPromotedCountsAsAnotherPress) {
+    machine->mouseMove(50, 50);
+    frame();
+    machine->mouseDown(50, 50);
+    frame();
+    // Still just pressed when the release comes: the mouse reports a press and release, which
+    // the next step takes for a press.
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"over", "down", "up", "down"}));
+    EXPECT_EQ(button->status, KrButton::PRESSED);
+}
+
+TEST_F(KrButtonTest, PressAndReleaseWithinOneStepCountsThePressAtTheStep) {
+    machine->mouseMove(50, 50);
+    frame();
+    taken();
+    machine->mouseDown(50, 50);
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"down"}));
+    EXPECT_EQ(button->status, KrButton::PRESSED);
+    frame();
+    EXPECT_EQ(taken(), Events({}));
+    machine->mouseDown(50, 50);
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"up", "down"}));
+}
+
+TEST_F(KrButtonTest, LeavingBeforeTheReleaseFiresOutAndTheReleaseNothing) {
+    machine->mouseMove(50, 50);
+    machine->mouseDown(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"down"}));
+    // Off and released between two steps: still pressed when the release comes.
+    machine->mouseMove(200, 200);
+    machine->mouseUp(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"up"}));
+
+    machine->mouseMove(50, 50);
+    machine->mouseDown(50, 50);
+    frame();
+    taken();
+    machine->mouseMove(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"out"}));
+    machine->mouseUp(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({}));
+}
+
+TEST_F(KrButtonTest, AHeldPointerMovedOntoTheButtonPressesItWhenSwipingIsAllowed) {
+    machine->mouseMove(200, 200);
+    machine->mouseDown(200, 200);
+    frame();
+    frame();
+    machine->mouseMove(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"down"}));
+    machine->mouseMove(200, 200);
+    frame();
+    taken();
+    button->allowSwiping = false;
+    machine->mouseMove(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"over"}));
+}
+
+TEST_F(KrButtonTest, AnInvisibleButtonNeitherChangesNorHearsReleases) {
+    machine->mouseMove(50, 50);
+    machine->mouseDown(50, 50);
+    frame();
+    taken();
+    button->set_visible(false);
+    machine->mouseUp(50, 50);
+    frame();
+    machine->mouseMove(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({}));
+    EXPECT_EQ(button->status, KrButton::PRESSED);
+}
+
+TEST_F(KrButtonTest, ATouchPressesAndItsLiftingClicksEvenOffTheButton) {
+    machine->mouseMove(300, 200);
+    frame();
+    machine->touch(Kind::TouchBegin, 7, 60, 45);
+    frame();
+    EXPECT_EQ(taken(), Events({"down"}));
+    ASSERT_TRUE(button->_pressedTouch);
+    machine->touch(Kind::TouchMove, 7, 250, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"out"}));
+    machine->touch(Kind::TouchEnd, 7, 250, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"up"}));
+    EXPECT_FALSE(button->_pressedTouch);
+    EXPECT_EQ(button->status, KrButton::NORMAL);
+}
+
+TEST_F(KrButtonTest, TheLabelFollowsTheStatusAndTheFramesShowIt) {
+    kestrel::KrText& label = *button->label;
+    EXPECT_EQ(label.get_text(), "Play");
+    EXPECT_EQ(label.x, 19);
+    EXPECT_EQ(label.y, 43);
+    EXPECT_EQ(label.get_fieldWidth(), 80);
+    EXPECT_EQ(label.get_alignment(), "center");
+    EXPECT_EQ(label.get_size(), 8);
+    EXPECT_DOUBLE_EQ(label.alpha, 0.8);
+    EXPECT_EQ(label.scrollFactor, button->scrollFactor);
+    EXPECT_EQ(button->scrollFactor->x, 0);
+    frame();
+    // Normal face at the left end of the button, away from the label.
+    EXPECT_EQ(pixel(24, 50), 0xFF000000u | kestrel::GraphicButton::FACES[0]);
+    machine->mouseMove(50, 50);
+    frame();
+    EXPECT_DOUBLE_EQ(label.alpha, 1.0);
+    EXPECT_EQ(pixel(24, 50), 0xFF000000u | kestrel::GraphicButton::FACES[1]);
+    machine->mouseDown(50, 50);
+    frame();
+    EXPECT_DOUBLE_EQ(label.alpha, 0.5);
+    EXPECT_EQ(pixel(24, 50), 0xFF000000u | kestrel::GraphicButton::FACES[2]);
+    frame();
+    EXPECT_EQ(label.y, 44) << "the pressed offset, taken at the update after";
+    // The label's dark grey ink shows inside the button.
+    bool ink = false;
+    for (int y = 40; y < 60 && !ink; ++y) {
+        for (int x = 20; x < 100 && !ink; ++x) {
+            const std::uint32_t p = pixel(x, y);
+            ink = (p & 0xFF) < 0x90 && (p & 0xFF) > 0x10 && ((p >> 16) & 0xFF) == (p & 0xFF);
+        }
+    }
+    EXPECT_TRUE(ink);
+    button->set_text("Go");
+    EXPECT_EQ(button->get_text(), "Go");
+}
+
+TEST_F(KrButtonTest, ADestroyedButtonHearsNothingAndIsNeitherUpdatedNorDrawn) {
+    machine->mouseMove(50, 50);
+    machine->mouseDown(50, 50);
+    frame();
+    taken();
+    auto label = button->label;
+    button->destroy();
+    EXPECT_FALSE(button->label);
+    EXPECT_FALSE(label->get_textField());
+    EXPECT_FALSE(button->onUp);
+    EXPECT_TRUE(button->labelOffsets.empty());
+    machine->mouseUp(50, 50);
+    frame();
+    button->update();
+    button->draw();
+    button->destroy();
+    EXPECT_EQ(taken(), Events({}));
+}
+
+TEST_F(KrButtonTest, AButtonNeverAddedToAStateLeavesNothingOnTheStage) {
+    int clicks = 0;
+    std::weak_ptr<KrButton> gone;
+    {
+        auto loose = make<KrButton>(20.0, 40.0, std::string("Play"), [&clicks] { ++clicks; });
+        loose->set_status(KrButton::PRESSED);
+        gone = loose;
+    }
+    EXPECT_TRUE(gone.expired()) << "the stage must not keep the button alive";
+    machine->mouseMove(50, 50);
+    machine->mouseDown(50, 50);
+    machine->mouseUp(50, 50);
+    frame();
+    EXPECT_EQ(clicks, 0);
+}
+
+} // namespace
