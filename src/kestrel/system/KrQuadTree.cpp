@@ -17,13 +17,9 @@
 #include <string>
 #include <typeinfo>
 
-// The sanitized build checks the tree after every load and the pools after every query.
-#if defined(__SANITIZE_ADDRESS__)
+// The checking build tests the tree after every load and the pools after every query.
+#ifdef KR_CHECKING
 #define KR_QUADTREE_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KR_QUADTREE_CHECKS 1
-#endif
 #endif
 
 KIT_DEFINE_CLASS(kestrel::KrQuadTree, "kestrel.system.KrQuadTree")
