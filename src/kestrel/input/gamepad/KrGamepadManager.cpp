@@ -47,8 +47,8 @@ void KrGamepadManager::construct() {
         {kit::JoystickEvent::HAT_MOVE, &KrGamepadManager::handleHatMove},
     };
     for (const auto& [type, handler] : handlers) {
-        _listeners.push_back(stage->addEventListener(type, [this, handler](kit::Event& e) {
-            (this->*handler)(static_cast<const kit::JoystickEvent&>(e));
+        _listeners.push_back(stage->addEventListener(type, [this, method = handler](kit::Event& e) {
+            (this->*method)(static_cast<const kit::JoystickEvent&>(e));
         }));
     }
 }
