@@ -7,8 +7,11 @@ packages=(
   libsdl2-dev libpng-dev libcairo2-dev libfreetype-dev libpugixml-dev
   nlohmann-json3-dev zlib1g-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libbox2d-dev
   clang libclang-rt-14-dev
+  libsdl2-mixer-dev
   fonts-atarismall
+  libsdl2-ttf-dev
   python3
   xvfb xdotool imagemagick
 )

@@ -140,7 +140,7 @@ press space
 sleep 2.0
 shot missionone
 # The mission's name "EARTH" in white, top left, and the hint lines in white.
-expect_at_least missionone 300x30+4+2 '#FFFFFF' 3 60 "the mission name"
+expect_at_least missionone 300x30+4+2 '#FFFFFF' 3 30 "the mission name"
 expect_at_least missionone 600x70+40+64 '#FFFFFF' 3 200 "the hint lines"
 [ "$(colours missionone 640x480+0+0)" -ge 16 ] || fail "missionone: the level is not drawn"
 

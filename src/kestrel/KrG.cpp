@@ -25,6 +25,7 @@
 #include "kestrel/system/frontEnds/WatchFrontEnd.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
+#include "kestrel/util/KrCollision.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSave.hpp"
@@ -316,6 +317,12 @@ bool KrG::collide(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
                   const std::function<void(const std::shared_ptr<KrObject>&,
                                            const std::shared_ptr<KrObject>&)>& NotifyCallback) {
     return overlap(ObjectOrGroup1, ObjectOrGroup2, NotifyCallback, &KrObject::separate);
+}
+
+bool KrG::pixelPerfectOverlap(const std::shared_ptr<KrSprite>& Sprite1,
+                              const std::shared_ptr<KrSprite>& Sprite2, std::int32_t AlphaTolerance,
+                              const std::shared_ptr<KrCamera>& Camera) {
+    return KrCollision::pixelPerfectCheck(Sprite1, Sprite2, AlphaTolerance, Camera);
 }
 
 } // namespace kestrel

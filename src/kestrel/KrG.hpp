@@ -15,6 +15,7 @@ namespace kestrel {
 class KrGame;
 class KrBasic;
 class KrObject;
+class KrSprite;
 class KrState;
 class KrCamera;
 class KrSave;
@@ -160,6 +161,12 @@ public:
                         const std::shared_ptr<KrBasic>& ObjectOrGroup2 = nullptr,
                         const std::function<void(const std::shared_ptr<KrObject>&,
                                                  const std::shared_ptr<KrObject>&)>& NotifyCallback = {});
+    /// `KrCollision::pixelPerfectCheck`, needing fully opaque pixels in both sprites unless told
+    /// otherwise.
+    static bool pixelPerfectOverlap(const std::shared_ptr<KrSprite>& Sprite1,
+                                    const std::shared_ptr<KrSprite>& Sprite2,
+                                    std::int32_t AlphaTolerance = 255,
+                                    const std::shared_ptr<KrCamera>& Camera = nullptr);
 };
 
 } // namespace kestrel

@@ -4,6 +4,7 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
@@ -227,8 +228,17 @@ void KrGame::step() {
 
 void KrGame::resetGame() {
     KrG::signals->gameReset->dispatch();
-    _requestedState = createInitialState();
-    _gameJustStarted = true;
+    if (!_skipSplash && KrSplash::nextState == nullptr) {
+        // The splash is shown once: later resets go straight to the initial state.
+        KrSplash::nextState = _initialState;
+        _requestedState = make<KrSplash>();
+        _skipSplash = true;
+    } else {
+        _requestedState = createInitialState();
+        if (KrSplash::nextState == nullptr) {
+            _gameJustStarted = true;
+        }
+    }
     KrG::reset();
 }
 

@@ -3,6 +3,7 @@
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -194,9 +195,37 @@ bool KrObject::separate(const std::shared_ptr<KrObject>& Object1, const std::sha
     return separatedX || separatedY;
 }
 
+namespace {
+
+// A pair with a tile map is separated tile by tile: the map calls the axis back with each solid
+// tile under the other object in its own place, so the pair keeps its order. True, with the
+// map's answer in `result`, when one of the two is a tile map.
+bool separateWithTilemap(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2,
+                         const KrTilemap::ProcessCallback& axis, bool& result) {
+    if (Object1->collisionType == KrCollisionType::TILEMAP) {
+        if (auto* map = dynamic_cast<KrTilemap*>(Object1.get())) {
+            result = map->overlapsWithCallback(Object2, axis);
+            return true;
+        }
+    }
+    if (Object2->collisionType == KrCollisionType::TILEMAP) {
+        if (auto* map = dynamic_cast<KrTilemap*>(Object2.get())) {
+            result = map->overlapsWithCallback(Object1, axis, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool KrObject::separateX(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
     if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
         return false;
+    }
+    bool result = false;
+    if (separateWithTilemap(Object1, Object2, &KrObject::separateX, result)) {
+        return result;
     }
     return separateAxis<true>(*Object1, *Object2);
 }
@@ -204,6 +233,10 @@ bool KrObject::separateX(const std::shared_ptr<KrObject>& Object1, const std::sh
 bool KrObject::separateY(const std::shared_ptr<KrObject>& Object1, const std::shared_ptr<KrObject>& Object2) {
     if (!Object1 || !Object2 || (Object1->immovable && Object2->immovable)) {
         return false;
+    }
+    bool result = false;
+    if (separateWithTilemap(Object1, Object2, &KrObject::separateY, result)) {
+        return result;
     }
     return separateAxis<false>(*Object1, *Object2);
 }

@@ -64,6 +64,10 @@ public:
     double y = 0;
     double width = 0;
     double height = 0;
+    // Next to the box: every overlap test reads these with it, so they share its cache lines.
+    std::int32_t allowCollisions = ANY;
+    /// The position at the start of the latest update; separation tells the side of a hit by it.
+    KrPoint* last = nullptr;
     /// Sprite drawing snaps to whole pixels while this is set.
     bool pixelPerfectRender = true;
     /// Degrees.
@@ -78,8 +82,6 @@ public:
     KrPoint* drag = nullptr;
     /// 0 on an axis means no limit.
     KrPoint* maxVelocity = nullptr;
-    /// The position at the start of the latest update; separation tells the side of a hit by it.
-    KrPoint* last = nullptr;
     double mass = 1;
     double elasticity = 0;
     double angularVelocity = 0;
@@ -90,7 +92,6 @@ public:
     /// Direction bits touched during the current update, set by separation.
     std::int32_t touching = NONE;
     std::int32_t wasTouching = NONE;
-    std::int32_t allowCollisions = ANY;
     /// Carried along x while standing on a moving immovable object.
     bool collisonXDrag = true;
     /// Scratch point of the screen tests, so they take no point per call.
@@ -100,6 +101,9 @@ public:
 
     void destroy() override;
     void update() override;
+    /// Whether `destroy` has run: the object has given its points back, and timers, tweens and
+    /// paths that still hold it must leave it alone.
+    bool isDestroyed() const { return velocity == nullptr; }
 
     virtual void initVars();
     virtual void initMotionVars();

@@ -13,7 +13,11 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/group/KrTypedSpriteGroup.hpp"
+#include "kestrel/input/mouse/GraphicCursor.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/GraphicLogo.hpp"
@@ -21,7 +25,9 @@
 #include "kestrel/system/KrBGSprite.hpp"
 #include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/system/KrSound.hpp"
+#include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kestrel/system/debug/Window.hpp"
 #include "kestrel/system/scaleModes/BaseScaleMode.hpp"
 #include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -30,13 +36,27 @@
 #include "kestrel/tile/KrTile.hpp"
 #include "kestrel/tile/KrTileblock.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
+#include "kestrel/tweens/KrEase.hpp"
+#include "kestrel/tweens/misc/AngleTween.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "kestrel/tweens/misc/NumTween.hpp"
+#include "kestrel/tweens/misc/VarTween.hpp"
+#include "kestrel/tweens/motion/CircularMotion.hpp"
+#include "kestrel/tweens/motion/CubicMotion.hpp"
+#include "kestrel/tweens/motion/LinearMotion.hpp"
+#include "kestrel/tweens/motion/LinearPath.hpp"
+#include "kestrel/tweens/motion/QuadMotion.hpp"
+#include "kestrel/tweens/motion/QuadPath.hpp"
+#include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/util/KrAngle.hpp"
+#include "kestrel/util/KrBitmapDataPool.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
+#include "kestrel/util/KrCollision.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSpriteUtil.hpp"
+#include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kestrel/util/LabelValuePair.hpp"
 #include "kit/AudioMixer.hpp"
@@ -52,6 +72,9 @@ bool isInitialised = false;
 void registerClasses() {
     KrPoint::registerReflection(registerClass<KrPoint>());
     registerClass<KrCallbackPoint>();
+    registerClass<KrMouse>();
+    registerClass<KrTouch>();
+    registerClass<GraphicCursor>();
     KrRect::registerReflection(registerClass<KrRect>());
     KrBasic::registerReflection(registerClass<KrBasic>());
     KrObject::registerReflection(registerClass<KrObject>());
@@ -59,6 +82,7 @@ void registerClasses() {
     registerClass<KrBGSprite>();
     KrText::registerReflection(registerClass<KrText>());
     registerClass<GraphicDefault>();
+    registerClass<GraphicButton>();
     KrTypedGroup<KrBasic>::registerReflection(registerClass<KrTypedGroup<KrBasic>>());
     registerClass<KrGroup>();
     KrTypedSpriteGroup<KrSprite>::registerReflection(registerClass<KrTypedSpriteGroup<KrSprite>>());
@@ -67,12 +91,25 @@ void registerClasses() {
     KrSubState::registerReflection(registerClass<KrSubState>());
     KrCamera::registerReflection(registerClass<KrCamera>());
     registerClass<KrPlugin>();
+    registerClass<PathManager>();
     registerClass<TimerManager>();
     registerClass<TweenManager>();
+    registerClass<KrPath>();
     registerClass<KrTimer>();
     registerClass<KrTween>();
+    registerClass<AngleTween>();
     registerClass<ColorTween>();
+    registerClass<NumTween>();
+    registerClass<VarTween>();
+    registerClass<Motion>();
+    registerClass<CircularMotion>();
+    registerClass<CubicMotion>();
+    registerClass<LinearMotion>();
+    registerClass<LinearPath>();
+    registerClass<QuadMotion>();
+    registerClass<QuadPath>();
     KrSound::registerReflection(registerClass<KrSound>());
+    registerClass<KrSplash>();
     registerClass<GraphicLogo>();
     registerClass<BaseScaleMode>();
     registerClass<RatioScaleMode>();
@@ -89,18 +126,24 @@ void runStaticInitialisers() {
     KrRect::staticInit();
     KrObject::staticInit();
     KrQuadTree::staticInit();
+    KrBitmapDataPool::staticInit();
+    KrCollision::staticInit();
     LabelValuePair::staticInit();
     KrFlicker::staticInit();
+    KrPath::staticInit();
+    KrEase::staticInit();
     KrRandom::staticInit();
     LogStyle::staticInit();
     // Before KrG: its camera front end installs the default camera list.
     KrCamera::staticInit();
     KrAssets::staticInit();
+    KrSplash::staticInit();
     BaseScaleMode::staticInit();
     KrG::staticInit();
     KrAngle::staticInit();
     KrSpriteUtil::staticInit();
     KrTilemap::staticInit();
+    Window::staticInit();
 }
 
 } // namespace

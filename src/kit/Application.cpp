@@ -212,6 +212,7 @@ void Application::deliver(const InputEvent& input) {
         break;
     }
     case Kind::MouseLeave:
+        _stage->setMouseOutside();
         _plainEvent.setType(Event::MOUSE_LEAVE);
         dispatchToStage(_plainEvent);
         break;

@@ -36,7 +36,8 @@ public:
 
 private:
     static Result decodeWav(const std::uint8_t* bytes, std::size_t size, const std::string& name, int rate);
-    static Result decodeVorbis(const std::uint8_t* bytes, std::size_t size, const std::string& name, int rate);
+    static Result decodeVorbis(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                               int rate);
 };
 
 } // namespace kit

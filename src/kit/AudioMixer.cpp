@@ -90,6 +90,11 @@ AudioMixer& AudioMixer::instance() {
         Application* application = Application::active();
         const bool withDevice = application && !application->headless();
         mixer = std::make_unique<AudioMixer>(withDevice);
+        // On demand, a sound started now is due from now on, not from the next frame.
+        if (application && !mixer->hasDevice()) {
+            mixer->_clockStarted = true;
+            mixer->_clockOrigin = application->backend().timeMilliseconds();
+        }
     }
     return *mixer;
 }
@@ -141,8 +146,8 @@ void AudioMixer::deviceCallback(void* self, std::uint8_t* stream, int length) {
                                            length / static_cast<int>(2 * sizeof(float)));
 }
 
-int AudioMixer::start(std::shared_ptr<const SoundData> data, std::int64_t startFrame, int loops, float leftGain,
-                      float rightGain, std::weak_ptr<SoundChannel> owner) {
+int AudioMixer::start(std::shared_ptr<const SoundData> data, std::int64_t startFrame, int loops,
+                      float leftGain, float rightGain, std::weak_ptr<SoundChannel> owner) {
     if (!data)
         return -1;
     for (int i = 0; i < MAX_VOICES; ++i) {
@@ -205,7 +210,8 @@ float AudioMixer::rightPeak(int voice) const {
 }
 
 int AudioMixer::busyVoices() const {
-    return static_cast<int>(std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.busy; }));
+    return static_cast<int>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.busy; }));
 }
 
 void AudioMixer::pump(double nowMilliseconds) {
@@ -215,7 +221,8 @@ void AudioMixer::pump(double nowMilliseconds) {
             _clockOrigin = nowMilliseconds;
             _mixedFrames = 0;
         }
-        const auto due = static_cast<std::int64_t>(std::floor((nowMilliseconds - _clockOrigin) * _rate / 1000.0));
+        const auto due =
+            static_cast<std::int64_t>(std::floor((nowMilliseconds - _clockOrigin) * _rate / 1000.0));
         while (_mixedFrames < due) {
             const int count = static_cast<int>(std::min<std::int64_t>(BLOCK_FRAMES, due - _mixedFrames));
             render(_scratch.data(), count);

@@ -95,6 +95,9 @@ public:
     virtual void setTitle(const std::string& title) = 0;
     virtual void openURL(const std::string& url) = 0;
 
+    // How many fingers a touch screen follows at once; 0 without one.
+    virtual int maxTouchPoints() { return 0; }
+
     // A modal report for errors that happen before the window exists.
     virtual void showErrorBox(const std::string& caption, const std::string& message) = 0;
 

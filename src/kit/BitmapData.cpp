@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kit {
 
@@ -234,6 +235,53 @@ namespace kit {
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
                       BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
     Compositor::draw(source, *this, matrix, colorTransform, blendMode, clipRect, smoothing);
+}
+
+void BitmapData::floodFill(int x, int y, std::uint32_t argb) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return;
+    }
+    const std::uint32_t fill = stored(argb);
+    const std::uint32_t from = _pixels[static_cast<std::size_t>(y) * _width + x];
+    if (from == fill) {
+        return;
+    }
+    // Row spans from a stack of seeds, so the depth never grows with the area.
+    std::vector<std::pair<int, int>> seeds{{x, y}};
+    const auto at = [this](int px, int py) -> std::uint32_t& {
+        return _pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(px)];
+    };
+    while (!seeds.empty()) {
+        auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        if (at(sx, sy) != from) {
+            continue;
+        }
+        int left = sx;
+        while (left > 0 && at(left - 1, sy) == from) {
+            --left;
+        }
+        int right = sx;
+        while (right + 1 < _width && at(right + 1, sy) == from) {
+            ++right;
+        }
+        for (int px = left; px <= right; ++px) {
+            at(px, sy) = fill;
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= _height) {
+                continue;
+            }
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool match = at(px, ny) == from;
+                if (match && !inRun) {
+                    seeds.emplace_back(px, ny);
+                }
+                inRun = match;
+            }
+        }
+    }
 }
 
 } // namespace kit

@@ -58,6 +58,11 @@ public:
     std::uint32_t getPixel32(int x, int y) const;
     /// Does nothing outside the bitmap.
     void setPixel32(int x, int y, std::uint32_t argb);
+    /// The 0xRRGGBB of the pixel; 0 outside the bitmap.
+    std::uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFFu; }
+    /// Gives `argb` to the pixel at (x, y) and to every pixel of its colour (all 32 bits) that
+    /// joins it through left, right, up and down neighbours. Nothing outside the bitmap.
+    void floodFill(int x, int y, std::uint32_t argb);
 
     /// Replaces every pixel of the rectangle (clipped to the bitmap), alpha included.
     void fillRect(const Rectangle& rect, std::uint32_t argb);

@@ -34,6 +34,15 @@ std::shared_ptr<Object> Class::create() const {
     return _factory();
 }
 
+std::vector<std::string> Class::ownPropertyNames() const {
+    std::vector<std::string> names;
+    names.reserve(_properties.size());
+    for (const auto& entry : _properties) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 void Class::addProperty(const std::string& name, Getter getter, Setter setter) {
     _properties[name] = Property{std::move(getter), std::move(setter)};
 }

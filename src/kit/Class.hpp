@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace kit {
 
@@ -80,6 +81,8 @@ public:
     void addProperty(const std::string& name, Getter getter, Setter setter = {});
     void addMethod(const std::string& name, Method method);
     const Property* findProperty(const std::string& name) const;
+    /// The names of the properties this class itself registers (not its bases'), in name order.
+    std::vector<std::string> ownPropertyNames() const;
     const Method* findMethod(const std::string& name) const;
 
     /// Registers a property from a getter and a setter member function (the setter may return

@@ -1,6 +1,8 @@
 #include "kit/DisplayObject.hpp"
 
+#include "kit/DisplayObjectContainer.hpp"
 #include "kit/Event.hpp"
+#include "kit/Stage.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -27,6 +29,28 @@ Matrix DisplayObject::localMatrix() const {
     }
     m.translate(x, y);
     return m;
+}
+
+Matrix DisplayObject::concatenatedMatrix() const {
+    Matrix m = localMatrix();
+    for (const DisplayObject* above = _parent; above != nullptr; above = above->_parent) {
+        m.concat(above->localMatrix());
+    }
+    return m;
+}
+
+Point DisplayObject::globalToLocal(const Point& point) const {
+    Matrix m = concatenatedMatrix();
+    m.invert();
+    return m.transformPoint(point);
+}
+
+double DisplayObject::mouseX() const {
+    return _stage != nullptr ? globalToLocal(Point(_stage->mouseX(), _stage->mouseY())).x : 0;
+}
+
+double DisplayObject::mouseY() const {
+    return _stage != nullptr ? globalToLocal(Point(_stage->mouseX(), _stage->mouseY())).y : 0;
 }
 
 void DisplayObject::renderContent(const RasterState&) const {}

@@ -46,6 +46,14 @@ public:
     /// The object's own space to its parent's: scale, then rotation, then position; the scroll
     /// rectangle's offset is applied before all of them.
     Matrix localMatrix() const;
+    /// The object's own space to the stage's: its local matrix followed by every parent's.
+    Matrix concatenatedMatrix() const;
+    /// A stage point in the object's own space; a transform that squashes the object to nothing
+    /// maps every point to (0, 0).
+    Point globalToLocal(const Point& point) const;
+    /// The stage's pointer in the object's own space; (0, 0) while the object is off the stage.
+    double mouseX() const;
+    double mouseY() const;
 
     /// Draws the object's own content (not its children) as the state says. Composition calls it.
     virtual void renderContent(const RasterState& state) const;

@@ -38,6 +38,7 @@ public:
     // No one to show a box to: the report goes to standard error.
     void showErrorBox(const std::string& caption, const std::string& message) override;
     bool drivesLoop() const override { return false; }
+    int maxTouchPoints() override { return touchPoints; }
 
     void setTime(double milliseconds) { _now = milliseconds; }
     void advanceTime(double milliseconds) { _now += milliseconds; }
@@ -69,6 +70,8 @@ public:
     bool isOpen() const { return _open; }
     int presentedFrames() const { return _presented; }
     bool cursorVisible = true;
+    // The touch screen a test pretends to have.
+    int touchPoints = 0;
     bool fullscreen = false;
     std::string title;
     std::vector<std::string> openedURLs;

@@ -33,6 +33,8 @@ public:
     void openURL(const std::string& url) override;
     void showErrorBox(const std::string& caption, const std::string& message) override;
     bool drivesLoop() const override { return true; }
+    // SDL does not say how many fingers a screen follows: ten, the usual, when there is one.
+    int maxTouchPoints() override;
 
     // A message box that needs no window (standard error when headless or when no box shows).
     static void showFatalError(const std::string& caption, const std::string& message, bool headless);

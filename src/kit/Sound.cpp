@@ -25,7 +25,8 @@ std::shared_ptr<Sound> Sound::fromFile(const std::string& url) {
 std::string Sound::localPath(const std::string& url) {
     std::size_t colon = url.find(':');
     // A scheme is letters before a colon; one letter is a drive, not a scheme.
-    bool hasScheme = colon != std::string::npos && colon > 1 && std::isalpha(static_cast<unsigned char>(url[0]));
+    bool hasScheme =
+        colon != std::string::npos && colon > 1 && std::isalpha(static_cast<unsigned char>(url[0]));
     for (std::size_t i = 0; hasScheme && i < colon; ++i) {
         const char c = url[i];
         hasScheme = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -103,8 +104,8 @@ std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops, const Sou
     AudioMixer& mixer = AudioMixer::instance();
     const SoundTransform applied = transform ? *transform : SoundTransform();
     const double start = std::isfinite(startTime) ? std::max(startTime, 0.0) : 0.0;
-    const auto startFrame = static_cast<std::int64_t>(std::min(std::floor(start * _data->rate / 1000.0),
-                                                               static_cast<double>(_data->frames)));
+    const auto startFrame = static_cast<std::int64_t>(
+        std::min(std::floor(start * _data->rate / 1000.0), static_cast<double>(_data->frames)));
     auto channel = std::make_shared<SoundChannel>(-1, mixer.generation(), _data->rate, applied);
     const int voice = mixer.start(_data, startFrame, loops, applied.leftGain(), applied.rightGain(), channel);
     if (voice < 0)

@@ -39,6 +39,8 @@ public:
     // The pointer in stage pixels, as of the latest mouse event.
     double mouseX() const { return _mouseX; }
     double mouseY() const { return _mouseY; }
+    // Whether the pointer is over the window: from its first mouse event until it leaves.
+    bool mouseInside() const { return _mouseInside; }
 
 private:
     friend class Application;
@@ -49,7 +51,9 @@ private:
     void setMouse(double stageX, double stageY) {
         _mouseX = stageX;
         _mouseY = stageY;
+        _mouseInside = true;
     }
+    void setMouseOutside() { _mouseInside = false; }
 
     Application* _application = nullptr;
     int _width = 0;
@@ -58,6 +62,7 @@ private:
     StageDisplayState _displayState = StageDisplayState::NORMAL;
     double _mouseX = 0;
     double _mouseY = 0;
+    bool _mouseInside = false;
 };
 
 } // namespace kit

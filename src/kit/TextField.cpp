@@ -108,6 +108,7 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
     }
     // Each old format maps to one new one; remember the mapping for the run.
     std::vector<int> mapped(_formats.size(), -1);
+    bool changed = false;
     for (int i = begin; i < end; ++i) {
         std::uint16_t old = _charFormat[static_cast<std::size_t>(i)];
         if (mapped[old] < 0) {
@@ -115,9 +116,13 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
             merged.merge(format);
             mapped[old] = formatIndex(merged);
         }
+        changed = changed || mapped[old] != old;
         _charFormat[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(mapped[old]);
     }
-    invalidate();
+    // Formats applied again as they were (every redraw of a text sprite does) keep the layout.
+    if (changed) {
+        invalidate();
+    }
 }
 
 TextFormat TextField::getTextFormat(int beginIndex, int endIndex) const {
@@ -442,8 +447,9 @@ void TextField::drawGlyphs(BitmapData& target, const Raster::IntRect& clip, int 
                     continue;
                 }
                 const std::uint32_t a = opacity == 255 ? cover : Blit::div255(opacity * cover);
-                if (a == 255 && effective == BlendMode::NORMAL) {
-                    out[px] = colour;
+                if (effective == BlendMode::NORMAL && (a == 255 || (out[px] >> 24) == 0)) {
+                    // Over nothing, or fully covering: the blend gives the glyph's own pixel.
+                    out[px] = (a << 24) | rgb;
                 } else if (a != 0) {
                     out[px] = Blit::blend(out[px], (a << 24) | rgb, effective);
                 }
@@ -477,7 +483,20 @@ void TextField::renderContent(const RasterState& state) const {
         return;
     }
     // Turned or scaled: the box is drawn upright, then through the transform like a bitmap.
-    BitmapData layer(std::min(boxWidth, BitmapData::MAX_SIDE), std::min(boxHeight, BitmapData::MAX_SIDE), true, 0);
+    // Only as large as the ink, and never past a size the bitmap refuses.
+    int inkRight = 0;
+    int inkBottom = 0;
+    for (const Placed& placed : _placed) {
+        inkRight = std::max(inkRight, placed.x + placed.glyph->width);
+        inkBottom = std::max(inkBottom, placed.y + placed.glyph->height);
+    }
+    constexpr int LAYER_SIDE = 4096;
+    const int layerWidth = std::min({boxWidth, inkRight, LAYER_SIDE});
+    const int layerHeight = std::min({boxHeight, inkBottom, LAYER_SIDE});
+    if (layerWidth <= 0 || layerHeight <= 0) {
+        return;
+    }
+    BitmapData layer(layerWidth, layerHeight, true, 0);
     drawGlyphs(layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, 0, 0, BlendMode::NORMAL,
                Blit::Modulation());
     Raster::drawImage(*state.target, state.clip, layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, m,

@@ -6,9 +6,11 @@
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrRect.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
 #include "support/Pooled.hpp"
 
@@ -686,4 +688,67 @@ TEST_F(KrObjectTest, CollideLandsAFallingObjectOnAFloorStepByStep) {
     EXPECT_EQ(justTouched, 1);
     EXPECT_EQ(hero->velocity->y, 0);
     EXPECT_EQ(floor->y, 200.0);
+}
+
+// ----- separation against tile maps ------------------------------------------------------------
+
+namespace {
+
+// Sixteen-pixel tiles: tile 1 is solid, 0 is empty.
+std::shared_ptr<KrTilemap> tileLevel(const std::string& csv) {
+    auto sheet = std::make_shared<kit::BitmapData>(32, 16, true, 0xFF808080);
+    auto map = make<KrTilemap>();
+    map->loadMap(csv, sheet, 16, 16);
+    return map;
+}
+
+} // namespace
+
+TEST_F(KrObjectTest, CollideWithATileMapStopsAFallAndAWalkAtTheSolidCells) {
+    KrG::worldBounds->set(-10, -10, 660, 500);
+    KrG::worldDivisions = 6;
+    // Three rows: open, open with a wall cell at column 4, solid floor.
+    auto map = tileLevel("0,0,0,0,0,0\n0,0,0,0,1,0\n1,1,1,1,1,1");
+    auto hero = make<KrObject>(8.0, 0.0, 12.0, 12.0);
+    hero->acceleration->set_y(900);
+    int landed = -1;
+    for (int step = 0; step < 90; ++step) {
+        // Walking right all the time, as a held key would.
+        hero->velocity->set_x(120);
+        hero->update();
+        map->update();
+        // The map first: the pair keeps its order through the map's callback.
+        if (step % 2 == 0) {
+            KrG::collide(hero, map);
+        } else {
+            KrG::collide(map, hero);
+        }
+        if (landed < 0 && hero->isTouching(KrObject::FLOOR)) {
+            landed = step;
+        }
+    }
+    EXPECT_GT(landed, 0);
+    EXPECT_EQ(hero->y + hero->height, 32.0);
+    EXPECT_EQ(hero->velocity->y, 0);
+    // Walked into the wall cell's left side and stopped there.
+    EXPECT_EQ(hero->x + hero->width, 64.0);
+    EXPECT_TRUE(hero->isTouching(KrObject::RIGHT));
+}
+
+TEST_F(KrObjectTest, SeparationHandsAnyPairWithATileMapToTheMap) {
+    auto map = tileLevel("0,0\n1,1");
+    auto falling = makeBody({4, 10, 8, 8, 4, 2, 0, 300});
+    EXPECT_TRUE(KrObject::separateY(falling, map));
+    EXPECT_EQ(falling->y, 8.0);
+    EXPECT_EQ(falling->touching, KrObject::FLOOR);
+    // Flipped: the map second.
+    auto again = makeBody({4, 10, 8, 8, 4, 2, 0, 300});
+    EXPECT_TRUE(KrObject::separateY(map, again));
+    EXPECT_EQ(again->y, 8.0);
+    EXPECT_FALSE(KrObject::separateX(map, again));
+    // Only the solid cells count: an open map stops nothing.
+    auto open = tileLevel("0,0\n0,0");
+    auto through = makeBody({4, 10, 8, 8, 4, 2, 0, 300});
+    EXPECT_FALSE(KrObject::separate(through, open));
+    EXPECT_EQ(through->y, 10.0);
 }

@@ -13,7 +13,8 @@ namespace {
 using kit::AudioDecoder;
 
 AudioDecoder::Result decodeText(const std::string& bytes, const std::string& name = "test.snd") {
-    return AudioDecoder::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), name, 44100);
+    return AudioDecoder::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), name,
+                                44100);
 }
 
 struct GoodWav {

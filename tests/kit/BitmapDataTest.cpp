@@ -200,3 +200,29 @@ TEST(BitmapDataTest, CloneIsIndependentAndDisposeLeavesAHarmlessEmptyBitmap) {
     EXPECT_EQ(other->clone()->width(), 0);
     EXPECT_EQ(copy->getPixel32(1, 1), D);
 }
+
+TEST(BitmapDataTest, FloodFillReachesEveryJoinedPixelOfTheColourAndNoOther) {
+    constexpr std::uint32_t O = 0xFF00FF00; // the region
+    constexpr std::uint32_t W = 0xFFFFFFFF; // walls
+    constexpr std::uint32_t F = 0x00000000; // the fill
+    auto bitmap = bitmapFromRows({{O, O, W, O, O},
+                                  {W, O, W, O, W},
+                                  {O, O, O, O, W},
+                                  {W, W, W, W, O},
+                                  {0xFE00FF00, O, W, O, O}});
+    bitmap->floodFill(0, 0, F);
+    // A U-turn through the walls is reached; a diagonal neighbour and a colour one bit apart are not.
+    EXPECT_PIXELS_EQ(*bitmap, *bitmapFromRows({{F, F, W, F, F},
+                                               {W, F, W, F, W},
+                                               {F, F, F, F, W},
+                                               {W, W, W, W, O},
+                                               {0xFE00FF00, O, W, O, O}}));
+    bitmap->floodFill(9, 0, 0xFF123456);
+    bitmap->floodFill(-1, 0, 0xFF123456);
+    EXPECT_EQ(bitmap->getPixel(4, 3), 0x00FF00u);
+    // A large open area fills without deep recursion.
+    BitmapData big(2000, 2000, true, O);
+    big.floodFill(1000, 1000, F);
+    EXPECT_EQ(big.getPixel32(0, 0), F);
+    EXPECT_EQ(big.getPixel32(1999, 1999), F);
+}

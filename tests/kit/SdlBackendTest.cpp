@@ -84,4 +84,44 @@ TEST(SdlBackendTest, NoKeyProducesAPairTheKeyboardWouldRewrite) {
     }
 }
 
+// Whatever character a layout puts on a key (none, one beyond ASCII, a letter), a key that
+// makes a character on a US layout always carries one, and a letter key always its letter: the
+// engine's keyboard reads a letter without a character as a navigation key.
+TEST(SdlBackendTest, PrintableKeysAlwaysCarryACharacter) {
+    struct Row {
+        const char* name;
+        int scancode;
+    };
+    const Row printable[] = {{"A", 4},          {"Q", 20},         {"Z", 29},      {"1", 30},
+                             {"0", 39},         {"MINUS", 45},     {"EQUALS", 46}, {"SLASH", 56},
+                             {"SPACE", 44},     {"KP_0", 98},      {"KP_5", 93},   {"KP_PLUS", 87},
+                             {"SEMICOLON", 51}, {"APOSTROPHE", 52}};
+    const int layoutKeycodes[] = {0, 0xE9 /* e acute */, 0x40000059 /* a keypad symbol */, 'q', '&', 0x20AC};
+    for (const auto& row : printable) {
+        for (int keycode : layoutKeycodes) {
+            for (bool shift : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + " keycode " + std::to_string(keycode) +
+                             (shift ? " shifted" : ""));
+                const int charCode = SdlBackend::charCodeFor(row.scancode, keycode, shift, false);
+                EXPECT_GE(charCode, 32);
+                EXPECT_LT(charCode, 127);
+                const int keyCode = SdlBackend::keyCodeFor(row.scancode);
+                if (keyCode >= kit::Keyboard::A && keyCode < kit::Keyboard::A + 26) {
+                    EXPECT_TRUE(charCode == 'a' + (keyCode - kit::Keyboard::A) ||
+                                charCode == 'A' + (keyCode - kit::Keyboard::A) ||
+                                (keycode == 'q' && (charCode == 'q' || charCode == 'Q')));
+                }
+            }
+        }
+    }
+    // Keys without a character keep none.
+    EXPECT_EQ(SdlBackend::charCodeFor(82 /* UP */, 0x40000052, false, false), 0);
+    EXPECT_EQ(SdlBackend::charCodeFor(225 /* LSHIFT */, 0x400000E1, true, false), 0);
+    // Scancodes SDL does not name, or none at all, map to no key.
+    for (int scancode : {-1, 0, 3, 300, 511, 512, 100000}) {
+        EXPECT_EQ(SdlBackend::keyCodeFor(scancode), 0) << scancode;
+        EXPECT_EQ(SdlBackend::charCodeFor(scancode, 'a', false, false), 0) << scancode;
+    }
+}
+
 } // namespace

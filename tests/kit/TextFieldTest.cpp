@@ -150,6 +150,18 @@ TEST_F(TextFieldTest, AScaledFieldCoversTwiceTheInk) {
     EXPECT_EQ(b.y1, a.y1 * 2);
 }
 
+TEST_F(TextFieldTest, AHugeTurnedBoxDrawsOnlyItsInk) {
+    auto tf = field("l");
+    tf->setAutoSize(kit::TextFieldAutoSize::NONE);
+    tf->setWidth(1e9);
+    tf->setHeight(1e9);
+    kit::BitmapData bitmap(40, 40, true, 0);
+    kit::Matrix m;
+    m.scale(2, 2);
+    bitmap.draw(*tf, &m);
+    EXPECT_FALSE(inkOf(bitmap).empty());
+}
+
 TEST_F(TextFieldTest, MeasuresAreTheSameEveryTimeAndAutoSizeAddsTheGutters) {
     auto tf = field("Hello  world");
     const double w = tf->textWidth();

@@ -52,8 +52,9 @@ std::string wavBytes(int rate, int channels, int bits, const std::vector<double>
 }
 
 std::string constantWav(int rate, int channels, int bits, int frames, double level) {
-    return wavBytes(rate, channels, bits,
-                    std::vector<double>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), level));
+    return wavBytes(
+        rate, channels, bits,
+        std::vector<double>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), level));
 }
 
 std::string readFileBytes(const std::string& path) {

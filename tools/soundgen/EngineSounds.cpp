@@ -34,7 +34,8 @@ void addTone(std::vector<float>& samples, double start, double frequency, double
     }
 }
 
-bool writeOgg(const std::string& path, const std::vector<float>& samples, const char* title, const char* artist) {
+bool writeOgg(const std::string& path, const std::vector<float>& samples, const char* title,
+              const char* artist) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::fprintf(stderr, "%s: cannot be written\n", path.c_str());

@@ -3,13 +3,34 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
-#include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrTimer.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace kestrel {
+
+namespace {
+
+// One toggle per loop. The loop count of 0 would blink without end, so a finite duration
+// shorter than one interval (0 and NaN included) still runs one loop and then ends; only an
+// infinite duration blinks until it is stopped. A count beyond 32 bits is held at the largest.
+std::int32_t loopsFor(double duration, double interval) {
+    const double magnitude = std::abs(duration);
+    if (std::isinf(magnitude)) {
+        return 0;
+    }
+    const double count = std::isnan(magnitude) ? 0 : std::trunc(magnitude / interval);
+    if (count >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return count < 1 ? 1 : static_cast<std::int32_t>(count);
+}
+
+} // namespace
 
 std::unique_ptr<KrPool<KrFlicker>> KrFlicker::_pool;
 std::unordered_map<const KrObject*, KrFlicker*> KrFlicker::_boundObjects;
@@ -37,7 +58,7 @@ void KrFlicker::flicker(const std::shared_ptr<KrObject>& Object, double Duration
         }
         bound->second->stop();
     }
-    if (Interval <= 0) {
+    if (!(Interval > 0) || std::isinf(Interval)) {
         Interval = KrG::elapsed;
     }
     KrFlicker* effect = _pool->get();
@@ -74,14 +95,15 @@ void KrFlicker::start(const std::shared_ptr<KrObject>& Object, double Duration, 
     progressCallback = std::move(ProgressCallback);
     // The pool owns every flicker for the program's life, so the timer may keep `this`.
     timer = make<KrTimer>(
-        interval, [this](KrTimer* Timer) { flickerProgress(Timer); }, KrNumber::toInt(duration / interval));
+        interval, [this](KrTimer* Timer) { flickerProgress(Timer); }, loopsFor(duration, interval));
 }
 
 void KrFlicker::stop() {
     if (timer) {
         timer->cancel();
     }
-    if (object) {
+    // An object destroyed meanwhile (a state switch strands its flicker) is left alone.
+    if (object && !object->isDestroyed()) {
         object->set_visible(true);
     }
     release();
@@ -104,6 +126,12 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
     if (!stillRunning()) {
         return;
     }
+    if (object->isDestroyed()) {
+        // Its state let it go while it blinked: end quietly, touching nothing of it.
+        timer->cancel();
+        release();
+        return;
+    }
     object->set_visible(!object->visible);
     if (progressCallback) {
         Callback callback = progressCallback;
@@ -113,7 +141,9 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
         }
     }
     if (Timer->loops > 0 && Timer->loops == Timer->_loopsCounter) {
-        object->set_visible(endVisibility);
+        if (!object->isDestroyed()) {
+            object->set_visible(endVisibility);
+        }
         if (completionCallback) {
             Callback callback = completionCallback;
             callback(this);

@@ -29,14 +29,20 @@ public:
     static void staticInit();
 
     /// Blinks `Object` for `Duration` seconds, toggling every `Interval` seconds (every step for
-    /// an interval of 0 or less), then leaves it at `EndVisibility`. An object that is already
-    /// flickering keeps its flicker unless `ForceRestart`, which stops it (the object becomes
-    /// visible) and starts over. A duration shorter than the interval blinks until stopped.
+    /// an interval of 0 or less, NaN or infinite), then leaves it at `EndVisibility`. An object
+    /// that is already flickering keeps its flicker unless `ForceRestart`, which stops it (the
+    /// object becomes visible) and starts over.
+    ///
+    /// The number of toggles is the whole number of intervals in the duration's magnitude, but
+    /// at least one: a duration shorter than the interval (0 and NaN included) toggles once and
+    /// ends after one interval. Only an infinite duration blinks until it is stopped. A flicker
+    /// whose object is destroyed ends at its next toggle without touching the object.
     static void flicker(const std::shared_ptr<KrObject>& Object, double Duration = 1, double Interval = 0.04,
                         bool EndVisibility = true, bool ForceRestart = true,
                         Callback CompletionCallback = nullptr, Callback ProgressCallback = nullptr);
     static bool isFlickering(const std::shared_ptr<KrObject>& Object);
-    /// Stops the object's flicker and makes it visible; nothing when it is not flickering.
+    /// Stops the object's flicker and makes it visible (unless it was destroyed); nothing when it
+    /// is not flickering.
     static void stopFlickering(const std::shared_ptr<KrObject>& Object);
 
     KrFlicker() = default;

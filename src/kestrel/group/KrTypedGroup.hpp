@@ -11,6 +11,7 @@
 #include "kit/Value.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -38,6 +39,24 @@ public:
     using Iterator = KrTypedGroupIterator<T>;
     using Callback = std::function<void(const Member&)>;
     using Filter = std::function<bool(const Member&)>;
+
+    /// Checks the invariants when a change to the group starts and when it ends, in the checking
+    /// build only.
+    struct ChangeCheck {
+        const KrTypedGroup& group;
+        explicit ChangeCheck(const KrTypedGroup& checked) : group(checked) {
+#ifdef KR_CHECKING
+            group.checkInvariants();
+#endif
+        }
+        ~ChangeCheck() {
+#ifdef KR_CHECKING
+            group.checkInvariants();
+#endif
+        }
+        ChangeCheck(const ChangeCheck&) = delete;
+        ChangeCheck& operator=(const ChangeCheck&) = delete;
+    };
     /// A comparison taking the order and two members (either may be an empty slot).
     using Comparison = std::function<std::int32_t(std::int32_t, const Member&, const Member&)>;
 
@@ -65,6 +84,28 @@ public:
     std::int32_t length = 0;
     /// Where a full ring hands out its next member.
     std::int32_t _marker = 0;
+
+    /// Aborts with a message when the group is inconsistent: the length is not the number of
+    /// slots, the group is past its limit, or the ring's marker is outside it. Run after every
+    /// change in the checking build, so corruption shows where it happens.
+    void checkInvariants() const {
+        if (!members) {
+            return;
+        }
+        const char* broken = nullptr;
+        if (length != static_cast<std::int32_t>(members->size())) {
+            broken = "the length is not the number of slots";
+        } else if (maxSize > 0 && length > maxSize) {
+            broken = "the group holds more members than its limit";
+        } else if (_marker < 0 || (maxSize > 0 && _marker >= maxSize)) {
+            broken = "the ring's marker is outside the group";
+        }
+        if (broken != nullptr) {
+            std::fprintf(stderr, "KrTypedGroup invariant broken: %s (length %d, slots %zu, maxSize %d)\n", broken,
+                         length, members->size(), maxSize);
+            std::abort();
+        }
+    }
 
     // ----- life cycle -----------------------------------------------------------------------
 
@@ -118,6 +159,7 @@ public:
     /// Puts the object in the first empty slot, else at the end. Answers the object when it is
     /// (or already was) a member, and null for a null object or a full group.
     virtual Member add(const Member& Element) {
+        [[maybe_unused]] ChangeCheck check(*this);
         if (!Element || !members) {
             return nullptr;
         }
@@ -146,6 +188,7 @@ public:
     virtual Member recycle(const kit::Class* ObjectClass = nullptr,
                            const kit::ValueList& ConstructorArgs = {}, bool Force = false,
                            bool Revive = true) {
+        [[maybe_unused]] ChangeCheck check(*this);
         if (!members) {
             return nullptr;
         }
@@ -187,6 +230,7 @@ public:
     /// Takes the object out: its slot becomes empty, or with Splice the later members move down.
     /// Answers the object, or null when it is not a member. The object is left alive.
     virtual Member remove(const Member& Element, bool Splice = false) {
+        [[maybe_unused]] ChangeCheck check(*this);
         if (!members) {
             return nullptr;
         }
@@ -205,6 +249,7 @@ public:
 
     /// Puts NewObject in OldObject's slot; null when OldObject is not a member.
     virtual Member replace(const Member& OldObject, const Member& NewObject) {
+        [[maybe_unused]] ChangeCheck check(*this);
         if (!members) {
             return nullptr;
         }
@@ -220,6 +265,7 @@ public:
     /// (members that compare equal keep their order, so a per-frame sort by y does not make
     /// them flicker), allocation-free, and safe with a comparison that contradicts itself.
     virtual void sort(const Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
+        [[maybe_unused]] ChangeCheck check(*this);
         if (!members || !Function) {
             return;
         }
@@ -335,6 +381,7 @@ public:
 
     /// Empties the list; the former members are neither killed nor destroyed.
     virtual void clear() {
+        [[maybe_unused]] ChangeCheck check(*this);
         length = 0;
         if (members) {
             members->clear();
@@ -370,6 +417,7 @@ public:
     /// Sets the limit (its absolute value). Shrinking below the current length destroys the
     /// members beyond the limit and cuts the list there.
     virtual std::int32_t set_maxSize(std::int32_t Size) {
+        [[maybe_unused]] ChangeCheck check(*this);
         // The most negative size has no positive counterpart; it means the largest limit.
         maxSize = Size >= 0 ? Size : (Size == INT32_MIN ? INT32_MAX : -Size);
         if (_marker >= maxSize) {

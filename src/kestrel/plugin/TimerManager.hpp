@@ -27,7 +27,8 @@ public:
     void destroy() override;
     /// Every timer that is listed when the pass begins and still running at its turn advances
     /// exactly once, whatever other timers leave the list meanwhile; a timer registered during
-    /// the pass advances in that pass too, after the others.
+    /// the pass advances in that pass too, after the others. The pass allocates nothing once its
+    /// buffers have grown to the number of timers.
     void update() override;
     void onStateSwitch() override;
     /// Appends the timer; the timer's own flag keeps it from being listed twice.
@@ -38,9 +39,18 @@ public:
     virtual void clear();
 
 private:
-    // The timers of the running pass, reused from step to step. A timer that leaves the list
-    // during the pass is blanked here, so that it is not updated at its turn.
-    std::vector<std::shared_ptr<KrTimer>> _pass;
+    // Takes the entry at `index` out of `_timers`, the last one filling its slot. During a pass
+    // the removed reference is kept until the pass ends, so that the timer running now, or one
+    // still to be visited, stays alive.
+    void removeAt(std::size_t index);
+    // Takes the timer off the pass: it is not visited at its turn.
+    void skipInPass(KrTimer& timer);
+
+    // The pass visits the timers listed when it began, in that order, then those registered
+    // during it: a removal reorders `_timers` but not this. Reused from step to step.
+    std::vector<KrTimer*> _pass;
+    // References dropped during the pass, released once it is over.
+    std::vector<std::shared_ptr<KrTimer>> _released;
     bool _passing = false;
 };
 

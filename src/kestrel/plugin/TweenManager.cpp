@@ -11,9 +11,11 @@ void TweenManager::construct() {
 }
 
 void TweenManager::update() {
+    const bool outer = !_updating;
+    _updating = true;
+    const std::size_t firstFinished = _finished.size();
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
-        // Held: a tween may remove itself while it runs.
-        std::shared_ptr<KrTween> tween = _tweens[i];
+        KrTween* tween = _tweens[i].get();
         if (tween->active) {
             tween->update();
             if (tween->finished) {
@@ -21,16 +23,31 @@ void TweenManager::update() {
             }
         }
     }
-    // By index: the list stays put while the callbacks run, since new finishes wait for the
-    // next step.
-    for (std::size_t i = 0; i < _finished.size(); ++i) {
-        _finished[i]->finish();
+    // By index: finishes in this phase are not added to the list, since new runs end in the
+    // next step at the earliest.
+    for (std::size_t i = firstFinished; i < _finished.size(); ++i) {
+        KrTween* tween = _finished[i];
+        // Cancelled or removed meanwhile (by another tween's callback, say): it was destroyed,
+        // and finishing it now could start a looping tween that no manager holds.
+        if (tween->_listCount > 0) {
+            tween->finish();
+        }
     }
-    _finished.clear();
+    _finished.resize(firstFinished);
+    if (outer) {
+        _updating = false;
+        _released.clear();
+    }
 }
 
 void TweenManager::onStateSwitch() {
     clear();
+}
+
+void TweenManager::append(const std::shared_ptr<KrTween>& Tween) {
+    Tween->_listIndex = static_cast<std::int32_t>(_tweens.size());
+    ++Tween->_listCount;
+    _tweens.push_back(Tween);
 }
 
 std::shared_ptr<KrTween> TweenManager::remove(const std::shared_ptr<KrTween>& Tween) {
@@ -39,13 +56,37 @@ std::shared_ptr<KrTween> TweenManager::remove(const std::shared_ptr<KrTween>& Tw
     }
     Tween->active = false;
     Tween->destroy();
-    for (std::size_t i = 0; i < _tweens.size(); ++i) {
-        if (_tweens[i] == Tween) {
-            _tweens[i] = _tweens.back();
-            _tweens.pop_back();
-            break;
+    if (Tween->_listCount <= 0) {
+        return Tween;
+    }
+    std::size_t index = _tweens.size();
+    const std::int32_t known = Tween->_listIndex;
+    if (Tween->_listCount == 1 && known >= 0 && static_cast<std::size_t>(known) < _tweens.size() &&
+        _tweens[static_cast<std::size_t>(known)] == Tween) {
+        index = static_cast<std::size_t>(known);
+    } else {
+        // Listed more than once: the first entry goes.
+        for (std::size_t i = 0; i < _tweens.size(); ++i) {
+            if (_tweens[i] == Tween) {
+                index = i;
+                break;
+            }
         }
     }
+    if (index == _tweens.size()) {
+        return Tween;
+    }
+    --Tween->_listCount;
+    Tween->_listIndex = -1;
+    std::shared_ptr<KrTween>& slot = _tweens[index];
+    if (_updating) {
+        _released.push_back(std::move(slot));
+    }
+    if (index + 1 != _tweens.size()) {
+        slot = std::move(_tweens.back());
+        slot->_listIndex = static_cast<std::int32_t>(index);
+    }
+    _tweens.pop_back();
     return Tween;
 }
 

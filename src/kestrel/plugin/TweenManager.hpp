@@ -23,6 +23,10 @@ public:
     /// In registration order, reordered by removals (the last entry fills the freed slot).
     std::vector<std::shared_ptr<KrTween>> _tweens;
 
+    /// Walks the tweens by index, reading the length afresh, and updates the active ones; then
+    /// finishes, in list order, those whose run ended. A tween removed during the walk moves the
+    /// last tween into its slot, which then waits for the next step. A tween cancelled or
+    /// removed before its finish is not finished. Allocates nothing once its buffers have grown.
     void update() override;
     void onStateSwitch() override;
     /// Appends the tween (again, when it is listed already) and starts it when `Start` is set;
@@ -32,7 +36,7 @@ public:
         if (!Tween) {
             return nullptr;
         }
-        _tweens.push_back(Tween);
+        append(Tween);
         if (Start) {
             Tween->start();
         }
@@ -44,9 +48,15 @@ public:
     virtual void clear();
 
 private:
+    void append(const std::shared_ptr<KrTween>& Tween);
+
     // The tweens whose run ended in the current step; reused, so a step allocates nothing once
     // it has grown.
-    std::vector<std::shared_ptr<KrTween>> _finished;
+    std::vector<KrTween*> _finished;
+    // References dropped while the manager walks its tweens, released when the walk is over, so
+    // that a tween that removes itself, or one waiting for its finish, stays alive until then.
+    std::vector<std::shared_ptr<KrTween>> _released;
+    bool _updating = false;
 };
 
 } // namespace kestrel

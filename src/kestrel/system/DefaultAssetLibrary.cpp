@@ -4,10 +4,10 @@
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/ByteArray.hpp"
-#include "kit/Sound.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 #include "kit/FileSystem.hpp"
+#include "kit/Sound.hpp"
 #include "kit/Value.hpp"
 
 #include <algorithm>
@@ -116,7 +116,8 @@ private:
     void charge(std::size_t values, std::size_t textBytes, std::size_t offset) {
         const std::size_t cost = values * sizeof(kit::Value) + textBytes;
         if (cost > MAX_MADE_BYTES - _made)
-            fail("Manifest makes more than " + std::to_string(MAX_MADE_BYTES >> 20) + " MB of values", offset);
+            fail("Manifest makes more than " + std::to_string(MAX_MADE_BYTES >> 20) + " MB of values",
+                 offset);
         _made += cost;
     }
 

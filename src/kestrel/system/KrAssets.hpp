@@ -26,7 +26,8 @@ public:
     /// The font name the debugging overlays use.
     static constexpr const char* FONT_DEBUGGER = "Arial";
     /// The file the default font is read from (Debian's fonts-atarismall).
-    static constexpr const char* FONT_DEFAULT_FILE = "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
+    static constexpr const char* FONT_DEFAULT_FILE =
+        "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
 
     /// The asset library the lookups ask; made from the manifest on the first request when
     /// nothing has been set. Tests and tools may set their own.

@@ -4,6 +4,7 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/group/KrTypedGroup.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
 #include "kestrel/system/KrList.hpp"
 #include "kestrel/util/KrNumber.hpp"
@@ -78,6 +79,24 @@ KrObject* asObject(KrBasic& basic) {
     knownObjectTypes[nextKnownObjectType] = &type;
     nextKnownObjectType = (nextKnownObjectType + 1) % KNOWN_OBJECT_TYPES;
     return object;
+}
+
+// The children by quadrant: west and east, then the same below.
+KrQuadTree* KrQuadTree::*const CHILDREN[4] = {&KrQuadTree::_northWestTree, &KrQuadTree::_northEastTree,
+                                              &KrQuadTree::_southWestTree, &KrQuadTree::_southEastTree};
+
+void prefetchObjects(const KrList* head) {
+    for (const KrList* node = head; node != nullptr; node = node->next) {
+        if (node->object != nullptr) {
+            __builtin_prefetch(node->object);
+            __builtin_prefetch(reinterpret_cast<const char*>(node->object) + 64);
+        }
+    }
+    for (const KrList* node = head; node != nullptr; node = node->next) {
+        if (node->object != nullptr && node->object->last != nullptr) {
+            __builtin_prefetch(node->object->last);
+        }
+    }
 }
 
 std::shared_ptr<KrObject> shared(KrObject* object) {
@@ -321,8 +340,27 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
     }
     // The group's own flag is not consulted: a group passed in contributes its members.
     const std::int32_t length = group->get_length();
+    // A plain group's slots are read in place, a few members ahead of use, since the objects lie
+    // apart in memory and every one is read; other groups through their slot view.
+    const auto* plain = dynamic_cast<const KrTypedGroup<KrBasic>*>(group.get());
+    const std::vector<std::shared_ptr<KrBasic>>* slots = plain != nullptr ? plain->members.get() : nullptr;
+    constexpr std::int32_t AHEAD = 8;
     for (std::int32_t i = 0; i < length; ++i) {
-        std::shared_ptr<KrBasic> basic = group->memberAt(i);
+        std::shared_ptr<KrBasic> basic;
+        if (slots != nullptr) {
+            const auto count = static_cast<std::int32_t>(slots->size());
+            if (i + AHEAD < count) {
+                if (const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + AHEAD)].get()) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                }
+            }
+            if (i < count) {
+                basic = (*slots)[static_cast<std::size_t>(i)];
+            }
+        } else {
+            basic = group->memberAt(i);
+        }
         if (!basic || !basic->exists) {
             continue;
         }
@@ -353,48 +391,48 @@ void KrQuadTree::addObject() {
     const double right = _objectRightEdge;
     const double bottom = _objectBottomEdge;
 
-    if (!_canSubdivide ||
-        (_leftEdge >= left && _rightEdge <= right && _topEdge >= top && _bottomEdge <= bottom)) {
-        addToList();
-        return;
+    // Down through the quadrants that hold the whole box, without a call per level; the tests
+    // are combined without branches, as which quadrant a box falls in is not predictable.
+    KrQuadTree* node = this;
+    for (;;) {
+        if (!node->_canSubdivide || (node->_leftEdge >= left && node->_rightEdge <= right &&
+                                     node->_topEdge >= top && node->_bottomEdge <= bottom)) {
+            node->addToList();
+            return;
+        }
+        const bool inLeft = (left > node->_leftEdge) & (right < node->_midpointX);
+        const bool inRight = (left > node->_midpointX) & (right < node->_rightEdge);
+        const bool inTop = (top > node->_topEdge) & (bottom < node->_midpointY);
+        const bool inBottom = (top > node->_midpointY) & (bottom < node->_bottomEdge);
+        if (!((inLeft | inRight) & (inTop | inBottom))) {
+            break;
+        }
+        const int quadrant = int(inRight) + 2 * int(inBottom);
+        KrQuadTree*& child = node->*CHILDREN[quadrant];
+        if (child == nullptr) {
+            child = recycle(inRight ? node->_midpointX : node->_leftEdge,
+                            inBottom ? node->_midpointY : node->_topEdge, node->_halfWidth, node->_halfHeight,
+                            node);
+        }
+        node = child;
     }
 
-    if (left > _leftEdge && right < _midpointX) {
-        if (top > _topEdge && bottom < _midpointY) {
-            addToChild(_northWestTree, _leftEdge, _topEdge);
-            return;
-        }
-        if (top > _midpointY && bottom < _bottomEdge) {
-            addToChild(_southWestTree, _leftEdge, _midpointY);
-            return;
-        }
-    }
-    if (left > _midpointX && right < _rightEdge) {
-        if (top > _topEdge && bottom < _midpointY) {
-            addToChild(_northEastTree, _midpointX, _topEdge);
-            return;
-        }
-        if (top > _midpointY && bottom < _bottomEdge) {
-            addToChild(_southEastTree, _midpointX, _midpointY);
-            return;
-        }
-    }
-
-    const bool west = right > _leftEdge && left < _midpointX;
-    const bool east = right > _midpointX && left < _rightEdge;
-    const bool north = bottom > _topEdge && top < _midpointY;
-    const bool south = bottom > _midpointY && top < _bottomEdge;
+    // Across a midline: into every quadrant the box overlaps.
+    const bool west = right > node->_leftEdge && left < node->_midpointX;
+    const bool east = right > node->_midpointX && left < node->_rightEdge;
+    const bool north = bottom > node->_topEdge && top < node->_midpointY;
+    const bool south = bottom > node->_midpointY && top < node->_bottomEdge;
     if (west && north) {
-        addToChild(_northWestTree, _leftEdge, _topEdge);
+        node->addToChild(node->_northWestTree, node->_leftEdge, node->_topEdge);
     }
     if (east && north) {
-        addToChild(_northEastTree, _midpointX, _topEdge);
+        node->addToChild(node->_northEastTree, node->_midpointX, node->_topEdge);
     }
     if (east && south) {
-        addToChild(_southEastTree, _midpointX, _midpointY);
+        node->addToChild(node->_southEastTree, node->_midpointX, node->_midpointY);
     }
     if (west && south) {
-        addToChild(_southWestTree, _leftEdge, _midpointY);
+        node->addToChild(node->_southWestTree, node->_leftEdge, node->_midpointY);
     }
 }
 
@@ -440,6 +478,12 @@ void KrQuadTree::addToList() {
 bool KrQuadTree::execute() {
     bool overlapProcessed = false;
     if (_headA->object != nullptr) {
+        // The walk below reads every object of the node many times; ask for all of them at once
+        // rather than waiting for each in turn.
+        prefetchObjects(_headA);
+        if (_useBothLists) {
+            prefetchObjects(_headB);
+        }
         for (KrList* iterator = _headA; iterator != nullptr; iterator = iterator->next) {
             _object = iterator->object;
             _iterator = _useBothLists ? _headB : iterator->next;

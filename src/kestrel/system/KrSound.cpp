@@ -1,9 +1,12 @@
 #include "kestrel/system/KrSound.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/tweens/KrTween.hpp"
 #include "kit/ByteArray.hpp"
 #include "kit/Class.hpp"
 #include "kit/Event.hpp"
@@ -141,7 +144,8 @@ void KrSound::endLoad(bool Looped, bool AutoDestroy, Callback OnComplete) {
     onComplete = std::move(OnComplete);
 }
 
-KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadEmbedded(const Source& EmbeddedSound, bool Looped, bool AutoDestroy,
+                               Callback OnComplete) {
     cleanup(true);
     if (const auto* sound = std::get_if<std::shared_ptr<kit::Sound>>(&EmbeddedSound)) {
         _sound = *sound;
@@ -156,7 +160,8 @@ void KrSound::listenForTags() {
     _id3Listener = _sound->addEventListener(kit::Event::ID3, [this](kit::Event& event) { gotID3(&event); });
 }
 
-KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool AutoDestroy,
+                             Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -165,7 +170,8 @@ KrSound* KrSound::loadStream(const std::string& SoundURL, bool Looped, bool Auto
     return this;
 }
 
-KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy, Callback OnComplete) {
+KrSound* KrSound::loadByteArray(const kit::ByteArray& Bytes, bool Looped, bool AutoDestroy,
+                                Callback OnComplete) {
     cleanup(true);
     _sound = std::make_shared<kit::Sound>();
     listenForTags();
@@ -222,11 +228,54 @@ KrSound* KrSound::stop() {
     return this;
 }
 
-KrSound* KrSound::fadeOut(double, double) {
+namespace {
+
+// A number tween: hands from + (to - from) x scale to its function after every update.
+class VolumeFade : public KrTween {
+public:
+    double from = 0;
+    double to = 0;
+    std::function<void(double)> function;
+
+    void update() override {
+        KrTween::update();
+        if (function) {
+            function(from + (to - from) * scale);
+        }
+    }
+
+    void destroy() override {
+        function = nullptr;
+        KrTween::destroy();
+    }
+};
+
+void fade(const std::shared_ptr<KrSound>& Sound, double From, double To, double Duration) {
+    auto tween = make<VolumeFade>();
+    tween->from = From;
+    tween->to = To;
+    tween->duration = Duration;
+    // The tween may outlive the sound object: it reaches it only while it lives.
+    std::weak_ptr<KrSound> target = Sound;
+    tween->function = [target](double Value) {
+        if (auto sound = target.lock()) {
+            sound->volumeTween(Value);
+        }
+    };
+    if (KrTween::manager) {
+        KrTween::manager->add(tween, true);
+    }
+}
+
+} // namespace
+
+KrSound* KrSound::fadeOut(double Duration, double To) {
+    fade(std::static_pointer_cast<KrSound>(shared_from_this()), _volume, To, Duration);
     return this;
 }
 
-KrSound* KrSound::fadeIn(double, double, double) {
+KrSound* KrSound::fadeIn(double Duration, double From, double To) {
+    fade(std::static_pointer_cast<KrSound>(shared_from_this()), From, To, Duration);
     return this;
 }
 
@@ -265,12 +314,14 @@ void KrSound::startSound(double Position) {
         set_active(false);
         return;
     }
-    _completeListener =
-        _channel->addEventListener(kit::Event::SOUND_COMPLETE, [this](kit::Event& event) { stopped(&event); });
+    _completeListener = _channel->addEventListener(kit::Event::SOUND_COMPLETE,
+                                                   [this](kit::Event& event) { stopped(&event); });
     set_active(true);
 }
 
 void KrSound::stopped(kit::Event*) {
+    // The callback may drop the last reference to this object (a state destroyed in it).
+    std::shared_ptr<kit::Object> keepAlive = shared_from_this();
     if (onComplete) {
         // A copy: the callback may load something else into this object.
         Callback callback = onComplete;

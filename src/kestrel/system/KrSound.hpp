@@ -78,8 +78,8 @@ public:
     virtual KrSound* loadByteArray(const kit::ByteArray& Bytes, bool Looped = false, bool AutoDestroy = false,
                                    Callback OnComplete = nullptr);
     /// Volume (and pan, with Pan) follow the distance to Object: full at 0, silent at Radius.
-    virtual KrSound* proximity(double X, double Y, const std::shared_ptr<KrObject>& TargetObject, double Radius,
-                               bool Pan = true);
+    virtual KrSound* proximity(double X, double Y, const std::shared_ptr<KrObject>& TargetObject,
+                               double Radius, bool Pan = true);
     /// Restarts when ForceRestart; otherwise resumes a paused sound or starts a stopped one.
     virtual KrSound* play(bool ForceRestart = false);
     virtual KrSound* resume();

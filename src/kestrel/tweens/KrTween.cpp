@@ -3,10 +3,21 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
+#include "kestrel/tweens/misc/AngleTween.hpp"
 #include "kestrel/tweens/misc/ColorTween.hpp"
+#include "kestrel/tweens/misc/NumTween.hpp"
+#include "kestrel/tweens/misc/VarTween.hpp"
+#include "kestrel/tweens/motion/CircularMotion.hpp"
+#include "kestrel/tweens/motion/CubicMotion.hpp"
+#include "kestrel/tweens/motion/LinearMotion.hpp"
+#include "kestrel/tweens/motion/LinearPath.hpp"
+#include "kestrel/tweens/motion/QuadMotion.hpp"
+#include "kestrel/tweens/motion/QuadPath.hpp"
+#include "kestrel/util/KrPoint.hpp"
 #include "kit/Class.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrel {
 
@@ -14,27 +25,141 @@ KIT_DEFINE_CLASS(KrTween, "kestrel.tweens.KrTween")
 
 std::shared_ptr<TweenManager> KrTween::manager;
 
+namespace {
+
+template <class T>
+std::shared_ptr<T> registered(const std::shared_ptr<T>& tween) {
+    if (KrTween::manager) {
+        KrTween::manager->add(tween);
+    }
+    return tween;
+}
+
+// The magnitude of a delay; NaN counts as no delay.
+double delayOf(double value) {
+    return std::isnan(value) ? 0 : std::abs(value);
+}
+
+template <class Path>
+void addPoints(Path& path, const std::vector<KrPoint*>& points) {
+    for (const KrPoint* point : points) {
+        if (point != nullptr) {
+            path.addPoint(point->x, point->y);
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<VarTween> KrTween::tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Values,
+                                         double Duration, const TweenSettings* Options) {
+    auto tween = make<VarTween>(Options);
+    tween->tween(Target, Values, Duration);
+    return registered(tween);
+}
+
+std::shared_ptr<NumTween> KrTween::num(double From, double To, double Duration, const TweenSettings* Options,
+                                       std::function<void(double)> TweenFunction) {
+    auto tween = make<NumTween>(Options);
+    tween->tween(From, To, Duration, std::move(TweenFunction));
+    return registered(tween);
+}
+
+std::shared_ptr<AngleTween> KrTween::angle(const std::shared_ptr<KrSprite>& Sprite, double FromAngle,
+                                           double ToAngle, double Duration, const TweenSettings* Options) {
+    auto tween = make<AngleTween>(Options);
+    tween->tween(FromAngle, ToAngle, Duration, Sprite);
+    return registered(tween);
+}
+
 std::shared_ptr<ColorTween> KrTween::color(const std::shared_ptr<KrSprite>& Sprite, double Duration,
                                            std::uint32_t FromColor, std::uint32_t ToColor, double FromAlpha,
                                            double ToAlpha, const TweenSettings* Options) {
     auto tween = make<ColorTween>(Options);
     tween->tween(Duration, FromColor, ToColor, FromAlpha, ToAlpha, Sprite);
-    if (manager) {
-        manager->add(tween);
-    }
-    return tween;
+    return registered(tween);
+}
+
+std::shared_ptr<LinearMotion> KrTween::linearMotion(const std::shared_ptr<KrObject>& Target, double FromX,
+                                                    double FromY, double ToX, double ToY, double DurationOrSpeed,
+                                                    bool UseDuration, const TweenSettings* Options) {
+    auto tween = make<LinearMotion>(Options);
+    tween->setObject(Target);
+    tween->setMotion(FromX, FromY, ToX, ToY, DurationOrSpeed, UseDuration);
+    return registered(tween);
+}
+
+std::shared_ptr<QuadMotion> KrTween::quadMotion(const std::shared_ptr<KrObject>& Target, double FromX, double FromY,
+                                                double ControlX, double ControlY, double ToX, double ToY,
+                                                double DurationOrSpeed, bool UseDuration,
+                                                const TweenSettings* Options) {
+    auto tween = make<QuadMotion>(Options);
+    tween->setObject(Target);
+    tween->setMotion(FromX, FromY, ControlX, ControlY, ToX, ToY, DurationOrSpeed, UseDuration);
+    return registered(tween);
+}
+
+std::shared_ptr<CubicMotion> KrTween::cubicMotion(const std::shared_ptr<KrObject>& Target, double FromX,
+                                                  double FromY, double aX, double aY, double bX, double bY,
+                                                  double ToX, double ToY, double Duration,
+                                                  const TweenSettings* Options) {
+    auto tween = make<CubicMotion>(Options);
+    tween->setObject(Target);
+    tween->setMotion(FromX, FromY, aX, aY, bX, bY, ToX, ToY, Duration);
+    return registered(tween);
+}
+
+std::shared_ptr<CircularMotion> KrTween::circularMotion(const std::shared_ptr<KrObject>& Target, double CenterX,
+                                                        double CenterY, double Radius, double Angle, bool Clockwise,
+                                                        double DurationOrSpeed, bool UseDuration,
+                                                        const TweenSettings* Options) {
+    auto tween = make<CircularMotion>(Options);
+    tween->setObject(Target);
+    tween->setMotion(CenterX, CenterY, Radius, Angle, Clockwise, DurationOrSpeed, UseDuration);
+    return registered(tween);
+}
+
+std::shared_ptr<LinearPath> KrTween::linearPath(const std::shared_ptr<KrObject>& Target,
+                                                const std::vector<KrPoint*>& Points, double DurationOrSpeed,
+                                                bool UseDuration, const TweenSettings* Options) {
+    auto tween = make<LinearPath>(Options);
+    addPoints(*tween, Points);
+    tween->setObject(Target);
+    tween->setMotion(DurationOrSpeed, UseDuration);
+    return registered(tween);
+}
+
+std::shared_ptr<QuadPath> KrTween::quadPath(const std::shared_ptr<KrObject>& Target,
+                                            const std::vector<KrPoint*>& Points, double DurationOrSpeed,
+                                            bool UseDuration, const TweenSettings* Options) {
+    auto tween = make<QuadPath>(Options);
+    addPoints(*tween, Points);
+    tween->setObject(Target);
+    tween->setMotion(DurationOrSpeed, UseDuration);
+    return registered(tween);
 }
 
 void KrTween::construct(const TweenSettings* Options) {
     duration = 0;
+    startDelay = 0;
+    loopDelay = 0;
     _secondsSinceStart = 0;
+    _delayToUse = 0;
     executions = 0;
     active = true;
-    type = ONESHOT;
-    if (Options != nullptr) {
-        complete = Options->complete;
-        ease = Options->ease;
+    const TweenSettings options = resolveTweenOptions(Options);
+    set_type(*options.type);
+    complete = options.complete;
+    ease = options.ease;
+    setDelays(options.startDelay.value_or(0), options.loopDelay.value_or(0));
+}
+
+TweenSettings KrTween::resolveTweenOptions(const TweenSettings* Options) {
+    TweenSettings options = Options != nullptr ? *Options : TweenSettings{};
+    if (!options.type) {
+        options.type = ONESHOT;
     }
+    return options;
 }
 
 void KrTween::destroy() {
@@ -44,20 +169,31 @@ void KrTween::destroy() {
 
 void KrTween::update() {
     _secondsSinceStart += KrG::elapsed;
-    scale = std::max(_secondsSinceStart, 0.0) / duration;
+    const double delay = executions > 0 ? loopDelay : startDelay;
+    if (!runs(duration)) {
+        // Set to 0 or NaN while running: the run is over at once rather than divided by it.
+        scale = backward ? 0 : 1;
+        finished = true;
+        return;
+    }
+    scale = std::max(_secondsSinceStart - delay, 0.0) / duration;
     if (ease) {
         scale = ease(scale);
     }
-    if (_secondsSinceStart >= duration) {
+    if (backward) {
+        scale = 1 - scale;
+    }
+    if (_secondsSinceStart >= delay + duration) {
         // Whatever the easing gives past the end, a run ends exactly on its target.
-        scale = 1;
+        scale = backward ? 0 : 1;
         finished = true;
     }
 }
 
 KrTween* KrTween::start() {
     _secondsSinceStart = 0;
-    if (duration != 0) {
+    _delayToUse = executions > 0 ? loopDelay : startDelay;
+    if (runs(duration)) {
         active = true;
         finished = false;
     } else {
@@ -81,19 +217,98 @@ void KrTween::finish() {
         std::function<void(KrTween*)> callback = complete;
         callback(this);
     }
-    const std::int32_t kind = type & ~BACKWARD;
-    if (kind == PERSIST || kind == ONESHOT) {
-        _secondsSinceStart = duration;
+    switch (type & ~BACKWARD) {
+    case PERSIST:
+        _secondsSinceStart = startDelay + duration;
         active = false;
         finished = true;
+        break;
+    case ONESHOT:
+        _secondsSinceStart = startDelay + duration;
+        active = false;
+        finished = true;
+        if (manager) {
+            manager->remove(self());
+        }
+        break;
+    case LOOPING:
+    case PINGPONG: {
+        // What is left over beyond the end of the run is not carried into the next one.
+        const double over = runs(duration) ? std::fmod(_secondsSinceStart - _delayToUse, duration) : 0;
+        scale = runs(duration) ? std::max(over, 0.0) / duration : 0;
+        if (ease && scale > 0 && scale < 1) {
+            scale = ease(scale);
+        }
+        if ((type & ~BACKWARD) == PINGPONG) {
+            backward = !backward;
+            if (backward) {
+                scale = 1 - scale;
+            }
+        }
+        start();
+        break;
     }
-    if (kind == ONESHOT && manager) {
-        manager->remove(self());
+    default:
+        // Two kinds at once: the tween stays active and finished, and is finished again after
+        // every later update.
+        break;
     }
+}
+
+KrTween* KrTween::setDelays(double StartDelay, double LoopDelay) {
+    set_startDelay(StartDelay);
+    set_loopDelay(LoopDelay);
+    return this;
+}
+
+double KrTween::set_startDelay(double Value) {
+    const double delay = delayOf(Value);
+    if (executions == 0) {
+        // The time already run beyond the old delay is kept; a longer delay adds its extra.
+        _secondsSinceStart =
+            std::max(_secondsSinceStart - _delayToUse, 0.0) + std::max(delay - startDelay, 0.0);
+        _delayToUse = delay;
+    }
+    startDelay = delay;
+    return startDelay;
+}
+
+double KrTween::set_loopDelay(double Value) {
+    const double delay = delayOf(Value);
+    if (executions > 0) {
+        _secondsSinceStart = std::max(_secondsSinceStart - _delayToUse, 0.0) + std::max(delay - loopDelay, 0.0);
+        _delayToUse = delay;
+    }
+    loopDelay = delay;
+    return loopDelay;
+}
+
+double KrTween::get_percent() const {
+    return runs(duration) ? std::max(_secondsSinceStart - _delayToUse, 0.0) / duration : 0;
+}
+
+double KrTween::set_percent(double Value) {
+    _secondsSinceStart = duration * Value + _delayToUse;
+    return _secondsSinceStart;
+}
+
+std::int32_t KrTween::set_type(std::int32_t Value) {
+    if (Value == 0) {
+        Value = ONESHOT;
+    } else if (Value == BACKWARD) {
+        Value = PERSIST | BACKWARD;
+    }
+    backward = (Value & BACKWARD) != 0;
+    type = Value;
+    return type;
 }
 
 std::shared_ptr<KrTween> KrTween::self() {
     return std::static_pointer_cast<KrTween>(shared_from_this());
+}
+
+bool KrTween::runs(double Duration) {
+    return Duration != 0 && !std::isnan(Duration);
 }
 
 } // namespace kestrel

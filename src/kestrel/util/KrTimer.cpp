@@ -47,6 +47,12 @@ KrTimer* KrTimer::start(double Time, Callback OnComplete, std::int32_t Loops) {
     return this;
 }
 
+KrTimer* KrTimer::reset(double NewTime) {
+    // Copied: `start` takes the callback over, and it may be running right now.
+    Callback callback = complete;
+    return start(NewTime < 0 ? time : NewTime, std::move(callback), loops);
+}
+
 void KrTimer::cancel() {
     finished = true;
     if (manager && _inManager) {
@@ -60,9 +66,15 @@ void KrTimer::cancel() {
 void KrTimer::update() {
     _timeCounter += KrG::elapsed;
     // A time of 0 would fire without end within one step: such a timer never fires, as the
-    // manager already treats it.
+    // manager already treats it (NaN fails the test as well).
     while (time > 0 && _timeCounter >= time && active && !finished) {
+        const double before = _timeCounter;
         _timeCounter -= time;
+        if (_timeCounter == before) {
+            // A loop too short to lessen the counter would keep this loop going for ever: it
+            // fires once, and what is left of the step is the remainder of the counter.
+            _timeCounter = std::fmod(before, time);
+        }
         ++_loopsCounter;
         if (complete) {
             // A copy: the callback may start this timer with another callback.
@@ -73,6 +85,26 @@ void KrTimer::update() {
             cancel();
         }
     }
+}
+
+double KrTimer::get_timeLeft() const {
+    return time - _timeCounter;
+}
+
+double KrTimer::get_elapsedTime() const {
+    return _timeCounter;
+}
+
+std::int32_t KrTimer::get_loopsLeft() const {
+    return loops - _loopsCounter;
+}
+
+std::int32_t KrTimer::get_elapsedLoops() const {
+    return _loopsCounter;
+}
+
+double KrTimer::get_progress() const {
+    return time > 0 ? _timeCounter / time : 0;
 }
 
 std::shared_ptr<KrTimer> KrTimer::self() {

@@ -18,6 +18,9 @@ class TimerManager;
 ///
 /// Built with `kestrel::make<KrTimer>(Time, OnComplete, Loops)`: with a time it starts at once;
 /// without one it stays idle until `start`.
+///
+/// A time that is not above 0 (0 or NaN) or is infinite never fires: such a timer stays
+/// registered until it is cancelled or dropped, and a step never loops over it.
 class KrTimer : public kit::Object, public IKrDestroyable {
     KIT_CLASS(KrTimer, kit::Object)
 
@@ -44,7 +47,9 @@ public:
     /// Called with the timer at the end of every loop.
     Callback complete;
 
+    /// Seconds run in the current loop.
     double _timeCounter = 0;
+    /// Loops completed since the last start.
     std::int32_t _loopsCounter = 0;
     /// Whether the timer stands in the manager's list.
     bool _inManager = false;
@@ -54,13 +59,32 @@ public:
     /// Registers the timer and runs it from zero; negative values count as their magnitude.
     /// A start without a callback clears the one set before.
     virtual KrTimer* start(double Time = 1, Callback OnComplete = nullptr, std::int32_t Loops = 1);
+    /// Starts again with the same callback and loops, and with `NewTime`, or the current time
+    /// when it is omitted or below 0.
+    virtual KrTimer* reset(double NewTime = -1);
     /// Finished and unregistered; `active` is left alone.
     virtual void cancel();
     /// Advances by one step, firing once for every loop the step covers.
     virtual void update();
+    /// `time` minus the seconds run in the current loop.
+    virtual double get_timeLeft() const;
+    /// Seconds run in the current loop.
+    virtual double get_elapsedTime() const;
+    /// `loops` minus the loops completed: negative once an endless timer has looped.
+    virtual std::int32_t get_loopsLeft() const;
+    virtual std::int32_t get_elapsedLoops() const;
+    /// The share of the current loop that has run, 0 to 1; 0 when `time` is not above 0.
+    virtual double get_progress() const;
 
 private:
+    friend class TimerManager;
+
     std::shared_ptr<KrTimer> self();
+
+    // Where the timer stands in the manager's list and in the manager's running pass (-1: not
+    // there), so that leaving either costs no search however many timers run.
+    std::int32_t _listIndex = -1;
+    std::int32_t _passIndex = -1;
 };
 
 } // namespace kestrel

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using kestrel::KrFlicker;
@@ -123,17 +124,41 @@ TEST_F(KrFlickerTest, AnIntervalOfZeroTogglesEveryStep) {
     EXPECT_FALSE(KrFlicker::isFlickering(object));
 }
 
-TEST_F(KrFlickerTest, ADurationShorterThanTheIntervalBlinksUntilStopped) {
-    int completed = 0;
-    KrFlicker::flicker(object, 0.02, 0.04, false, true, [&](KrFlicker*) { ++completed; });
-    steps(101);
-    EXPECT_EQ(object->toggles, 101);
-    EXPECT_TRUE(KrFlicker::isFlickering(object));
-    KrFlicker::stopFlickering(object);
-    EXPECT_TRUE(object->visible);
-    EXPECT_FALSE(KrFlicker::isFlickering(object));
-    EXPECT_EQ(completed, 0);
-    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+// Every finite duration ends: one shorter than the interval (0 and NaN too) still toggles once
+// and then ends; only an infinite duration blinks until it is stopped.
+TEST_F(KrFlickerTest, EveryFiniteDurationEndsAndOnlyAnInfiniteOneBlinksUntilStopped) {
+    struct Case {
+        double duration;
+        double interval;
+        int toggles; // counted by the progress callback
+        int completeStep; // 0: never completes
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{0.02, 0.04, 1, 1}, Case{0, 0.04, 1, 1}, Case{nan, 0.04, 1, 1},
+                          Case{-0.16, 0.04, 4, 4}, Case{0.16, -1, 4, 4}, Case{0.16, nan, 4, 4},
+                          Case{0.16, inf, 4, 4}, Case{1e300, 1e-300, 101, 0}, Case{inf, 0.04, 101, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.duration << " / " << c.interval);
+        int progress = 0;
+        int completedAt = 0;
+        int stepNo = 0;
+        KrFlicker::flicker(
+            object, c.duration, c.interval, false, true, [&](KrFlicker*) { completedAt = stepNo; },
+            [&](KrFlicker*) { ++progress; });
+        for (stepNo = 1; stepNo <= 101; ++stepNo) {
+            steps(1);
+        }
+        EXPECT_EQ(progress, c.toggles);
+        EXPECT_EQ(completedAt, c.completeStep);
+        EXPECT_EQ(KrFlicker::isFlickering(object), c.completeStep == 0);
+        if (c.completeStep != 0) {
+            EXPECT_FALSE(object->visible) << "the end visibility";
+        }
+        KrFlicker::stopFlickering(object);
+        EXPECT_FALSE(KrFlicker::isFlickering(object));
+        EXPECT_TRUE(KrTimer::manager->_timers.empty());
+        object->set_visible(true);
+    }
 
     KrFlicker::stopFlickering(object); // not flickering: nothing happens
     KrFlicker::stopFlickering(nullptr);
@@ -182,6 +207,32 @@ TEST_F(KrFlickerTest, StoppingFromTheProgressCallbackEndsTheRunThere) {
     EXPECT_EQ(completed, 0) << "stopped before its last loop could complete";
     EXPECT_FALSE(KrFlicker::isFlickering(object));
     EXPECT_EQ(KrFlicker::_pool->length(), 1);
+}
+
+// A flicker whose object was destroyed, by its state or by the game, leaves it alone: it ends at
+// its next toggle, and stopping a stranded one does not show the object again.
+TEST_F(KrFlickerTest, ADestroyedObjectIsNeverTouchedAgain) {
+    int completed = 0;
+    KrFlicker::flicker(object, 1, 0.04, true, true, [&](KrFlicker*) { ++completed; });
+    steps(1);
+    ASSERT_FALSE(object->visible);
+    const int toggles = object->toggles;
+    object->destroy();
+    steps(1);
+    EXPECT_EQ(object->toggles, toggles);
+    EXPECT_FALSE(KrFlicker::isFlickering(object));
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    EXPECT_EQ(KrFlicker::_pool->length(), 1);
+
+    auto stranded = make<Blinker>();
+    KrFlicker::flicker(stranded);
+    steps(1);
+    KrG::plugins->onStateSwitch();
+    stranded->destroy();
+    KrFlicker::stopFlickering(stranded);
+    EXPECT_FALSE(stranded->visible) << "not shown again";
+    EXPECT_FALSE(KrFlicker::isFlickering(stranded));
 }
 
 TEST_F(KrFlickerTest, NoObjectNoFlicker) {

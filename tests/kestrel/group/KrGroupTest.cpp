@@ -112,6 +112,32 @@ protected:
     }
 };
 
+#ifdef KR_CHECKING
+// The checking build stops at the first change after the group was corrupted, not frames later.
+TEST_F(KrGroupTest, ACorruptedGroupStopsTheCheckingBuildAtItsNextChange) {
+    struct Case {
+        const char* what;
+        void (*corrupt)(KrGroup&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"length", [](KrGroup& g) { g.length = 7; }, "the length is not the number of slots"},
+        {"slots", [](KrGroup& g) { g.members->push_back(nullptr); }, "the length is not the number of slots"},
+        {"marker", [](KrGroup& g) { g._marker = -1; }, "the ring's marker is outside the group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                auto group = groupOf(3, 5);
+                c.corrupt(*group);
+                group->add(make<Probe>());
+            },
+            c.message);
+    }
+}
+#endif
+
 } // namespace
 
 TEST_F(KrGroupTest, NewGroupIsAnEmptyGroupKindWithPositiveMaxSize) {

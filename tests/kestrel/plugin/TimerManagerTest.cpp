@@ -2,8 +2,10 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "support/EngineTest.hpp"
 
@@ -24,14 +26,16 @@ protected:
     static kestrel::TimerManager& manager() { return *KrTimer::manager; }
 };
 
-TEST_F(TimerManagerTest, ThePluginListAdvancesTimersBeforeTweensAndDrawsNeither) {
+TEST_F(TimerManagerTest, ThePluginListAdvancesPathsThenTimersThenTweens) {
     const auto& list = KrG::plugins->list;
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0], KrTimer::manager);
-    EXPECT_EQ(list[1], kestrel::KrTween::manager);
-    EXPECT_FALSE(list[0]->visible);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], kestrel::KrPath::manager);
+    EXPECT_EQ(list[1], KrTimer::manager);
+    EXPECT_EQ(list[2], kestrel::KrTween::manager);
+    EXPECT_TRUE(list[0]->visible) << "the path manager is drawn, doing nothing";
     EXPECT_FALSE(list[1]->visible);
-    EXPECT_TRUE(list[0]->active);
+    EXPECT_FALSE(list[2]->visible);
+    EXPECT_TRUE(list[1]->active);
 }
 
 // The pass must update every timer that is running at its turn exactly once, even though a

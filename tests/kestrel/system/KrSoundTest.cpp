@@ -3,7 +3,9 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/tweens/KrTween.hpp"
 #include "kit/AudioMixer.hpp"
 #include "kit/Error.hpp"
 #include "kit/Sound.hpp"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,18 @@ TEST_F(KrSoundTest, AnUnloopedSoundStopsAtItsEndAndRunsOnCompleteOnce) {
     EXPECT_TRUE(sound->get_playing()) << "a stopped sound starts again from 0";
 }
 
+TEST_F(KrSoundTest, OnCompleteMayDropTheLastReferenceToItsSound) {
+    auto sound = make<KrSound>();
+    std::shared_ptr<KrSound>* holder = &sound;
+    sound->loadEmbedded(kittest::constantSound(50, 0.5), true, false, [holder] { holder->reset(); });
+    sound->play();
+    mix(20, sound);
+    sound->pause();
+    sound->resume(); // from 20 ms: played once to the end, then completed
+    kit::AudioMixer::instance().advance(100);
+    EXPECT_EQ(sound, nullptr);
+}
+
 TEST_F(KrSoundTest, AutoDestroyResetsTheObjectAtItsEnd) {
     auto sound = loaded(100, 0.5, false, true);
     sound->play();
@@ -156,8 +171,8 @@ TEST_P(KrSoundProximity, DistanceSetsVolumeAndOffsetSetsPan) {
     // The next block is mixed at the new volume: the amplitude is what the sound plays, 0.8,
     // whenever it is heard at all.
     mix(20, sound);
-    EXPECT_NEAR(sound->amplitude, c.factor > 0 ? 0.8 * (c.pan > 0 || c.pan < 0 ? 1 - std::fabs(c.pan) / 2 : 1) : 0,
-                1e-3);
+    EXPECT_NEAR(sound->amplitude,
+                c.factor > 0 ? 0.8 * (c.pan > 0 || c.pan < 0 ? 1 - std::fabs(c.pan) / 2 : 1) : 0, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KrSoundProximity,
@@ -186,6 +201,43 @@ TEST_F(KrSoundTest, TheHeardVolumeIsGlobalTimesOwnAndMuteSilences) {
     mix(20, sound);
     EXPECT_EQ(voicePeak(), 0);
     EXPECT_EQ(sound->amplitude, 0) << "nothing heard, no amplitude";
+}
+
+TEST_F(KrSoundTest, FadesChangeTheVolumeStepByStep) {
+    auto sound = loaded(5000, 0.8);
+    sound->play();
+    sound->set_volume(0.8);
+    sound->fadeOut(0.5);
+    std::vector<double> volumes;
+    for (int step = 0; step < 5; ++step) {
+        kestrel::KrTween::manager->update();
+        volumes.push_back(sound->get_volume());
+    }
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_NEAR(volumes[static_cast<std::size_t>(step)], 0.8 - 0.8 * 0.016 * (step + 1) / 0.5, 1e-9)
+            << step;
+    }
+    // Reaches the channel at the next block.
+    mix(20, sound);
+    mix(20, sound);
+    EXPECT_NEAR(kit::AudioMixer::instance().leftPeak(0), 0.8 * sound->get_volume(), 1e-3);
+    for (int step = 0; step < 40; ++step) {
+        kestrel::KrTween::manager->update();
+    }
+    EXPECT_EQ(sound->get_volume(), 0);
+    EXPECT_TRUE(sound->get_playing()) << "a fade out does not stop the sound";
+}
+
+TEST_F(KrSoundTest, FadeInSetsTheVolumeButPlaysNothing) {
+    auto sound = loaded(1000);
+    sound->fadeIn(1, 0.2, 0.6);
+    for (int step = 0; step < 10; ++step) {
+        kestrel::KrTween::manager->update();
+    }
+    EXPECT_NEAR(sound->get_volume(), 0.2 + 0.4 * 0.16, 1e-9);
+    EXPECT_FALSE(sound->get_playing());
+    sound.reset();
+    kestrel::KrTween::manager->update(); // the tween outlives the object harmlessly
 }
 
 TEST_F(KrSoundTest, VolumeIsClampedAndTheGivenValueReturned) {

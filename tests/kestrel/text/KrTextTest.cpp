@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -443,6 +444,19 @@ TEST_F(KrTextTest, FontsComeFromFontAssetsAndUnknownOnesFallBack) {
 
     assets.addFile("assets/fonts/broken.ttf", "not a font", "FONT");
     EXPECT_THROW(text->set_font("assets/fonts/broken.ttf"), kit::Error);
+}
+
+TEST_F(KrTextTest, TheGameFontDrawsFromItsAssetPath) {
+    if (!std::filesystem::exists("assets/fonts/arcade.ttf")) {
+        GTEST_SKIP() << "the game's font is not in this checkout";
+    }
+    auto text = make<KrText>(0.0, 0.0, 0.0, std::string("Hello"), 16.0);
+    text->set_font("assets/fonts/arcade.ttf");
+    EXPECT_NE(text->get_font(), "Atari Small");
+    EXPECT_TRUE(kit::Font::isRegistered(text->get_font()));
+    text->calcFrame();
+    EXPECT_GT(text->get_textField()->textWidth(), 0);
+    EXPECT_FALSE(inkOf(pixelsOf(*text)).empty());
 }
 
 // ---------------------------------------------------------------------------------------------

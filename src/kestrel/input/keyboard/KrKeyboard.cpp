@@ -5,6 +5,7 @@
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/replay/CodeValuePair.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kit/KeyboardEvent.hpp"
 #include "kit/Lib.hpp"
@@ -366,6 +367,28 @@ void KrKeyboard::onFocus() {}
 
 void KrKeyboard::onFocusLost() {
     reset();
+}
+
+std::shared_ptr<std::vector<CodeValuePair>> KrKeyboard::record() const {
+    std::shared_ptr<std::vector<CodeValuePair>> pairs;
+    for (std::int32_t code = 0; code < TOTAL; ++code) {
+        const KrKey* key = keyAt(code);
+        if (key != nullptr && key->current != KrKey::RELEASED) {
+            if (!pairs) {
+                pairs = std::make_shared<std::vector<CodeValuePair>>();
+            }
+            pairs->emplace_back(code, key->current);
+        }
+    }
+    return pairs;
+}
+
+void KrKeyboard::playback(const std::vector<CodeValuePair>& Record) {
+    for (const CodeValuePair& pair : Record) {
+        if (KrKey* key = keyAt(pair.code)) {
+            key->current = pair.value;
+        }
+    }
 }
 
 } // namespace kestrel

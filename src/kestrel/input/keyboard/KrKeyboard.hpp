@@ -16,6 +16,7 @@ class Stage;
 
 namespace kestrel {
 
+class CodeValuePair;
 class KrKey;
 class KrKeyList;
 
@@ -73,6 +74,11 @@ public:
     virtual void updateKeyStates(std::int32_t KeyCode, bool Down);
     void onFocus() override;
     void onFocusLost() override;
+    /// The keys of codes 0 to `TOTAL` - 1 whose state is not `RELEASED`, in code order, as replay
+    /// pairs; null when there is none.
+    virtual std::shared_ptr<std::vector<CodeValuePair>> record() const;
+    /// Sets each pair's key to the pair's state (`last` stays); codes without a key are skipped.
+    virtual void playback(const std::vector<CodeValuePair>& Record);
 
     /// Key code to key; slots without a key hold null.
     std::vector<std::shared_ptr<KrKey>> _keyList;

@@ -1,15 +1,19 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 
 #include "kestrel/KrMake.hpp"
+#include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/tweens/KrTween.hpp"
+#include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
 namespace kestrel {
 
 void PluginFrontEnd::construct() {
+    KrPath::manager = make<PathManager>();
+    add(KrPath::manager);
     KrTimer::manager = make<TimerManager>();
     add(KrTimer::manager);
     KrTween::manager = make<TweenManager>();
@@ -84,12 +88,6 @@ void PluginFrontEnd::onResize(std::int32_t Width, std::int32_t Height) {
             plugin->onResize(Width, Height);
         }
     }
-}
-
-std::string PluginFrontEnd::shortClassName(const KrPlugin& plugin) {
-    const std::string& name = plugin.getClass().name();
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
 } // namespace kestrel

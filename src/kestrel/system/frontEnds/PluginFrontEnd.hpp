@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/util/KrStringUtil.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace kit {
@@ -20,19 +20,22 @@ class PluginFrontEnd {
 public:
     PluginFrontEnd() = default;
     virtual ~PluginFrontEnd() = default;
-    /// Creates the timer and tween managers, installs them as `KrTimer::manager` and
-    /// `KrTween::manager` and adds them in that order, so every step advances timers before
-    /// tweens.
+    /// Creates the path, timer and tween managers, installs them as `KrPath::manager`,
+    /// `KrTimer::manager` and `KrTween::manager` and adds them in that order, so every step
+    /// advances paths, then timers, then tweens.
     void construct();
 
     std::vector<std::shared_ptr<KrPlugin>> list;
 
-    /// Appends the plugin unless one whose class has the same short name is listed; returns it.
+    /// Appends the plugin unless one whose class has the same short name (the part after the
+    /// last ".") is listed; returns it either way.
     template <class T>
     std::shared_ptr<T> add(const std::shared_ptr<T>& Plugin) {
-        const std::string name = shortClassName(*Plugin);
+        if (!Plugin) {
+            return Plugin;
+        }
         for (const std::shared_ptr<KrPlugin>& listed : list) {
-            if (shortClassName(*listed) == name) {
+            if (KrStringUtil::sameClassName(*listed, *Plugin)) {
                 return Plugin;
             }
         }
@@ -50,8 +53,6 @@ public:
     virtual void draw();
     virtual void onStateSwitch();
     virtual void onResize(std::int32_t Width, std::int32_t Height);
-
-    static std::string shortClassName(const KrPlugin& plugin);
 };
 
 } // namespace kestrel

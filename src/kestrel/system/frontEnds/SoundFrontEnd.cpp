@@ -42,7 +42,8 @@ void SoundFrontEnd::playMusic(const KrSound::Source& Music, double Volume, bool 
 }
 
 std::shared_ptr<KrSound> SoundFrontEnd::load(const KrSound::Source& EmbeddedSound, double Volume, bool Looped,
-                                             bool AutoDestroy, bool AutoPlay, const std::optional<std::string>& URL,
+                                             bool AutoDestroy, bool AutoPlay,
+                                             const std::optional<std::string>& URL,
                                              KrSound::Callback OnComplete) {
     const bool withSound = hasSound(EmbeddedSound);
     if (!withSound && !URL) {

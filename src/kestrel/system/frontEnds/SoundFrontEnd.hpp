@@ -53,14 +53,16 @@ public:
     /// A sound object recycled from `list`, loaded with the sound or else streamed from the URL;
     /// null when neither is given.
     virtual std::shared_ptr<KrSound> load(const KrSound::Source& EmbeddedSound = {}, double Volume = 1,
-                                          bool Looped = false, bool AutoDestroy = false, bool AutoPlay = false,
+                                          bool Looped = false, bool AutoDestroy = false,
+                                          bool AutoPlay = false,
                                           const std::optional<std::string>& URL = std::nullopt,
                                           KrSound::Callback OnComplete = nullptr);
     /// The platform sound of the asset, loaded once and kept.
     virtual std::shared_ptr<kit::Sound> cache(const std::string& EmbeddedSound);
     /// Plays the sound asset through a recycled sound object.
-    virtual std::shared_ptr<KrSound> play(const std::string& EmbeddedSound, double Volume = 1, bool Looped = false,
-                                          bool AutoDestroy = true, KrSound::Callback OnComplete = nullptr);
+    virtual std::shared_ptr<KrSound> play(const std::string& EmbeddedSound, double Volume = 1,
+                                          bool Looped = false, bool AutoDestroy = true,
+                                          KrSound::Callback OnComplete = nullptr);
     /// Plays a sound file (a local path or file: URL) through a recycled sound object.
     virtual std::shared_ptr<KrSound> stream(const std::string& URL, double Volume = 1, bool Looped = false,
                                             bool AutoDestroy = true, KrSound::Callback OnComplete = nullptr);

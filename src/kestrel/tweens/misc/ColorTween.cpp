@@ -50,6 +50,9 @@ void ColorTween::update() {
     color = static_cast<std::int32_t>((static_cast<std::uint32_t>(red) << 16) |
                                       (static_cast<std::uint32_t>(green) << 8) |
                                       static_cast<std::uint32_t>(blue));
+    if (sprite && sprite->isDestroyed()) {
+        sprite = nullptr;
+    }
     if (sprite) {
         // Held: the sprite's setters may end this tween and drop `sprite`.
         std::shared_ptr<KrSprite> target = sprite;

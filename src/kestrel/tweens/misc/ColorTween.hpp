@@ -21,7 +21,7 @@ public:
     /// The current colour, 0xRRGGBB.
     std::int32_t color = 0;
     double alpha = 1;
-    /// Receives `color` and `alpha` after every update; may be null.
+    /// Receives `color` and `alpha` after every update; may be null. Let go when it is destroyed.
     std::shared_ptr<KrSprite> sprite;
     std::int32_t red = 0;
     std::int32_t green = 0;

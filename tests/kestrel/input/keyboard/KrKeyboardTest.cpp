@@ -1,10 +1,13 @@
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
+#include "kestrel/system/replay/CodeValuePair.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Keyboard.hpp"
@@ -297,7 +300,14 @@ TEST_F(KrKeyboardTest, VolumeKeysChangeTheVolumeOnReleaseAndStoreIt) {
             // The game sees the volume keys as keys too.
             EXPECT_EQ(KrG::keys->firstJustReleased(),
                       KrG::keys->_keyList[static_cast<std::size_t>(c.keyCode)]->name);
-            // Stored in the save slot, where the next start reads it from.
+            // The tray shows the change; once it has slid out of view the settings are stored
+            // in the save slot, where the next start reads them from.
+            ASSERT_TRUE(game->soundTray);
+            EXPECT_TRUE(game->soundTray->visible);
+            for (int i = 0; i < 200 && game->soundTray->visible; ++i) {
+                frame();
+            }
+            EXPECT_FALSE(game->soundTray->visible);
             auto slot = kestrel::make<kestrel::KrSave>();
             ASSERT_TRUE(slot->bind("kestrel"));
             EXPECT_NEAR(slot->data.get("volume").asNumber(), c.volumeAfter, 1e-9);
@@ -347,6 +357,35 @@ TEST_F(KrKeyboardTest, ADestroyedOrDroppedKeyboardHearsNoMoreEvents) {
     machine->keyDown(KrKey::C, 'c');
     frame();
     EXPECT_TRUE(KrG::keys->justPressed->C());
+}
+
+TEST_F(KrKeyboardTest, RecordListsTheKeysThatAreNotReleasedBelowCode256) {
+    EXPECT_EQ(KrG::keys->record(), nullptr);
+    machine->keyDown(KrKey::PRINTSCREEN);
+    frame();
+    EXPECT_EQ(KrG::keys->record(), nullptr) << "301 lies beyond the recorded codes";
+    machine->keyDown(KrKey::RIGHT);
+    machine->keyDown(KrKey::SPACE, ' ');
+    frame();
+    machine->keyUp(KrKey::RIGHT);
+    machine->keyDown(KrKey::Z, 'z');
+    frame();
+    std::shared_ptr<std::vector<kestrel::CodeValuePair>> pairs = KrG::keys->record();
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(*pairs, (std::vector<kestrel::CodeValuePair>{kestrel::CodeValuePair(KrKey::SPACE, KrKey::PRESSED),
+                                                            kestrel::CodeValuePair(KrKey::RIGHT, KrKey::JUST_RELEASED),
+                                                            kestrel::CodeValuePair(KrKey::Z, KrKey::JUST_PRESSED)}));
+}
+
+TEST_F(KrKeyboardTest, PlaybackSetsTheStatesAndLeavesLastAlone) {
+    KrG::keys->_keyList[KrKey::X]->last = KrKey::PRESSED;
+    KrG::keys->playback({kestrel::CodeValuePair(KrKey::X, KrKey::JUST_RELEASED), kestrel::CodeValuePair(-5, 2),
+                         kestrel::CodeValuePair(255, 2), kestrel::CodeValuePair(100000, 2),
+                         kestrel::CodeValuePair(KrKey::NUMPADSLASH, KrKey::PRESSED)});
+    EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->current, KrKey::JUST_RELEASED);
+    EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->last, KrKey::PRESSED);
+    EXPECT_TRUE(KrG::keys->pressed->SLASH());
+    EXPECT_EQ(KrG::keys->firstPressed(), "NUMPADSLASH");
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "kestrel/KrState.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace kestrel {
+class KrGamepad;
+class KrGroup;
+class KrObject;
+class KrSound;
+class KrSprite;
+class KrText;
+class KrTimer;
+} // namespace kestrel
+
+class TiledLevelFive;
+struct MissionRules;
+
+/// Mission five, back on Earth: the last one; its win leads back to the title.
+class MapFiveState : public kestrel::KrState {
+    KIT_CLASS(MapFiveState, kestrel::KrState)
+public:
+    static const MissionRules RULES;
+    /// Set by a death just before the restart; read and cleared by the next `create`.
+    static bool youDied;
+
+    MapFiveState() = default;
+    ~MapFiveState() override = default;
+
+    /// The mission's name, top left.
+    std::shared_ptr<kestrel::KrText> introtext;
+    std::shared_ptr<TiledLevelFive> level;
+    /// The status line, top right.
+    std::shared_ptr<kestrel::KrText> status;
+    /// The components; filled by the level.
+    std::shared_ptr<kestrel::KrGroup> coins;
+    /// The hero; set by the level.
+    std::shared_ptr<kestrel::KrSprite> player;
+    /// The kill zone; set by the level, never drawn.
+    std::shared_ptr<kestrel::KrObject> floor;
+    /// The teleporter zone; set by the level.
+    std::shared_ptr<kestrel::KrObject> teleport;
+    /// The portal; set by the level, non-existent until the last component is collected.
+    std::shared_ptr<kestrel::KrSprite> exit;
+    /// The gamepad that drives the hero this step.
+    std::shared_ptr<kestrel::KrGamepad> _gamePad;
+    /// The win message in the middle of the screen.
+    std::shared_ptr<kestrel::KrText> debugText;
+    std::shared_ptr<kestrel::KrText> hintText;
+    std::shared_ptr<kestrel::KrText> hintTextTwo;
+    /// The hero's walking direction as the controls last set it: LEFT, RIGHT or 0.
+    std::int32_t facing = 0;
+    std::shared_ptr<kestrel::KrSound> coinSound;
+    std::shared_ptr<kestrel::KrSound> beamSound;
+    std::shared_ptr<kestrel::KrSound> teleportSound;
+    std::shared_ptr<kestrel::KrSound> warpSound;
+    /// Played once when the mission starts.
+    std::shared_ptr<kestrel::KrSound> sirenSound;
+
+    void destroy() override;
+    void update() override;
+    void create() override;
+
+    /// The stick and button 10, then the keyboard and the step's collision tests.
+    virtual void gamepadControls();
+    /// The keyboard, the members' update and the step's collision tests.
+    virtual void keyboardControls();
+    /// The walking animation for `facing` while the hero moves.
+    virtual void setFacing();
+    /// Timer callback that nothing schedules: the after-hints status.
+    virtual void setStatusFromTimer(kestrel::KrTimer* timer);
+    /// 7 s after the start: hides the hints, shows the after-hints status.
+    virtual void hideHintText(kestrel::KrTimer* timer);
+    /// Restarts this mission, carrying "You   died" to the new instance.
+    virtual void youDiedTimer(kestrel::KrTimer* timer);
+    virtual void backToUMap(kestrel::KrTimer* timer);
+    /// Overlap callback of the exit with the hero.
+    virtual void win(const std::shared_ptr<kestrel::KrObject>& exit, const std::shared_ptr<kestrel::KrObject>& player);
+    /// Overlap callback of a component with the hero; the component comes first.
+    virtual void getCoin(const std::shared_ptr<kestrel::KrObject>& coin, const std::shared_ptr<kestrel::KrObject>& player);
+};

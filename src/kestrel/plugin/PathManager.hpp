@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kestrel/plugin/KrPlugin.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class KrPath;
+
+/// Holds the running paths and updates each active one once per update step, before the timers
+/// and tweens. A state switch drops them all: they are neither cancelled nor finished, and their
+/// objects keep the velocity they had.
+class PathManager : public KrPlugin {
+    KIT_CLASS(PathManager, KrPlugin)
+
+public:
+    PathManager() = default;
+    ~PathManager() override = default;
+
+    /// In registration order, reordered by removals (the last entry fills the freed slot).
+    std::vector<std::shared_ptr<KrPath>> _paths;
+
+    /// Unregisters every path, then as `KrBasic`.
+    void destroy() override;
+    /// Every path that is listed when the pass begins and still active at its turn is updated
+    /// exactly once, whatever other paths leave the list meanwhile; a path registered during
+    /// the pass is updated in that pass too, after the others. The pass allocates nothing once its
+    /// buffers have grown to the number of paths.
+    void update() override;
+    void onStateSwitch() override;
+    /// Appends the path; the path's own flag keeps it from being listed twice.
+    virtual void add(const std::shared_ptr<KrPath>& Path);
+    /// Moves the last entry into the path's slot; nothing when it is not listed. The flag has
+    /// no effect.
+    virtual void remove(const std::shared_ptr<KrPath>& Path, bool ReturnInPool = true);
+    /// Unregisters every path without cancelling it.
+    virtual void clear();
+
+private:
+    // Takes the entry at `index` out of `_paths`, the last one filling its slot. During a pass
+    // the removed reference is kept until the pass ends, so that the path running now, or one
+    // still to be visited, stays alive.
+    void removeAt(std::size_t index);
+    // Takes the path off the pass: it is not visited at its turn.
+    void skipInPass(KrPath& path);
+
+    // The pass visits the paths listed when it began, in that order, then those registered
+    // during it: a removal reorders `_paths` but not this. Reused from step to step.
+    std::vector<KrPath*> _pass;
+    // References dropped during the pass, released once it is over.
+    std::vector<std::shared_ptr<KrPath>> _released;
+    bool _passing = false;
+};
+
+} // namespace kestrel

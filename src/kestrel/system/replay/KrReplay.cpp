@@ -1,0 +1,143 @@
+#include "kestrel/system/replay/KrReplay.hpp"
+
+#include "kestrel/KrG.hpp"
+#include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
+#include "kestrel/system/replay/FrameRecord.hpp"
+#include "kestrel/system/replay/MouseRecord.hpp"
+#include "kestrel/util/KrNumber.hpp"
+#include "kit/Error.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::int32_t INITIAL_CAPACITY = 100;
+// Shorter lines cannot hold a step number with both letters.
+constexpr std::size_t SHORTEST_LINE = 4;
+
+} // namespace
+
+void KrReplay::destroy() {
+    if (!_frames) {
+        return;
+    }
+    const std::int32_t stored = std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
+    for (std::int32_t i = stored - 1; i >= 0; --i) {
+        (*_frames)[static_cast<std::size_t>(i)]->destroy();
+    }
+    _frames = nullptr;
+}
+
+void KrReplay::create(std::int32_t Seed) {
+    destroy();
+    init();
+    seed = Seed;
+    rewind();
+}
+
+void KrReplay::load(std::string_view FileContents) {
+    std::string_view rest = FileContents;
+    const std::size_t firstEnd = rest.find('\n');
+    const std::optional<std::int32_t> readSeed = FrameRecord::readInt(rest.substr(0, firstEnd));
+    if (!readSeed) {
+        throw kit::Error("Replay text line 1: the seed is outside the 32-bit range");
+    }
+    init();
+    seed = *readSeed;
+    rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
+    bool done = firstEnd == std::string_view::npos;
+    std::int64_t lastFrame = -1;
+    while (!done) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        if (end == std::string_view::npos) {
+            done = true;
+        } else {
+            rest = rest.substr(end + 1);
+        }
+        if (line.size() < SHORTEST_LINE) {
+            continue;
+        }
+        auto record = std::make_shared<FrameRecord>();
+        if (!record->read(line) || record->frame <= lastFrame) {
+            continue;
+        }
+        lastFrame = record->frame;
+        store(std::move(record));
+    }
+    rewind();
+}
+
+std::optional<std::string> KrReplay::save() const {
+    if (frameCount <= 0 || !_frames) {
+        return std::nullopt;
+    }
+    std::string text = KrNumber::toString(seed);
+    text += '\n';
+    const std::int32_t stored = std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
+    for (std::int32_t i = 0; i < stored; ++i) {
+        (*_frames)[static_cast<std::size_t>(i)]->appendTo(text);
+        text += '\n';
+    }
+    return text;
+}
+
+void KrReplay::recordFrame() {
+    std::shared_ptr<FrameRecord::KeyList> keys = KrG::keys ? KrG::keys->record() : nullptr;
+    std::shared_ptr<MouseRecord> mouse; // MOUSE-PENDING
+    if (!keys && !mouse) {
+        ++frame;
+        return;
+    }
+    auto record = std::make_shared<FrameRecord>();
+    record->create(frame++, std::move(keys), std::move(mouse));
+    store(std::move(record));
+}
+
+void KrReplay::playNextFrame() {
+    KrG::inputs->reset();
+    if (!_frames || _marker >= frameCount || _marker >= static_cast<std::int32_t>(_frames->size())) {
+        finished = true;
+        return;
+    }
+    if ((*_frames)[static_cast<std::size_t>(_marker)]->frame != frame++) {
+        return;
+    }
+    const FrameRecord& record = *(*_frames)[static_cast<std::size_t>(_marker++)];
+    if (record.keys && KrG::keys) {
+        KrG::keys->playback(*record.keys);
+    }
+    // MOUSE-PENDING
+}
+
+void KrReplay::rewind() {
+    _marker = 0;
+    frame = 0;
+    finished = false;
+}
+
+void KrReplay::init() {
+    _capacity = INITIAL_CAPACITY;
+    _frames = std::make_shared<FrameList>();
+    _frames->reserve(static_cast<std::size_t>(_capacity));
+    frameCount = 0;
+}
+
+void KrReplay::store(std::shared_ptr<FrameRecord> record) {
+    if (!_frames) {
+        init();
+    }
+    _frames->push_back(std::move(record));
+    ++frameCount;
+    if (frameCount >= _capacity && _capacity <= std::numeric_limits<std::int32_t>::max() / 2) {
+        _capacity *= 2;
+        _frames->reserve(static_cast<std::size_t>(_capacity));
+    }
+}
+
+} // namespace kestrel

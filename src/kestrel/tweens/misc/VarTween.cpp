@@ -1,0 +1,105 @@
+#include "kestrel/tweens/misc/VarTween.hpp"
+
+#include "kestrel/KrObject.hpp"
+#include "kestrel/util/KrNumber.hpp"
+#include "kit/Error.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace kestrel {
+
+KIT_DEFINE_CLASS(VarTween, "kestrel.tweens.misc.VarTween")
+
+namespace {
+
+// A number as itself, a text as the number it spells; anything else is no number (NaN).
+double numberOf(const kit::Value& value) {
+    if (value.isNumber()) {
+        return value.asNumber();
+    }
+    if (value.isString()) {
+        return KrNumber::parseFloat(value.asString());
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string notNumeric(const std::string& name) {
+    return "The property \"" + name + "\" is not numeric.";
+}
+
+} // namespace
+
+void VarTween::construct(const TweenSettings* Options) {
+    KrTween::construct(Options);
+}
+
+void VarTween::destroy() {
+    KrTween::destroy();
+    _object = nullptr;
+    _body = nullptr;
+    _properties = kit::Value();
+}
+
+VarTween* VarTween::tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
+                          double Duration) {
+    _object = Target;
+    _body = dynamic_cast<KrObject*>(Target.get());
+    _properties = Properties;
+    duration = Duration;
+    start();
+    return this;
+}
+
+void VarTween::update() {
+    const double delay = executions > 0 ? loopDelay : startDelay;
+    if (_secondsSinceStart < delay) {
+        KrTween::update();
+        return;
+    }
+    if (_body != nullptr && _body->isDestroyed()) {
+        _object = nullptr;
+        _body = nullptr;
+        _letGo = true;
+    }
+    if (_vars.empty() && !_letGo) {
+        initializeVars();
+    }
+    KrTween::update();
+    for (std::size_t i = _vars.size(); i-- > 0;) {
+        // Checked at each field: a setter may end this tween, which lets the object go.
+        if (!_object) {
+            break;
+        }
+        _access[i]->set(*_object, kit::Value(_startValues[i] + _range[i] * scale));
+    }
+}
+
+void VarTween::initializeVars() {
+    if (!_properties.isRecord()) {
+        throw kit::Error("Unsupported properties container - use an object containing key/value pairs.");
+    }
+    for (const auto& [name, target] : _properties.asRecord()) {
+        const kit::Class::Property* access =
+            _object ? _object->getClass().findProperty(name) : nullptr;
+        kit::Value current;
+        if (access != nullptr) {
+            current = access->get(*_object);
+        }
+        // A field that cannot be written is no more accessible than one that is not there.
+        if (access == nullptr || !access->set || current.isNone()) {
+            throw kit::Error("The Object does not have the property \"" + name + "\", or it is not accessible.");
+        }
+        const double start = numberOf(current);
+        const double end = numberOf(target);
+        if (std::isnan(start) || std::isnan(end)) {
+            throw kit::Error(notNumeric(name));
+        }
+        _vars.push_back(name);
+        _startValues.push_back(start);
+        _range.push_back(end - start);
+        _access.push_back(access);
+    }
+}
+
+} // namespace kestrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "kestrel/tweens/KrTween.hpp"
+#include "kit/Class.hpp"
+#include "kit/Value.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class KrObject;
+
+/// Tweens numeric fields of any reflectable object, by name, through its class's properties:
+/// a property's setter runs at every write. Made by `KrTween::tween`.
+///
+/// The start values are read once, in the first update that begins with the start delay over;
+/// every later run goes from the same start values. An engine object that is destroyed while
+/// the tween runs is let go and no longer written.
+class VarTween : public KrTween {
+    KIT_CLASS(VarTween, KrTween)
+
+public:
+    VarTween() = default;
+    ~VarTween() override = default;
+    void construct(const TweenSettings* Options = nullptr);
+
+    /// The object whose fields are written; null once it is let go.
+    std::shared_ptr<kit::Object> _object;
+    /// A record: one entry per field to tween, holding the target value.
+    kit::Value _properties;
+    /// The field names being tweened, in the record's order (by name).
+    std::vector<std::string> _vars;
+    /// Each field's value when `_vars` was filled.
+    std::vector<double> _startValues;
+    /// Each target value minus its start value.
+    std::vector<double> _range;
+
+    /// Drops the object and the values record; the three lists keep their contents.
+    void destroy() override;
+    /// Writes start + range × `scale` into each field, the last name first.
+    void update() override;
+    virtual VarTween* tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
+                            double Duration);
+    /// Reads the start values. Raises an error when the values are not a record, when the
+    /// object lacks a field or cannot write it, or when a field or target value is not numeric.
+    virtual void initializeVars();
+
+private:
+    // The write access of each field in `_vars`, looked up once.
+    std::vector<const kit::Class::Property*> _access;
+    // `_object` when it is an engine object, whose destruction lets it go.
+    KrObject* _body = nullptr;
+    // Set when `_body` was destroyed: no field is read or written any more.
+    bool _letGo = false;
+};
+
+} // namespace kestrel

@@ -1,0 +1,94 @@
+#include "support/GamePlayTest.hpp"
+
+#include "GameStatics.hpp"
+#include "Main.hpp"
+
+#include "kestrel/KrStatics.hpp"
+#include "kit/Lib.hpp"
+#include "kit/PngCodec.hpp"
+#include "kit/SharedObject.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace kittest {
+
+void GamePlayTest::SetUp() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    saves = std::filesystem::temp_directory_path() /
+            ("quelvar-" + std::string(test->test_suite_name()) + "-" + std::string(test->name()));
+    std::filesystem::remove_all(saves);
+    kit::SharedObject::setRootDirectory(saves.string());
+    kestrel::KrStatics::reset();
+    GameStatics::init();
+    app = kit::Application::startHeadless();
+    machine = app->headless();
+    kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
+    step();
+}
+
+void GamePlayTest::TearDown() {
+    app.reset();
+    kestrel::KrStatics::reset();
+    GameStatics::init();
+    kit::SharedObject::setRootDirectory("");
+    std::filesystem::remove_all(saves);
+}
+
+void GamePlayTest::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        machine->advanceTime(16);
+        app->step();
+    }
+}
+
+int GamePlayTest::stepUntil(const std::function<bool()>& done, int limit) {
+    for (int frames = 0;; ++frames) {
+        if (done()) {
+            return frames;
+        }
+        if (frames == limit) {
+            return -1;
+        }
+        step();
+    }
+}
+
+void GamePlayTest::tap(int keyCode, int charCode) {
+    machine->keyDown(keyCode, charCode);
+    step();
+    machine->keyUp(keyCode, charCode);
+    step();
+}
+
+void GamePlayTest::keyDown(int keyCode, int charCode) {
+    machine->keyDown(keyCode, charCode);
+}
+
+void GamePlayTest::keyUp(int keyCode, int charCode) {
+    machine->keyUp(keyCode, charCode);
+}
+
+void GamePlayTest::padButton(int button, bool down) {
+    machine->joystickButton(0, button, down);
+}
+
+void GamePlayTest::padAxis(double x) {
+    machine->joystickAxis(0, {x, 0.0});
+}
+
+void GamePlayTest::saveFrame(const std::string& name) const {
+    const char* folder = std::getenv("KR_TEST_OUTPUT");
+    if (folder == nullptr) {
+        return;
+    }
+    std::filesystem::create_directories(folder);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto path = std::filesystem::path(folder) /
+                      (std::string(test->test_suite_name()) + "-" + test->name() + "-" + name + ".png");
+    const auto bytes = kit::PngCodec::encode(app->frame());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace kittest
