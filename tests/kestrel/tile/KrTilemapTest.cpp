@@ -19,6 +19,7 @@
 #include "kestrel/tile/KrTilemapBuffer.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kestrel/util/loaders/TextureRegion.hpp"
 #include "kit/BitmapData.hpp"
@@ -309,6 +310,24 @@ TEST_F(KrTilemapTest, SeparationPushesObjectsOutOfSolidCellsAtTheirEdges) {
             EXPECT_EQ(hero->velocity->y, 0) << c.name;
         }
     }
+}
+
+TEST_F(KrTilemapTest, CollidingWithTheMapLandsAnObjectOnTheFloorThroughTheQuadTree) {
+    // Four rows of 16-pixel cells, the bottom row solid; the hero falls 6 pixels into it.
+    auto map = mapOf("0,0,0,0\n0,0,0,0\n0,0,0,0\n1,1,1,1");
+    auto hero = make<KrObject>(20.0, 40.0, 8.0, 10.0);
+    hero->last->set(20, 34);
+    hero->velocity->set(0, 200);
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    EXPECT_TRUE(KrG::collide(hero, map));
+    EXPECT_DOUBLE_EQ(hero->y, 38) << "on the floor's top edge";
+    EXPECT_EQ(hero->touching, KrObject::DOWN);
+    EXPECT_EQ(hero->velocity->y, 0);
+    // Standing there, with no movement, it touches nothing more.
+    hero->last->set(20, 38);
+    hero->touching = KrObject::NONE;
+    EXPECT_FALSE(KrG::collide(map, hero));
+    EXPECT_EQ(hero->touching, KrObject::NONE);
 }
 
 class Hero : public KrObject {
