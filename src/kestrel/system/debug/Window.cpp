@@ -1,9 +1,11 @@
 #include "kestrel/system/debug/Window.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/debug/GraphicCloseButton.hpp"
 #include "kestrel/system/debug/GraphicWindowHandle.hpp"
+#include "kestrel/system/ui/KrSystemButton.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/Bitmap.hpp"
 #include "kit/BitmapData.hpp"
@@ -105,7 +107,9 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
     }
 
     if (Closable) {
-        // SYSBUTTON-PENDING
+        _closeButton = make<KrSystemButton>(std::make_shared<GraphicCloseButton>(0, 0), [this] { close(); });
+        _closeButton->alpha = HEADER_ALPHA;
+        addChild(_closeButton);
     } else {
         _id = WINDOW_AMOUNT;
         loadSaveData();
@@ -138,7 +142,12 @@ void Window::destroy() {
     _title = nullptr;
     _handle = nullptr;
     _drag = kit::Point();
-    // SYSBUTTON-PENDING: _closeButton = KrDestroyUtil::destroy(_closeButton);
+    // The button stays among the children: a click on it is what closes the window, and it must
+    // outlive its own event.
+    if (_closeButton) {
+        _closeButton->destroy();
+        _closeButton = nullptr;
+    }
     if (_enterFrameListener != 0) {
         removeEventListener(kit::Event::ENTER_FRAME, _enterFrameListener);
         _enterFrameListener = 0;
@@ -208,7 +217,10 @@ void Window::updateSize() {
         _handle->x = _width - _handle->bitmapData->width();
         _handle->y = _height - _handle->bitmapData->height();
     }
-    // SYSBUTTON-PENDING: close button at (_width - its width - 3, 3)
+    if (_closeButton) {
+        _closeButton->x = _width - GraphicCloseButton::SIZE - 3;
+        _closeButton->y = 3;
+    }
 }
 
 void Window::setVisible(bool Value) {
@@ -227,7 +239,9 @@ void Window::setVisible(bool Value) {
         entries[index] = kit::Value(Value);
         KrG::save->flush();
     }
-    // SYSBUTTON-PENDING: toggleButton->set_toggled(!Value)
+    if (toggleButton) {
+        toggleButton->set_toggled(!Value);
+    }
     if (Value) {
         putOnTop();
     }

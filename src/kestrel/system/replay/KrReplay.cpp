@@ -1,6 +1,8 @@
 #include "kestrel/system/replay/KrReplay.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/input/mouse/KrMouseButton.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
@@ -89,7 +91,7 @@ std::optional<std::string> KrReplay::save() const {
 
 void KrReplay::recordFrame() {
     std::shared_ptr<FrameRecord::KeyList> keys = KrG::keys ? KrG::keys->record() : nullptr;
-    std::shared_ptr<MouseRecord> mouse; // MOUSE-PENDING
+    std::shared_ptr<MouseRecord> mouse = KrG::mouse ? KrG::mouse->record() : nullptr;
     if (!keys && !mouse) {
         ++frame;
         return;
@@ -103,22 +105,40 @@ void KrReplay::playNextFrame() {
     KrG::inputs->reset();
     if (!_frames || _marker >= frameCount || _marker >= static_cast<std::int32_t>(_frames->size())) {
         finished = true;
+        holdMouse();
         return;
     }
-    if ((*_frames)[static_cast<std::size_t>(_marker)]->frame != frame++) {
-        return;
+    const FrameRecord* record = nullptr;
+    if ((*_frames)[static_cast<std::size_t>(_marker)]->frame == frame++) {
+        record = (*_frames)[static_cast<std::size_t>(_marker++)].get();
     }
-    const FrameRecord& record = *(*_frames)[static_cast<std::size_t>(_marker++)];
-    if (record.keys && KrG::keys) {
-        KrG::keys->playback(*record.keys);
+    if (record != nullptr && record->keys && KrG::keys) {
+        KrG::keys->playback(*record->keys);
     }
-    // MOUSE-PENDING
+    if (record != nullptr && record->mouse) {
+        _heldMouse = make<MouseRecord>(KrNumber::floorInt(record->mouse->x), KrNumber::floorInt(record->mouse->y),
+                                       KrMouseButton::RELEASED, record->mouse->wheel);
+        if (KrG::mouse) {
+            KrG::mouse->playback(*record->mouse);
+        }
+    } else {
+        holdMouse();
+    }
+}
+
+void KrReplay::holdMouse() {
+    // No sample means the pointer and the wheel stayed as last sampled, with the left button up;
+    // the mouse's own update has moved it to the real pointer meanwhile.
+    if (_heldMouse && KrG::mouse) {
+        KrG::mouse->playback(*_heldMouse);
+    }
 }
 
 void KrReplay::rewind() {
     _marker = 0;
     frame = 0;
     finished = false;
+    _heldMouse = nullptr;
 }
 
 void KrReplay::init() {
