@@ -73,7 +73,8 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
 
     _shadow = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, 2, true, 0xFF000000));
     _background = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, 1, true, BG_COLOR));
-    _header = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, HEADER_HEIGHT, true, HEADER_COLOR));
+    _header = std::make_shared<kit::Bitmap>(
+        std::make_shared<kit::BitmapData>(1, HEADER_HEIGHT, true, HEADER_COLOR));
     _background->y = HEADER_HEIGHT;
 
     _title = std::make_shared<kit::TextField>();
@@ -121,7 +122,8 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
     }
     bound();
 
-    _enterFrameListener = addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event& event) { init(&event); });
+    _enterFrameListener =
+        addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event& event) { init(&event); });
 }
 
 void Window::destroy() {
@@ -129,8 +131,10 @@ void Window::destroy() {
     maxSize = kit::Point();
     _bounds.reset();
     for (const std::shared_ptr<kit::DisplayObject>& part :
-         {std::static_pointer_cast<kit::DisplayObject>(_shadow), std::static_pointer_cast<kit::DisplayObject>(_background),
-          std::static_pointer_cast<kit::DisplayObject>(_header), std::static_pointer_cast<kit::DisplayObject>(_title),
+         {std::static_pointer_cast<kit::DisplayObject>(_shadow),
+          std::static_pointer_cast<kit::DisplayObject>(_background),
+          std::static_pointer_cast<kit::DisplayObject>(_header),
+          std::static_pointer_cast<kit::DisplayObject>(_title),
           std::static_pointer_cast<kit::DisplayObject>(_handle)}) {
         if (part && part->parent() == this) {
             removeChild(part);
@@ -295,9 +299,12 @@ void Window::init(kit::Event*) {
     removeEventListener(kit::Event::ENTER_FRAME, _enterFrameListener);
     _enterFrameListener = 0;
     _listenedStage = stage.get();
-    _moveListener = stage->addEventListener(kit::MouseEvent::MOUSE_MOVE, [this](kit::Event& e) { onMouseMove(&e); });
-    _upListener = stage->addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& e) { onMouseUp(&e); });
-    _downListener = stage->addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
+    _moveListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_MOVE, [this](kit::Event& e) { onMouseMove(&e); });
+    _upListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& e) { onMouseUp(&e); });
+    _downListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
 }
 
 void Window::onMouseMove(kit::Event*) {
@@ -320,7 +327,8 @@ void Window::onMouseMove(kit::Event*) {
         _overHeader = mx <= _header->bitmapData->width() * _header->scaleX &&
                       my <= _header->bitmapData->height() * _header->scaleY;
         if (_resizable && _handle) {
-            _overHandle = mx >= _width - _handle->bitmapData->width() && my >= _height - _handle->bitmapData->height();
+            _overHandle =
+                mx >= _width - _handle->bitmapData->width() && my >= _height - _handle->bitmapData->height();
         }
     } else {
         _overHeader = false;
@@ -362,7 +370,8 @@ kit::Point Window::pointerIn(const kit::DisplayObject& object) const {
         return kit::Point(0, 0);
     }
     kit::Matrix toStage = object.localMatrix();
-    for (const kit::DisplayObject* above = object.parent(); above != nullptr && above != stage; above = above->parent()) {
+    for (const kit::DisplayObject* above = object.parent(); above != nullptr && above != stage;
+         above = above->parent()) {
         toStage.concat(above->localMatrix());
     }
     toStage.invert();

@@ -250,9 +250,11 @@ TEST_F(WindowTest, ABrokenSavedListGivesHiddenWindows) {
 TEST_F(WindowTest, ShowingPutsTheWindowInFrontOfItsSiblings) {
     auto back = show(20, 30, 100, 60);
     auto front = show(40, 40, 100, 60);
-    EXPECT_EQ(kit::Lib::current()->getChildIndex(back.get()) + 1, kit::Lib::current()->getChildIndex(front.get()));
+    EXPECT_EQ(kit::Lib::current()->getChildIndex(back.get()) + 1,
+              kit::Lib::current()->getChildIndex(front.get()));
     back->setVisible(true);
-    EXPECT_GT(kit::Lib::current()->getChildIndex(back.get()), kit::Lib::current()->getChildIndex(front.get()));
+    EXPECT_GT(kit::Lib::current()->getChildIndex(back.get()),
+              kit::Lib::current()->getChildIndex(front.get()));
     move(45, 32);
     press(45, 32);
     EXPECT_TRUE(back->_dragging);

@@ -1,26 +1,26 @@
 #include "kestrel/system/replay/KrReplay.hpp"
 
-#include "kestrel/KrG.hpp"
 #include "MapOneState.hpp"
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
-#include "kestrel/plugin/KrPlugin.hpp"
-#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrState.hpp"
-#include "kestrel/input/mouse/KrMouse.hpp"
-#include "kestrel/util/KrRandom.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
+#include "kestrel/util/KrRandom.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
 #include "support/EngineTest.hpp"
 #include "support/GamePlayTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
 #include "support/InputSceneTest.hpp"
-#include "kit/BitmapData.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,10 @@ TEST_F(KrReplayTextTest, TextsReadBackToTheSameTextAndRecords) {
     const Case cases[] = {
         {"keys", "7\n3k65:2m\n4k65:1,68:2m\n9k65:-1m\n", 7, {3, 4, 9}},
         {"mouse", "-12\n0km103,250,2,0\n1km104,250,1,0\n2km104,251,-1,-3\n", -12, {0, 1, 2}},
-        {"both", "2147483647\n12k65:2,68:1m103,250,2,0\n13k65:1m\n14km103,251,0,0\n", 2147483647, {12, 13, 14}},
+        {"both",
+         "2147483647\n12k65:2,68:1m103,250,2,0\n13k65:1m\n14km103,251,0,0\n",
+         2147483647,
+         {12, 13, 14}},
         {"empty frames", "0\n12km\n100km\n", 0, {12, 100}},
         {"the seed only is no replay text", "42\n", 42, {}},
     };
@@ -85,7 +88,8 @@ TEST_F(KrReplayTextTest, TextsWithoutRecordsGiveTheirSeed) {
         const char* text;
         std::int32_t seed;
     };
-    const Case cases[] = {{"42", 42}, {"x", 0}, {"", 0}, {"\n\n\n", 0}, {"0x10\n", 16}, {" -3 trailing\n9km\n", -3}};
+    const Case cases[] = {{"42", 42},    {"x", 0},       {"", 0},
+                          {"\n\n\n", 0}, {"0x10\n", 16}, {" -3 trailing\n9km\n", -3}};
     for (const Case& c : cases) {
         KrReplay replay;
         replay.seed = 99;
@@ -210,7 +214,8 @@ TEST_F(KrReplayTest, RecordingFollowsAKeyThroughItsStates) {
     frame();
     frame();
     look = nullptr;
-    EXPECT_EQ(replay.save(), std::optional<std::string>("1\n0k37:2m\n1k37:1,38:2m\n2k37:-1,38:1m\n3k38:1m\n4k38:-1m\n"));
+    EXPECT_EQ(replay.save(),
+              std::optional<std::string>("1\n0k37:2m\n1k37:1,38:2m\n2k37:-1,38:1m\n3k38:1m\n4k38:-1m\n"));
 }
 
 TEST_F(KrReplayTest, CapacityDoublesAsRecordsArrive) {
@@ -239,11 +244,12 @@ TEST_F(KrReplayTest, PlaybackWaitsForEachRecordsStep) {
         KrG::keys->_keyList[KrKey::B]->current = KrKey::PRESSED;
         replay.playNextFrame();
         EXPECT_EQ(KrG::keys->_keyList[KrKey::B]->current, KrKey::RELEASED) << "every step starts released";
-        seen.push_back({replay.frame, replay._marker, replay.finished, KrG::keys->_keyList[KrKey::A]->current});
+        seen.push_back(
+            {replay.frame, replay._marker, replay.finished, KrG::keys->_keyList[KrKey::A]->current});
     }
     const std::vector<Step> expected = {
-        {1, 1, false, 2}, {2, 2, false, 1}, {3, 2, false, 0}, {4, 2, false, 0},
-        {5, 2, false, 0}, {6, 3, false, -1}, {6, 3, true, 0}, {6, 3, true, 0},
+        {1, 1, false, 2}, {2, 2, false, 1},  {3, 2, false, 0}, {4, 2, false, 0},
+        {5, 2, false, 0}, {6, 3, false, -1}, {6, 3, true, 0},  {6, 3, true, 0},
     };
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -414,15 +420,36 @@ TEST_F(KrReplayRunTest, ARecordedRunReplaysToTheSameFrames) {
             recorder.create(ReplayScene::seed);
         }
         switch (i) {
-        case 5: machine->keyDown(KrKey::RIGHT); break;
-        case 30: machine->keyDown(KrKey::DOWN); break;
-        case 40: machine->keyDown(KrKey::SPACE, ' '); break;
-        case 41: machine->keyUp(KrKey::SPACE, ' '); break;
-        case 50: machine->keyUp(KrKey::RIGHT); machine->keyDown(KrKey::LEFT); break;
-        case 70: machine->keyDown(KrKey::SPACE, ' '); machine->keyUp(KrKey::SPACE, ' '); break;
-        case 90: machine->keyUp(KrKey::DOWN); machine->keyDown(KrKey::UP); break;
-        case 120: machine->keyUp(KrKey::LEFT); machine->keyUp(KrKey::UP); break;
-        default: break;
+        case 5:
+            machine->keyDown(KrKey::RIGHT);
+            break;
+        case 30:
+            machine->keyDown(KrKey::DOWN);
+            break;
+        case 40:
+            machine->keyDown(KrKey::SPACE, ' ');
+            break;
+        case 41:
+            machine->keyUp(KrKey::SPACE, ' ');
+            break;
+        case 50:
+            machine->keyUp(KrKey::RIGHT);
+            machine->keyDown(KrKey::LEFT);
+            break;
+        case 70:
+            machine->keyDown(KrKey::SPACE, ' ');
+            machine->keyUp(KrKey::SPACE, ' ');
+            break;
+        case 90:
+            machine->keyUp(KrKey::DOWN);
+            machine->keyDown(KrKey::UP);
+            break;
+        case 120:
+            machine->keyUp(KrKey::LEFT);
+            machine->keyUp(KrKey::UP);
+            break;
+        default:
+            break;
         }
         // The pointer wanders, then rests from frame 100 on, away from where a fresh game has it.
         const int at = std::min(i, 100);
@@ -530,30 +557,58 @@ protected:
 TEST_F(KrReplayMissionTest, ARecordedRunOfMissionOneReplaysToTheSameFrames) {
     KrReplay recorder;
     recorder.create(77);
-    const std::vector<std::uint64_t> recorded = playMission(77, [&] { recorder.recordFrame(); }, [&](int i) {
-        switch (i) {
-        case 10: machine->keyDown(KrKey::RIGHT); break;
-        case 60: machine->keyDown(KrKey::SPACE, ' '); break;
-        case 64: machine->keyUp(KrKey::SPACE, ' '); break;
-        case 130: machine->keyUp(KrKey::RIGHT); machine->keyDown(KrKey::LEFT); break;
-        case 150: machine->keyDown(KrKey::SPACE, ' '); machine->keyUp(KrKey::SPACE, ' '); break;
-        case 200: machine->keyUp(KrKey::LEFT); machine->keyDown(KrKey::RIGHT); break;
-        case 230: machine->keyDown(KrKey::UP); break;
-        case 240: machine->keyUp(KrKey::UP); break;
-        case 300: machine->keyDown(KrKey::SPACE, ' '); break;
-        case 330: machine->keyUp(KrKey::SPACE, ' '); break;
-        case 380: machine->keyUp(KrKey::RIGHT); break;
-        default: break;
-        }
-        if (i < 200) {
-            machine->mouseMove(100 + i, 300 - i / 2);
-        }
-        if (i == 90) {
-            machine->mouseDown(190, 255);
-        } else if (i == 95) {
-            machine->mouseUp(190, 255);
-        }
-    });
+    const std::vector<std::uint64_t> recorded = playMission(
+        77, [&] { recorder.recordFrame(); },
+        [&](int i) {
+            switch (i) {
+            case 10:
+                machine->keyDown(KrKey::RIGHT);
+                break;
+            case 60:
+                machine->keyDown(KrKey::SPACE, ' ');
+                break;
+            case 64:
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 130:
+                machine->keyUp(KrKey::RIGHT);
+                machine->keyDown(KrKey::LEFT);
+                break;
+            case 150:
+                machine->keyDown(KrKey::SPACE, ' ');
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 200:
+                machine->keyUp(KrKey::LEFT);
+                machine->keyDown(KrKey::RIGHT);
+                break;
+            case 230:
+                machine->keyDown(KrKey::UP);
+                break;
+            case 240:
+                machine->keyUp(KrKey::UP);
+                break;
+            case 300:
+                machine->keyDown(KrKey::SPACE, ' ');
+                break;
+            case 330:
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 380:
+                machine->keyUp(KrKey::RIGHT);
+                break;
+            default:
+                break;
+            }
+            if (i < 200) {
+                machine->mouseMove(100 + i, 300 - i / 2);
+            }
+            if (i == 90) {
+                machine->mouseDown(190, 255);
+            } else if (i == 95) {
+                machine->mouseUp(190, 255);
+            }
+        });
     ASSERT_EQ(recorded.size(), std::size_t(FRAMES));
     const double recordedEnd = start;
     const std::optional<std::string> text = recorder.save();
@@ -565,7 +620,8 @@ TEST_F(KrReplayMissionTest, ARecordedRunOfMissionOneReplaysToTheSameFrames) {
     SetUp();
     KrReplay player;
     player.load(*text);
-    const std::vector<std::uint64_t> replayed = playMission(player.seed, [&] { player.playNextFrame(); }, [](int) {});
+    const std::vector<std::uint64_t> replayed = playMission(
+        player.seed, [&] { player.playNextFrame(); }, [](int) {});
     ASSERT_EQ(replayed.size(), recorded.size());
     int differing = 0;
     for (std::size_t i = 0; i < recorded.size(); ++i) {
