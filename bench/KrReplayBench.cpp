@@ -14,8 +14,8 @@ namespace {
 std::string replayText(std::int64_t lines) {
     std::string text = "12345\n";
     for (std::int64_t i = 0; i < lines; ++i) {
-        text += std::to_string(i * 3) + "k37:1,65:" + std::to_string(i % 3 - 1) + "m" + std::to_string(i % 640) +
-                "," + std::to_string(i % 480) + ",1,0\n";
+        text += std::to_string(i * 3) + "k37:1,65:" + std::to_string(i % 3 - 1) + "m" +
+                std::to_string(i % 640) + "," + std::to_string(i % 480) + ",1,0\n";
     }
     return text;
 }

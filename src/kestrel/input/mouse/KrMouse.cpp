@@ -2,9 +2,11 @@
 
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrGame.hpp"
 #include "kestrel/input/mouse/GraphicCursor.hpp"
 #include "kestrel/input/mouse/KrMouseButton.hpp"
+#include "kestrel/system/replay/MouseRecord.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
@@ -362,6 +364,31 @@ void KrMouse::destroy() {
         KrG::signals->gameStarted->remove(_gameStartListener);
     }
     KrPoint::destroy();
+}
+
+std::shared_ptr<MouseRecord> KrMouse::record() {
+    if (_globalScreenPosition == nullptr || !_leftButton) {
+        return nullptr;
+    }
+    if (_lastX == _globalScreenPosition->x && _lastY == _globalScreenPosition->y && _leftButton->current == 0 &&
+        _lastWheel == wheel) {
+        return nullptr;
+    }
+    _lastX = KrNumber::floorInt(_globalScreenPosition->x);
+    _lastY = KrNumber::floorInt(_globalScreenPosition->y);
+    _lastWheel = wheel;
+    return make<MouseRecord>(_lastX, _lastY, _leftButton->current, _lastWheel);
+}
+
+void KrMouse::playback(const MouseRecord& Record) {
+    if (_leftButton) {
+        _leftButton->current = Record.button;
+    }
+    wheel = Record.wheel;
+    if (_globalScreenPosition != nullptr) {
+        _globalScreenPosition->set(Record.x, Record.y);
+    }
+    updateCursor();
 }
 
 } // namespace kestrel

@@ -21,6 +21,7 @@ namespace kestrel {
 
 class KrCamera;
 class KrMouseButton;
+class MouseRecord;
 
 /// The mouse device, `KrG::mouse`. As a point it is the pointer's position in the world seen
 /// through the default camera; `screenX` and `screenY` are its position on that camera's screen.
@@ -111,8 +112,19 @@ public:
     virtual void hideSystemCursor();
     virtual bool set_useSystemCursor(bool Value);
     virtual bool set_visible(bool Value);
+    /// A replay sample of the pointer, the left button and the wheel, when one of them changed
+    /// since the latest sample or the left button is not released; null otherwise.
+    virtual std::shared_ptr<MouseRecord> record();
+    /// Takes the sample's pointer, left-button state and wheel (the button's `last` stays). The
+    /// cursor picture stays with the real pointer.
+    virtual void playback(const MouseRecord& Record);
     /// Stops listening to the stage and the game's start; gives the points back.
     void destroy() override;
+
+    /// The values of the latest sample `record` wrote.
+    std::int32_t _lastX = 0;
+    std::int32_t _lastY = 0;
+    std::int32_t _lastWheel = 0;
 
 private:
     void placeCursor(const std::shared_ptr<kit::Bitmap>& cursor, double scale, std::int32_t xOffset,

@@ -97,15 +97,16 @@ bool ConsoleUtil::callFunction(const kit::Value& Function, const std::vector<kit
             }
         }
         if (expected < Args.size()) {
-            Function.call(std::vector<kit::Value>(Args.begin(), Args.begin() + static_cast<std::ptrdiff_t>(expected)));
+            Function.call(
+                std::vector<kit::Value>(Args.begin(), Args.begin() + static_cast<std::ptrdiff_t>(expected)));
             return true;
         }
         return false;
     }
 }
 
-std::optional<ConsoleUtil::ObjectAndVariable> ConsoleUtil::resolveObjectAndVariable(const std::string& ObjectAndVariable_,
-                                                                                    const kit::Value& Object) {
+std::optional<ConsoleUtil::ObjectAndVariable>
+ConsoleUtil::resolveObjectAndVariable(const std::string& ObjectAndVariable_, const kit::Value& Object) {
     const std::vector<std::string> parts = splitAtDots(ObjectAndVariable_);
     if (parts.size() == 1) {
         return ObjectAndVariable{Object, ObjectAndVariable_};

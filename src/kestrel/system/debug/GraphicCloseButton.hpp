@@ -12,7 +12,8 @@ class GraphicCloseButton : public kit::BitmapData, public kit::Object {
     KIT_CLASS(GraphicCloseButton, kit::Object)
 
 public:
-    static constexpr const char* resourceName = "__ASSET__:bitmap_kestrel_system_debug__Window_GraphicCloseButton";
+    static constexpr const char* resourceName =
+        "__ASSET__:bitmap_kestrel_system_debug__Window_GraphicCloseButton";
     static constexpr int SIZE = 8;
     static constexpr std::uint32_t INK = 0xFFE6E6E6;
 

@@ -11,7 +11,8 @@ bool GraphicWindowHandle::inked(int x, int y) {
     return x % 3 != 0 && y % 3 != 0 && x / 3 + y / 3 >= 3;
 }
 
-GraphicWindowHandle::GraphicWindowHandle(int, int, bool, std::uint32_t) : kit::BitmapData(SIZE, SIZE, true, 0) {
+GraphicWindowHandle::GraphicWindowHandle(int, int, bool, std::uint32_t)
+    : kit::BitmapData(SIZE, SIZE, true, 0) {
     for (int y = 0; y < SIZE; ++y) {
         for (int x = 0; x < SIZE; ++x) {
             if (inked(x, y)) {

@@ -13,7 +13,8 @@ class GraphicWindowHandle : public kit::BitmapData, public kit::Object {
     KIT_CLASS(GraphicWindowHandle, kit::Object)
 
 public:
-    static constexpr const char* resourceName = "__ASSET__:bitmap_kestrel_system_debug__Window_GraphicWindowHandle";
+    static constexpr const char* resourceName =
+        "__ASSET__:bitmap_kestrel_system_debug__Window_GraphicWindowHandle";
     static constexpr int SIZE = 10;
     static constexpr std::uint32_t INK = 0xFFCCCCCC;
 

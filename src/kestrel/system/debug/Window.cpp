@@ -1,9 +1,11 @@
 #include "kestrel/system/debug/Window.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/debug/GraphicCloseButton.hpp"
 #include "kestrel/system/debug/GraphicWindowHandle.hpp"
+#include "kestrel/system/ui/KrSystemButton.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/Bitmap.hpp"
 #include "kit/BitmapData.hpp"
@@ -71,7 +73,8 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
 
     _shadow = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, 2, true, 0xFF000000));
     _background = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, 1, true, BG_COLOR));
-    _header = std::make_shared<kit::Bitmap>(std::make_shared<kit::BitmapData>(1, HEADER_HEIGHT, true, HEADER_COLOR));
+    _header = std::make_shared<kit::Bitmap>(
+        std::make_shared<kit::BitmapData>(1, HEADER_HEIGHT, true, HEADER_COLOR));
     _background->y = HEADER_HEIGHT;
 
     _title = std::make_shared<kit::TextField>();
@@ -105,7 +108,9 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
     }
 
     if (Closable) {
-        // SYSBUTTON-PENDING
+        _closeButton = make<KrSystemButton>(std::make_shared<GraphicCloseButton>(0, 0), [this] { close(); });
+        _closeButton->alpha = HEADER_ALPHA;
+        addChild(_closeButton);
     } else {
         _id = WINDOW_AMOUNT;
         loadSaveData();
@@ -117,7 +122,8 @@ void Window::construct(const std::string& Title, const std::shared_ptr<kit::Bitm
     }
     bound();
 
-    _enterFrameListener = addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event& event) { init(&event); });
+    _enterFrameListener =
+        addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event& event) { init(&event); });
 }
 
 void Window::destroy() {
@@ -125,8 +131,10 @@ void Window::destroy() {
     maxSize = kit::Point();
     _bounds.reset();
     for (const std::shared_ptr<kit::DisplayObject>& part :
-         {std::static_pointer_cast<kit::DisplayObject>(_shadow), std::static_pointer_cast<kit::DisplayObject>(_background),
-          std::static_pointer_cast<kit::DisplayObject>(_header), std::static_pointer_cast<kit::DisplayObject>(_title),
+         {std::static_pointer_cast<kit::DisplayObject>(_shadow),
+          std::static_pointer_cast<kit::DisplayObject>(_background),
+          std::static_pointer_cast<kit::DisplayObject>(_header),
+          std::static_pointer_cast<kit::DisplayObject>(_title),
           std::static_pointer_cast<kit::DisplayObject>(_handle)}) {
         if (part && part->parent() == this) {
             removeChild(part);
@@ -138,7 +146,12 @@ void Window::destroy() {
     _title = nullptr;
     _handle = nullptr;
     _drag = kit::Point();
-    // SYSBUTTON-PENDING: _closeButton = KrDestroyUtil::destroy(_closeButton);
+    // The button stays among the children: a click on it is what closes the window, and it must
+    // outlive its own event.
+    if (_closeButton) {
+        _closeButton->destroy();
+        _closeButton = nullptr;
+    }
     if (_enterFrameListener != 0) {
         removeEventListener(kit::Event::ENTER_FRAME, _enterFrameListener);
         _enterFrameListener = 0;
@@ -208,7 +221,10 @@ void Window::updateSize() {
         _handle->x = _width - _handle->bitmapData->width();
         _handle->y = _height - _handle->bitmapData->height();
     }
-    // SYSBUTTON-PENDING: close button at (_width - its width - 3, 3)
+    if (_closeButton) {
+        _closeButton->x = _width - GraphicCloseButton::SIZE - 3;
+        _closeButton->y = 3;
+    }
 }
 
 void Window::setVisible(bool Value) {
@@ -227,7 +243,9 @@ void Window::setVisible(bool Value) {
         entries[index] = kit::Value(Value);
         KrG::save->flush();
     }
-    // SYSBUTTON-PENDING: toggleButton->set_toggled(!Value)
+    if (toggleButton) {
+        toggleButton->set_toggled(!Value);
+    }
     if (Value) {
         putOnTop();
     }
@@ -281,9 +299,12 @@ void Window::init(kit::Event*) {
     removeEventListener(kit::Event::ENTER_FRAME, _enterFrameListener);
     _enterFrameListener = 0;
     _listenedStage = stage.get();
-    _moveListener = stage->addEventListener(kit::MouseEvent::MOUSE_MOVE, [this](kit::Event& e) { onMouseMove(&e); });
-    _upListener = stage->addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& e) { onMouseUp(&e); });
-    _downListener = stage->addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
+    _moveListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_MOVE, [this](kit::Event& e) { onMouseMove(&e); });
+    _upListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& e) { onMouseUp(&e); });
+    _downListener =
+        stage->addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
 }
 
 void Window::onMouseMove(kit::Event*) {
@@ -306,7 +327,8 @@ void Window::onMouseMove(kit::Event*) {
         _overHeader = mx <= _header->bitmapData->width() * _header->scaleX &&
                       my <= _header->bitmapData->height() * _header->scaleY;
         if (_resizable && _handle) {
-            _overHandle = mx >= _width - _handle->bitmapData->width() && my >= _height - _handle->bitmapData->height();
+            _overHandle =
+                mx >= _width - _handle->bitmapData->width() && my >= _height - _handle->bitmapData->height();
         }
     } else {
         _overHeader = false;
@@ -348,7 +370,8 @@ kit::Point Window::pointerIn(const kit::DisplayObject& object) const {
         return kit::Point(0, 0);
     }
     kit::Matrix toStage = object.localMatrix();
-    for (const kit::DisplayObject* above = object.parent(); above != nullptr && above != stage; above = above->parent()) {
+    for (const kit::DisplayObject* above = object.parent(); above != nullptr && above != stage;
+         above = above->parent()) {
         toStage.concat(above->localMatrix());
     }
     toStage.invert();

@@ -17,7 +17,8 @@ void DebuggerFrontEnd::setLayout(DebuggerLayout) {}
 
 void DebuggerFrontEnd::resetLayout() {}
 
-std::shared_ptr<KrSystemButton> DebuggerFrontEnd::addButton(ButtonAlignment, const std::shared_ptr<kit::BitmapData>&,
+std::shared_ptr<KrSystemButton> DebuggerFrontEnd::addButton(ButtonAlignment,
+                                                            const std::shared_ptr<kit::BitmapData>&,
                                                             const kit::Value&, bool, bool) {
     return nullptr;
 }

@@ -9,7 +9,7 @@ namespace kestrel {
 namespace {
 
 bool mouseUsesSystemCursor() {
-    return false; // MOUSE-PENDING: KrG::mouse && KrG::mouse->useSystemCursor;
+    return KrG::mouse && KrG::mouse->useSystemCursor;
 }
 
 } // namespace

@@ -67,7 +67,8 @@ void appendInt(std::string& out, std::int64_t value) {
 
 } // namespace
 
-FrameRecord* FrameRecord::create(double Frame, std::shared_ptr<KeyList> Keys, std::shared_ptr<MouseRecord> Mouse) {
+FrameRecord* FrameRecord::create(double Frame, std::shared_ptr<KeyList> Keys,
+                                 std::shared_ptr<MouseRecord> Mouse) {
     frame = KrNumber::floorInt(Frame);
     keys = std::move(Keys);
     mouse = std::move(Mouse);

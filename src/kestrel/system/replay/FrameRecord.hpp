@@ -42,7 +42,8 @@ public:
     std::shared_ptr<MouseRecord> mouse;
 
     /// `frame` takes `Frame` rounded down; returns this record.
-    virtual FrameRecord* create(double Frame, std::shared_ptr<KeyList> Keys, std::shared_ptr<MouseRecord> Mouse);
+    virtual FrameRecord* create(double Frame, std::shared_ptr<KeyList> Keys,
+                                std::shared_ptr<MouseRecord> Mouse);
     /// Drops the keys and the sample.
     virtual void destroy();
     /// The record's line of replay text, without the line feed.

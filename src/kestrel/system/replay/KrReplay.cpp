@@ -1,8 +1,10 @@
 #include "kestrel/system/replay/KrReplay.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/mouse/KrMouseButton.hpp"
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
@@ -26,7 +28,8 @@ void KrReplay::destroy() {
     if (!_frames) {
         return;
     }
-    const std::int32_t stored = std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
+    const std::int32_t stored =
+        std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
     for (std::int32_t i = stored - 1; i >= 0; --i) {
         (*_frames)[static_cast<std::size_t>(i)]->destroy();
     }
@@ -79,7 +82,8 @@ std::optional<std::string> KrReplay::save() const {
     }
     std::string text = KrNumber::toString(seed);
     text += '\n';
-    const std::int32_t stored = std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
+    const std::int32_t stored =
+        std::min<std::int32_t>(frameCount, static_cast<std::int32_t>(_frames->size()));
     for (std::int32_t i = 0; i < stored; ++i) {
         (*_frames)[static_cast<std::size_t>(i)]->appendTo(text);
         text += '\n';
@@ -89,13 +93,14 @@ std::optional<std::string> KrReplay::save() const {
 
 void KrReplay::recordFrame() {
     std::shared_ptr<FrameRecord::KeyList> keys = KrG::keys ? KrG::keys->record() : nullptr;
-    std::shared_ptr<MouseRecord> mouse; // MOUSE-PENDING
+    std::shared_ptr<MouseRecord> mouse = KrG::mouse ? KrG::mouse->record() : nullptr;
+    const std::int32_t step = frame;
+    frame = KrNumber::addWrap(frame, 1);
     if (!keys && !mouse) {
-        ++frame;
         return;
     }
     auto record = std::make_shared<FrameRecord>();
-    record->create(frame++, std::move(keys), std::move(mouse));
+    record->create(step, std::move(keys), std::move(mouse));
     store(std::move(record));
 }
 
@@ -103,22 +108,45 @@ void KrReplay::playNextFrame() {
     KrG::inputs->reset();
     if (!_frames || _marker >= frameCount || _marker >= static_cast<std::int32_t>(_frames->size())) {
         finished = true;
+        holdMouse();
         return;
     }
-    if ((*_frames)[static_cast<std::size_t>(_marker)]->frame != frame++) {
-        return;
+    const FrameRecord* record = nullptr;
+    const std::int32_t step = frame;
+    frame = KrNumber::addWrap(frame, 1);
+    if ((*_frames)[static_cast<std::size_t>(_marker)]->frame == step) {
+        record = (*_frames)[static_cast<std::size_t>(_marker++)].get();
     }
-    const FrameRecord& record = *(*_frames)[static_cast<std::size_t>(_marker++)];
-    if (record.keys && KrG::keys) {
-        KrG::keys->playback(*record.keys);
+    if (record != nullptr && record->keys && KrG::keys) {
+        KrG::keys->playback(*record->keys);
     }
-    // MOUSE-PENDING
+    if (record != nullptr && record->mouse) {
+        if (!_heldMouse) {
+            _heldMouse = make<MouseRecord>(0, 0, KrMouseButton::RELEASED, 0);
+        }
+        _heldMouse->set(record->mouse->x, record->mouse->y);
+        _heldMouse->wheel = record->mouse->wheel;
+        if (KrG::mouse) {
+            KrG::mouse->playback(*record->mouse);
+        }
+    } else {
+        holdMouse();
+    }
+}
+
+void KrReplay::holdMouse() {
+    // No sample means the pointer and the wheel stayed as last sampled, with the left button up;
+    // the mouse's own update has moved it to the real pointer meanwhile.
+    if (_heldMouse && KrG::mouse) {
+        KrG::mouse->playback(*_heldMouse);
+    }
 }
 
 void KrReplay::rewind() {
     _marker = 0;
     frame = 0;
     finished = false;
+    _heldMouse = nullptr;
 }
 
 void KrReplay::init() {

@@ -10,6 +10,7 @@
 namespace kestrel {
 
 class FrameRecord;
+class MouseRecord;
 
 /// Records the keyboard and mouse input of a run step by step and plays it back.
 ///
@@ -29,6 +30,12 @@ class FrameRecord;
 ///   record out of order would never be reached and the replay would never finish;
 /// - keys whose code has no key on the keyboard are kept, and skipped when played.
 /// Reading takes time and memory in proportion to the text.
+///
+/// A recording writes a mouse sample only when the pointer, the wheel or the left button changed
+/// (or the button is down). So in a played step without a sample, and in the steps after the last
+/// record, the mouse is put back where the latest played sample left it, with the left button up:
+/// the mouse's own update in each step has moved it to the real pointer, and the replay would
+/// drift from the recording.
 class KrReplay {
 public:
     using FrameList = std::vector<std::shared_ptr<FrameRecord>>;
@@ -72,6 +79,10 @@ public:
 
 private:
     void store(std::shared_ptr<FrameRecord> record);
+    void holdMouse();
+
+    // The mouse as the latest played sample left it; none before the first sample.
+    std::shared_ptr<MouseRecord> _heldMouse;
 };
 
 } // namespace kestrel

@@ -11,6 +11,7 @@
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
+#include "kestrel/system/replay/MouseRecord.hpp"
 #include "kit/Application.hpp"
 #include "kit/Bitmap.hpp"
 #include "kit/HeadlessBackend.hpp"
@@ -498,6 +499,53 @@ TEST_F(KrMouseSceneTest, AReplacedMouseIsDestroyedAndHearsNoMoreEvents) {
     frame();
     EXPECT_TRUE(KrG::mouse->justReleased());
     EXPECT_EQ(KrG::mouse->wheel, 2);
+}
+
+// The sample as a text: "x,y,button,wheel", or "none".
+std::string sampled(const std::shared_ptr<kestrel::MouseRecord>& record) {
+    if (!record) {
+        return "none";
+    }
+    return std::to_string(int(record->x)) + "," + std::to_string(int(record->y)) + "," +
+           std::to_string(record->button) + "," + std::to_string(record->wheel);
+}
+
+TEST_F(KrMouseSceneTest, RecordWritesASampleWhenSomethingChangedOrTheButtonIsDown) {
+    std::vector<std::string> samples;
+    look = [&] { samples.push_back(sampled(KrG::mouse->record())); };
+    frame();
+    machine->mouseMove(12.7, 30.2);
+    frame();
+    frame();
+    machine->mouseDown(12, 30);
+    frame();
+    frame();
+    machine->mouseUp(12, 30);
+    frame();
+    frame();
+    machine->mouseWheel(-2);
+    frame();
+    frame();
+    look = nullptr;
+    EXPECT_EQ(samples, (std::vector<std::string>{"none", "12,30,0,0", "none", "12,30,2,0", "12,30,1,0", "12,30,-1,0",
+                                                 "none", "12,30,0,-2", "12,30,0,0"}));
+    EXPECT_EQ(KrG::mouse->_lastX, 12);
+    EXPECT_EQ(KrG::mouse->_lastY, 30);
+}
+
+TEST_F(KrMouseSceneTest, PlaybackSetsTheLeftButtonTheWheelAndThePointer) {
+    KrG::camera->scroll->set(100, 50);
+    KrG::mouse->_leftButton->last = kestrel::KrMouseButton::PRESSED;
+    const auto sample = kestrel::make<kestrel::MouseRecord>(40, 30, kestrel::KrMouseButton::JUST_PRESSED, 3);
+    KrG::mouse->playback(*sample);
+    EXPECT_EQ(KrG::mouse->screenX, 40);
+    EXPECT_EQ(KrG::mouse->screenY, 30);
+    EXPECT_EQ(KrG::mouse->x, 140);
+    EXPECT_EQ(KrG::mouse->y, 80);
+    EXPECT_EQ(KrG::mouse->wheel, 3);
+    EXPECT_EQ(seenLeft(), "just pressed");
+    EXPECT_EQ(KrG::mouse->_leftButton->last, kestrel::KrMouseButton::PRESSED);
+    EXPECT_EQ(seenRight(), "released");
 }
 
 } // namespace

@@ -81,7 +81,8 @@ TEST_F(ConsoleUtilTest, CallFunctionForgivesExtraArguments) {
         return kit::Value([&calls, wanted](const std::vector<kit::Value>& args) {
             if (args.size() != wanted) {
                 throw kit::ArgumentError("Error #1063: Argument count mismatch on f(). Expected " +
-                                             std::to_string(wanted) + ", got " + std::to_string(args.size()) + ".",
+                                             std::to_string(wanted) + ", got " + std::to_string(args.size()) +
+                                             ".",
                                          1063);
             }
             calls.push_back(args.size());
@@ -95,10 +96,12 @@ TEST_F(ConsoleUtilTest, CallFunctionForgivesExtraArguments) {
     EXPECT_FALSE(ConsoleUtil::callFunction(taking(5), three));
     EXPECT_EQ(calls, (std::vector<std::size_t>{3, 1, 0}));
 
-    const kit::Value otherArgumentError(
-        [](const std::vector<kit::Value>&) -> kit::Value { throw kit::ArgumentError("Error #1034: bad", 1034); });
+    const kit::Value otherArgumentError([](const std::vector<kit::Value>&) -> kit::Value {
+        throw kit::ArgumentError("Error #1034: bad", 1034);
+    });
     EXPECT_FALSE(ConsoleUtil::callFunction(otherArgumentError, {}));
-    const kit::Value failing([](const std::vector<kit::Value>&) -> kit::Value { throw kit::Error("broken"); });
+    const kit::Value failing(
+        [](const std::vector<kit::Value>&) -> kit::Value { throw kit::Error("broken"); });
     EXPECT_THROW(ConsoleUtil::callFunction(failing, {}), kit::Error);
 }
 

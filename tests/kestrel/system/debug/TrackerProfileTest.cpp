@@ -13,8 +13,9 @@ class TrackerProfileTest : public kittest::EngineTest {};
 
 TEST_F(TrackerProfileTest, ItShowsItsVariablesAndExtensions) {
     auto profile = kestrel::make<kestrel::TrackerProfile>(
-        &kestrel::KrSprite::staticClass(), std::make_shared<kestrel::TrackerProfile::Variables>(
-                                               kestrel::TrackerProfile::Variables{"frameWidth", "frameHeight"}),
+        &kestrel::KrSprite::staticClass(),
+        std::make_shared<kestrel::TrackerProfile::Variables>(
+            kestrel::TrackerProfile::Variables{"frameWidth", "frameHeight"}),
         std::make_shared<kestrel::TrackerProfile::Extensions>(
             kestrel::TrackerProfile::Extensions{&kestrel::KrObject::staticClass()}));
     EXPECT_EQ(profile->objectClass, &kestrel::KrSprite::staticClass());

@@ -6,9 +6,11 @@
 #include "kestrel/system/debug/GraphicWindowHandle.hpp"
 #include "kestrel/system/debug/Tracker.hpp"
 #include "kestrel/system/debug/Watch.hpp"
+#include "kestrel/system/ui/KrSystemButton.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/Blit.hpp"
 #include "kit/Lib.hpp"
+#include "kit/MouseEvent.hpp"
 #include "kit/Sprite.hpp"
 #include "support/InputSceneTest.hpp"
 
@@ -248,9 +250,11 @@ TEST_F(WindowTest, ABrokenSavedListGivesHiddenWindows) {
 TEST_F(WindowTest, ShowingPutsTheWindowInFrontOfItsSiblings) {
     auto back = show(20, 30, 100, 60);
     auto front = show(40, 40, 100, 60);
-    EXPECT_EQ(kit::Lib::current()->getChildIndex(back.get()) + 1, kit::Lib::current()->getChildIndex(front.get()));
+    EXPECT_EQ(kit::Lib::current()->getChildIndex(back.get()) + 1,
+              kit::Lib::current()->getChildIndex(front.get()));
     back->setVisible(true);
-    EXPECT_GT(kit::Lib::current()->getChildIndex(back.get()), kit::Lib::current()->getChildIndex(front.get()));
+    EXPECT_GT(kit::Lib::current()->getChildIndex(back.get()),
+              kit::Lib::current()->getChildIndex(front.get()));
     move(45, 32);
     press(45, 32);
     EXPECT_TRUE(back->_dragging);
@@ -277,6 +281,48 @@ TEST_F(WindowTest, TheCloseSymbolIsACross) {
     EXPECT_EQ(cross.getPixel32(6, 1), kestrel::GraphicCloseButton::INK);
     EXPECT_EQ(cross.getPixel32(0, 0), 0u);
     EXPECT_EQ(cross.getPixel32(3, 1), 0u);
+}
+
+TEST_F(WindowTest, AClosableWindowTakesNoNumberAndItsButtonClosesIt) {
+    KrG::save->data.remove("windowSettings");
+    Window::WINDOW_AMOUNT = 4;
+    auto window = kestrel::make<Window>("closable", nullptr, 100, 60, true, std::nullopt, true);
+    EXPECT_EQ(Window::WINDOW_AMOUNT, 4);
+    EXPECT_EQ(window->_id, 0);
+    EXPECT_FALSE(KrG::save->data.has("windowSettings")) << "the saved list is not read";
+    ASSERT_NE(window->_closeButton, nullptr);
+    EXPECT_EQ(window->_closeButton->x, 100 - 8 - 3);
+    EXPECT_EQ(window->_closeButton->y, 3);
+    EXPECT_EQ(window->_closeButton->alpha, Window::HEADER_ALPHA);
+    window->resize(150, 60);
+    EXPECT_EQ(window->_closeButton->x, 150 - 8 - 3);
+
+    window->x = 20;
+    window->y = 30;
+    kit::Lib::current()->addChild(window);
+    frame();
+    const std::uint32_t header = pixel(20 + 120, 30 + 7);
+    // The cross's top-left ink pixel, at 80 % over the title bar.
+    EXPECT_EQ(pixel(20 + 139 + 1, 30 + 3 + 1),
+              kit::Blit::over(header, (0xCCu << 24) | (kestrel::GraphicCloseButton::INK & 0xFFFFFF)));
+
+    kit::MouseEvent down(kit::MouseEvent::MOUSE_DOWN);
+    window->_closeButton->dispatchEvent(down);
+    kit::MouseEvent up(kit::MouseEvent::MOUSE_UP);
+    window->_closeButton->dispatchEvent(up);
+    EXPECT_EQ(window->_closeButton, nullptr);
+    EXPECT_EQ(window->_header, nullptr);
+    EXPECT_EQ(window->numChildren(), 1) << "only the spent button is left";
+}
+
+TEST_F(WindowTest, TheToggleButtonShowsTheOppositeOfTheVisibility) {
+    auto window = kestrel::make<Window>("w");
+    window->toggleButton = kestrel::make<kestrel::KrSystemButton>();
+    window->setVisible(false);
+    EXPECT_TRUE(window->toggleButton->toggled);
+    window->toggleVisible();
+    EXPECT_TRUE(window->visible);
+    EXPECT_FALSE(window->toggleButton->toggled);
 }
 
 } // namespace

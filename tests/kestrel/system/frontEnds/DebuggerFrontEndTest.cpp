@@ -33,8 +33,8 @@ TEST_F(DebuggerFrontEndTest, TheFrontEndsStartWithTheirDefaults) {
 }
 
 TEST_F(DebuggerFrontEndTest, DebugTextsRoundToThePrecision) {
-    EXPECT_EQ(kestrel::KrStringUtil::getDebugString({kestrel::LabelValuePair::weak("x", 1.23456),
-                                                     kestrel::LabelValuePair::weak("y", -0.0004)}),
+    EXPECT_EQ(kestrel::KrStringUtil::getDebugString(
+                  {kestrel::LabelValuePair::weak("x", 1.23456), kestrel::LabelValuePair::weak("y", -0.0004)}),
               "(x: 1.235 | y: 0)");
     KrG::debugger->precision = 1;
     kestrel::KrPoint* point = kestrel::KrPoint::get(2.25, 7.96);
@@ -54,7 +54,8 @@ TEST_F(DebuggerFrontEndTest, TheSettersStoreAndDispatchNothing) {
 }
 
 TEST_F(DebuggerFrontEndTest, TheOperationsChangeNothing) {
-    EXPECT_EQ(KrG::debugger->addButton(kestrel::ButtonAlignment::MIDDLE, nullptr, kit::Value(), true, true), nullptr);
+    EXPECT_EQ(KrG::debugger->addButton(kestrel::ButtonAlignment::MIDDLE, nullptr, kit::Value(), true, true),
+              nullptr);
     EXPECT_EQ(KrG::debugger->track(kit::Value(3), "three"), nullptr);
     KrG::debugger->setLayout(kestrel::DebuggerLayout::RIGHT);
     KrG::debugger->resetLayout();

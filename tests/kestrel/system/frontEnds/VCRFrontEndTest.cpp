@@ -3,6 +3,7 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
 #include "support/InputSceneTest.hpp"
 #include "support/ProbeState.hpp"
 
@@ -33,6 +34,18 @@ TEST_F(VCRFrontEndTest, PauseShowsTheSystemCursorOnceAndResumeHidesIt) {
     KrG::vcr->resume();
     EXPECT_FALSE(KrG::vcr->paused);
     EXPECT_TRUE(machine->cursorVisible) << "resume while running leaves the cursor alone";
+}
+
+TEST_F(VCRFrontEndTest, WithTheSystemCursorInUseTheCursorIsLeftAlone) {
+    KrG::mouse->set_useSystemCursor(true);
+    machine->cursorVisible = false;
+    KrG::vcr->pause();
+    EXPECT_TRUE(KrG::vcr->paused);
+    EXPECT_FALSE(machine->cursorVisible);
+    machine->cursorVisible = true;
+    KrG::vcr->resume();
+    EXPECT_FALSE(KrG::vcr->paused);
+    EXPECT_TRUE(machine->cursorVisible);
 }
 
 TEST_F(VCRFrontEndTest, APausedLoopRunsOneFramePerStepRequest) {

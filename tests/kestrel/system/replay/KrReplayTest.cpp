@@ -1,21 +1,26 @@
 #include "kestrel/system/replay/KrReplay.hpp"
 
+#include "MapOneState.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrState.hpp"
-#include "kestrel/input/mouse/KrMouse.hpp"
-#include "kestrel/util/KrRandom.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
+#include "kestrel/util/KrRandom.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
 #include "support/EngineTest.hpp"
+#include "support/GamePlayTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
 #include "support/InputSceneTest.hpp"
-#include "kit/BitmapData.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +61,10 @@ TEST_F(KrReplayTextTest, TextsReadBackToTheSameTextAndRecords) {
     const Case cases[] = {
         {"keys", "7\n3k65:2m\n4k65:1,68:2m\n9k65:-1m\n", 7, {3, 4, 9}},
         {"mouse", "-12\n0km103,250,2,0\n1km104,250,1,0\n2km104,251,-1,-3\n", -12, {0, 1, 2}},
-        {"both", "2147483647\n12k65:2,68:1m103,250,2,0\n13k65:1m\n14km103,251,0,0\n", 2147483647, {12, 13, 14}},
+        {"both",
+         "2147483647\n12k65:2,68:1m103,250,2,0\n13k65:1m\n14km103,251,0,0\n",
+         2147483647,
+         {12, 13, 14}},
         {"empty frames", "0\n12km\n100km\n", 0, {12, 100}},
         {"the seed only is no replay text", "42\n", 42, {}},
     };
@@ -80,7 +88,8 @@ TEST_F(KrReplayTextTest, TextsWithoutRecordsGiveTheirSeed) {
         const char* text;
         std::int32_t seed;
     };
-    const Case cases[] = {{"42", 42}, {"x", 0}, {"", 0}, {"\n\n\n", 0}, {"0x10\n", 16}, {" -3 trailing\n9km\n", -3}};
+    const Case cases[] = {{"42", 42},    {"x", 0},       {"", 0},
+                          {"\n\n\n", 0}, {"0x10\n", 16}, {" -3 trailing\n9km\n", -3}};
     for (const Case& c : cases) {
         KrReplay replay;
         replay.seed = 99;
@@ -205,7 +214,8 @@ TEST_F(KrReplayTest, RecordingFollowsAKeyThroughItsStates) {
     frame();
     frame();
     look = nullptr;
-    EXPECT_EQ(replay.save(), std::optional<std::string>("1\n0k37:2m\n1k37:1,38:2m\n2k37:-1,38:1m\n3k38:1m\n4k38:-1m\n"));
+    EXPECT_EQ(replay.save(),
+              std::optional<std::string>("1\n0k37:2m\n1k37:1,38:2m\n2k37:-1,38:1m\n3k38:1m\n4k38:-1m\n"));
 }
 
 TEST_F(KrReplayTest, CapacityDoublesAsRecordsArrive) {
@@ -234,11 +244,12 @@ TEST_F(KrReplayTest, PlaybackWaitsForEachRecordsStep) {
         KrG::keys->_keyList[KrKey::B]->current = KrKey::PRESSED;
         replay.playNextFrame();
         EXPECT_EQ(KrG::keys->_keyList[KrKey::B]->current, KrKey::RELEASED) << "every step starts released";
-        seen.push_back({replay.frame, replay._marker, replay.finished, KrG::keys->_keyList[KrKey::A]->current});
+        seen.push_back(
+            {replay.frame, replay._marker, replay.finished, KrG::keys->_keyList[KrKey::A]->current});
     }
     const std::vector<Step> expected = {
-        {1, 1, false, 2}, {2, 2, false, 1}, {3, 2, false, 0}, {4, 2, false, 0},
-        {5, 2, false, 0}, {6, 3, false, -1}, {6, 3, true, 0}, {6, 3, true, 0},
+        {1, 1, false, 2}, {2, 2, false, 1},  {3, 2, false, 0}, {4, 2, false, 0},
+        {5, 2, false, 0}, {6, 3, false, -1}, {6, 3, true, 0},  {6, 3, true, 0},
     };
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -304,8 +315,7 @@ TEST_F(KrReplayTest, APlayedTextIsSeenByTheStateAsTheRecordedKeys) {
 }
 
 // A scene whose every pixel follows the input: sprites scattered by the random seed, a hero that
-// the arrow keys accelerate and SPACE turns around, and a marker that follows the mouse and
-// changes colour while its left button is down.
+// the arrow keys accelerate and SPACE turns around, and a marker that follows the mouse.
 class ReplayScene : public kestrel::KrState {
     KIT_CLASS(ReplayScene, kestrel::KrState)
 
@@ -330,6 +340,9 @@ public:
         marker = kestrel::make<kestrel::KrSprite>(0, 0);
         marker->makeGraphic(4, 4, 0xFFFFFFFF);
         add(marker);
+        // The cursor picture follows the real pointer, which a replay does not move; the game
+        // hides it on its mission screens as well.
+        kestrel::KrG::mouse->set_visible(false);
     }
 
     void update() override {
@@ -407,17 +420,47 @@ TEST_F(KrReplayRunTest, ARecordedRunReplaysToTheSameFrames) {
             recorder.create(ReplayScene::seed);
         }
         switch (i) {
-        case 5: machine->keyDown(KrKey::RIGHT); break;
-        case 30: machine->keyDown(KrKey::DOWN); break;
-        case 40: machine->keyDown(KrKey::SPACE, ' '); break;
-        case 41: machine->keyUp(KrKey::SPACE, ' '); break;
-        case 50: machine->keyUp(KrKey::RIGHT); machine->keyDown(KrKey::LEFT); break;
-        case 70: machine->keyDown(KrKey::SPACE, ' '); machine->keyUp(KrKey::SPACE, ' '); break;
-        case 90: machine->keyUp(KrKey::DOWN); machine->keyDown(KrKey::UP); break;
-        case 120: machine->keyUp(KrKey::LEFT); machine->keyUp(KrKey::UP); break;
-        default: break;
+        case 5:
+            machine->keyDown(KrKey::RIGHT);
+            break;
+        case 30:
+            machine->keyDown(KrKey::DOWN);
+            break;
+        case 40:
+            machine->keyDown(KrKey::SPACE, ' ');
+            break;
+        case 41:
+            machine->keyUp(KrKey::SPACE, ' ');
+            break;
+        case 50:
+            machine->keyUp(KrKey::RIGHT);
+            machine->keyDown(KrKey::LEFT);
+            break;
+        case 70:
+            machine->keyDown(KrKey::SPACE, ' ');
+            machine->keyUp(KrKey::SPACE, ' ');
+            break;
+        case 90:
+            machine->keyUp(KrKey::DOWN);
+            machine->keyDown(KrKey::UP);
+            break;
+        case 120:
+            machine->keyUp(KrKey::LEFT);
+            machine->keyUp(KrKey::UP);
+            break;
+        default:
+            break;
         }
-        // MOUSE-PENDING
+        // The pointer wanders, then rests from frame 100 on, away from where a fresh game has it.
+        const int at = std::min(i, 100);
+        machine->mouseMove(10 + at % 97, 20 + (at * 7) % 80);
+        if (i == 60) {
+            machine->mouseDown(10 + at % 97, 20 + (at * 7) % 80);
+        } else if (i == 75) {
+            machine->mouseUp(10 + at % 97, 20 + (at * 7) % 80);
+        } else if (i == 110) {
+            machine->mouseWheel(2);
+        }
     });
     const std::optional<std::string> text = recorder.save();
     ASSERT_TRUE(text);
@@ -448,6 +491,197 @@ TEST_F(KrReplayRunTest, ARecordedRunReplaysToTheSameFrames) {
     ReplayScene::beforeStep = nullptr;
     const std::vector<std::uint64_t> idle = run([](int) {});
     EXPECT_NE(idle, recorded) << "without the replay the frames differ";
+}
+
+// Drives a replay from inside the update step: plugins run after the input devices and before the
+// state, so a recording sees what the state will see and a playback sets it just before.
+class ReplayDriver : public kestrel::KrPlugin {
+    KIT_CLASS(ReplayDriver, kestrel::KrPlugin)
+
+public:
+    std::function<void()> onStep;
+
+    void update() override {
+        if (onStep) {
+            onStep();
+        }
+    }
+};
+
+KIT_DEFINE_CLASS(ReplayDriver, "test.ReplayDriver")
+
+class KrReplayMissionTest : public kittest::GamePlayTest {
+protected:
+    static constexpr int FRAMES = 420;
+
+    // Mission one from its start, the hero landed, with the driver in the plugin list; then
+    // FRAMES frames with the events `inject` sends before each, and a hash of every frame.
+    std::vector<std::uint64_t> playMission(std::int32_t seed, const std::function<void()>& step,
+                                           const std::function<void(int)>& inject) {
+        KrG::switchState(kestrel::make<MapOneState>());
+        MapOneState* mission = stepUntilState<MapOneState>(2);
+        if (mission == nullptr) {
+            return {};
+        }
+        stepUntil([&] { return (mission->player->touching & kestrel::KrObject::FLOOR) != 0; }, 120);
+        auto driver = kestrel::make<ReplayDriver>();
+        driver->onStep = step;
+        KrG::plugins->add(driver);
+        kestrel::KrRandom::set_globalSeed(seed);
+        std::vector<std::uint64_t> hashes;
+        for (int i = 0; i < FRAMES; ++i) {
+            inject(i);
+            machine->advanceTime(16);
+            app->step();
+            hashes.push_back(hashOf(app->frame()));
+        }
+        // A death restarts the mission with a new state: ask for the current one.
+        MapOneState* now = current<MapOneState>();
+        start = now != nullptr && now->player ? now->player->x : -1;
+        driver->onStep = nullptr;
+        return hashes;
+    }
+
+    static std::uint64_t hashOf(const kit::BitmapData& frame) {
+        std::uint64_t hash = 1469598103934665603ull;
+        const std::uint32_t* pixels = frame.pixels();
+        for (std::size_t i = 0, n = std::size_t(frame.width()) * std::size_t(frame.height()); i < n; ++i) {
+            hash = (hash ^ pixels[i]) * 1099511628211ull;
+        }
+        return hash;
+    }
+
+    double start = 0;
+};
+
+TEST_F(KrReplayMissionTest, ARecordedRunOfMissionOneReplaysToTheSameFrames) {
+    KrReplay recorder;
+    recorder.create(77);
+    const std::vector<std::uint64_t> recorded = playMission(
+        77, [&] { recorder.recordFrame(); },
+        [&](int i) {
+            switch (i) {
+            case 10:
+                machine->keyDown(KrKey::RIGHT);
+                break;
+            case 60:
+                machine->keyDown(KrKey::SPACE, ' ');
+                break;
+            case 64:
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 130:
+                machine->keyUp(KrKey::RIGHT);
+                machine->keyDown(KrKey::LEFT);
+                break;
+            case 150:
+                machine->keyDown(KrKey::SPACE, ' ');
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 200:
+                machine->keyUp(KrKey::LEFT);
+                machine->keyDown(KrKey::RIGHT);
+                break;
+            case 230:
+                machine->keyDown(KrKey::UP);
+                break;
+            case 240:
+                machine->keyUp(KrKey::UP);
+                break;
+            case 300:
+                machine->keyDown(KrKey::SPACE, ' ');
+                break;
+            case 330:
+                machine->keyUp(KrKey::SPACE, ' ');
+                break;
+            case 380:
+                machine->keyUp(KrKey::RIGHT);
+                break;
+            default:
+                break;
+            }
+            if (i < 200) {
+                machine->mouseMove(100 + i, 300 - i / 2);
+            }
+            if (i == 90) {
+                machine->mouseDown(190, 255);
+            } else if (i == 95) {
+                machine->mouseUp(190, 255);
+            }
+        });
+    ASSERT_EQ(recorded.size(), std::size_t(FRAMES));
+    const double recordedEnd = start;
+    const std::optional<std::string> text = recorder.save();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("m100,300,0,0\n"), std::string::npos) << "the mouse was recorded";
+
+    // A fresh game, with the same seed and no events of its own.
+    TearDown();
+    SetUp();
+    KrReplay player;
+    player.load(*text);
+    const std::vector<std::uint64_t> replayed = playMission(
+        player.seed, [&] { player.playNextFrame(); }, [](int) {});
+    ASSERT_EQ(replayed.size(), recorded.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        if (replayed[i] != recorded[i] && differing++ < 5) {
+            ADD_FAILURE() << "frame " << i << " differs";
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(start, recordedEnd);
+
+    std::vector<std::uint64_t> distinct = recorded;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), 100u) << "the hero moved";
+}
+
+// The mouse's own samples, through the real loop.
+TEST_F(KrReplayTest, TheMouseRecordsChangesAndEveryStepOfAPress) {
+    KrReplay replay;
+    replay.create(5);
+    look = [&] { replay.recordFrame(); };
+    machine->mouseMove(30, 40);
+    frame();
+    frame();
+    machine->mouseDown(30, 40);
+    frame();
+    frame();
+    machine->mouseUp(30, 40);
+    frame();
+    frame();
+    machine->mouseWheel(3);
+    frame();
+    frame();
+    machine->mouseMove(31, 40);
+    frame();
+    look = nullptr;
+    EXPECT_EQ(replay.save(), std::optional<std::string>(
+                                 "5\n0km30,40,0,0\n2km30,40,2,0\n3km30,40,1,0\n4km30,40,-1,0\n6km30,40,0,3\n"
+                                 "7km30,40,0,0\n8km31,40,0,0\n"));
+}
+
+TEST_F(KrReplayTest, PlayedMouseSamplesAreWhatTheStateSeesAndAStillMouseStaysPut) {
+    KrReplay replay;
+    replay.load("0\n0km30,40,2,0\n1km35,41,1,0\n2km35,41,-1,4\n");
+    std::vector<std::string> seen;
+    look = [&] {
+        replay.playNextFrame();
+        const auto& mouse = KrG::mouse;
+        seen.push_back(std::to_string(mouse->screenX) + "," + std::to_string(mouse->screenY) + " " +
+                       std::to_string(mouse->pressed()) + std::to_string(mouse->justPressed()) +
+                       std::to_string(mouse->justReleased()) + " " + std::to_string(mouse->wheel));
+    };
+    // The real pointer wanders meanwhile: the replay wins.
+    for (int i = 0; i < 5; ++i) {
+        machine->mouseMove(200 + i, 100);
+        frame();
+    }
+    look = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"30,40 110 0", "35,41 100 0", "35,41 001 4", "35,41 000 4",
+                                              "35,41 000 4"}));
 }
 
 } // namespace
