@@ -13,6 +13,8 @@
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/text/KrText.hpp"
 #include "kestrel/text/KrTextFormat.hpp"
+#include "kestrel/ui/KrButton.hpp"
+#include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
 
@@ -20,6 +22,8 @@
 
 KIT_DEFINE_CLASS(MenuState, "MenuState")
 
+using kestrel::KrButton;
+using kestrel::KrDestroyUtil;
 using kestrel::KrG;
 using kestrel::KrKey;
 using kestrel::KrSprite;
@@ -75,8 +79,18 @@ void MenuState::create() {
     dates->setFormat(std::nullopt, 12, 0xFFFFFFFFu, "center");
     add(dates);
 
-    // The play button is never added to the screen: neither drawn nor clickable. It is made
-    // once the engine has its button class; until then `_btnPlay` stays empty.
+    // The play button is built but never added to the screen: neither drawn nor clickable.
+    // Its callback holds the state weakly, so the two do not keep each other alive.
+    std::weak_ptr<MenuState> self = std::static_pointer_cast<MenuState>(shared_from_this());
+    _btnPlay = make<KrButton>(0, 0, " PLAY ", [self] {
+        if (auto state = self.lock()) {
+            state->clickPlay();
+        }
+    });
+    _btnPlay->label->setFormat(std::nullopt, 12, 0x333333, "center");
+    _btnPlay->setGraphicSize(120, 45);
+    _btnPlay->x = KrG::width * 0.5 + 80 * 0.5 - 70;
+    _btnPlay->y = 270;
 
     _gamePad = KrG::gamepads->lastActive;
     gamepadIcon = make<KrSprite>(0, 360, _gamePad ? GAMEPAD_ON : GAMEPAD_OFF);
@@ -133,7 +147,7 @@ void MenuState::update() {
 
 void MenuState::destroy() {
     KrState::destroy();
-    _btnPlay = nullptr;
+    _btnPlay = KrDestroyUtil::destroy(_btnPlay);
 }
 
 void MenuState::updateGamepadIcon() {

@@ -10,8 +10,11 @@
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/text/KrText.hpp"
+#include "kestrel/ui/KrButton.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,26 @@ TEST_F(MenuStateTest, SpaceEnterAOrButtonTenGoOnToTheStory) {
         }
         step();
     }
+}
+
+// The play button is built with its label but never shown: a click where it would stand
+// changes nothing.
+TEST_F(MenuStateTest, ThePlayButtonIsBuiltButNeitherShownNorClickable) {
+    kestrel::KrG::switchState(kestrel::make<MenuState>());
+    auto menu = stepUntilState<MenuState>(2);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->_btnPlay);
+    EXPECT_EQ(menu->_btnPlay->get_text(), " PLAY ");
+    EXPECT_EQ(menu->_btnPlay->x, 290);
+    EXPECT_EQ(menu->_btnPlay->y, 270);
+    EXPECT_EQ(menu->members->end(), std::find(menu->members->begin(), menu->members->end(), menu->_btnPlay));
+    step(2);
+    machine->mouseMove(350, 290);
+    machine->mouseDown(350, 290);
+    step();
+    machine->mouseUp(350, 290);
+    step(3);
+    EXPECT_NE(stepUntilState<MenuState>(1), nullptr) << "still on the title";
 }
 
 TEST_F(MenuStateTest, TheGamepadSymbolTurnsOnWhenAGamepadIsActive) {
