@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the
-# checking build) and runs every test; then fuzzes every file reader for a short fixed time and
-# plays the Release game in a real (virtual) window.
+# checking build) and runs every test; then checks that the Release build draws the same frames,
+# plays the Release game in a real (virtual) window and fuzzes every file reader for a short time.
 #
 #   KR_SKIP_FUZZ=1     skips the fuzzing
 #   KR_SKIP_WINDOW=1   skips the real-window check
@@ -23,10 +23,18 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 (cd build/test && ctest --output-on-failure -j "$(nproc)")
 
+# Determinism across builds: the Release build plays the scripted campaign and writes the hash of
+# every frame; the sanitized Debug build must draw the very same frames.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF \
+  "${launcher[@]}"
+cmake --build build/release --target CampaignDeterminismTest quelvar
+hashes="$root/build/release/campaign-hashes.txt"
+(cd build/release && KR_CAMPAIGN_HASHES_OUT="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+(cd build/test && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+
+if [ "${KR_SKIP_WINDOW:-0}" != 1 ]; then
+  (unset SDL_VIDEODRIVER SDL_AUDIODRIVER && ./scripts/window-check.sh build/release/quelvar)
+fi
 if [ "${KR_SKIP_FUZZ:-0}" != 1 ]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-15}" ./scripts/fuzz.sh
-fi
-if [ "${KR_SKIP_WINDOW:-0}" != 1 ]; then
-  unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-  ./scripts/window-check.sh
 fi
