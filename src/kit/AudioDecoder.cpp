@@ -136,21 +136,21 @@ AudioDecoder::Result AudioDecoder::decodeWav(const std::uint8_t* bytes, std::siz
     SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)));
     if (!stream)
         fail(name, std::string("cannot be read (") + SDL_GetError() + ")");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(stream, 1, &spec, &buffer, &length))
+    if (!SDL_LoadWAV_RW(stream, 1, &wav, &buffer, &length))
         fail(name, std::string("not a readable WAV file (") + SDL_GetError() + ")");
     struct Free {
         Uint8* buffer;
         ~Free() { SDL_FreeWAV(buffer); }
     } release{buffer};
 
-    if (spec.channels != 1 && spec.channels != 2)
-        fail(name, "unsupported channel count " + std::to_string(spec.channels) + " (mono or stereo only)");
-    if (spec.freq < 1000 || spec.freq > 192000)
-        fail(name, "unsupported sample rate " + std::to_string(spec.freq));
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    if (wav.channels != 1 && wav.channels != 2)
+        fail(name, "unsupported channel count " + std::to_string(wav.channels) + " (mono or stereo only)");
+    if (wav.freq < 1000 || wav.freq > 192000)
+        fail(name, "unsupported sample rate " + std::to_string(wav.freq));
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
     if (frameBytes <= 0)
         fail(name, "unsupported sample format");
     const std::int64_t frames = length / static_cast<Uint32>(frameBytes);
@@ -159,10 +159,10 @@ AudioDecoder::Result AudioDecoder::decodeWav(const std::uint8_t* bytes, std::siz
 
     // To float at the source rate first; resampling is shared with the Vorbis path.
     SDL_AudioStream* convert =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+        SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, wav.channels, wav.freq);
     if (!convert)
         fail(name, std::string("cannot convert its samples (") + SDL_GetError() + ")");
-    std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(spec.channels));
+    std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(wav.channels));
     const int wantedBytes = static_cast<int>(samples.size() * sizeof(float));
     int got = 0;
     if (SDL_AudioStreamPut(convert, buffer, static_cast<int>(frames * frameBytes)) == 0 &&
@@ -171,10 +171,10 @@ AudioDecoder::Result AudioDecoder::decodeWav(const std::uint8_t* bytes, std::siz
     SDL_FreeAudioStream(convert);
     if (got < 0)
         fail(name, std::string("cannot convert its samples (") + SDL_GetError() + ")");
-    const std::int64_t converted = got / static_cast<int>(sizeof(float)) / spec.channels;
+    const std::int64_t converted = got / static_cast<int>(sizeof(float)) / wav.channels;
 
     Result result;
-    result.data = resample(samples.data(), converted, spec.channels, spec.freq, rate, name);
+    result.data = resample(samples.data(), converted, wav.channels, wav.freq, rate, name);
     return result;
 }
 
