@@ -21,7 +21,8 @@ cmake --build build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-(cd build/test && ctest --output-on-failure -j "$(nproc)")
+(cd build/test && ctest --output-on-failure -j "$(nproc)") | tee build/test/ctest-summary.log
+unit_tests="$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' build/test/ctest-summary.log | tail -n 1)"
 
 # Determinism across builds: the Release build plays the scripted campaign and writes the hash of
 # every frame; the sanitized Debug build must draw the very same frames.
@@ -38,3 +39,6 @@ fi
 if [ "${KR_SKIP_FUZZ:-0}" != 1 ]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-15}" ./scripts/fuzz.sh
 fi
+
+# Every step above stops the script on a failure: reaching here, all of them passed.
+echo "tests: ${unit_tests:-0} passed, 0 failed"
