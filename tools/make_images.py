@@ -562,15 +562,18 @@ def reticle(state):
 
 
 def label():
-    """The selected planet's name plate, carrying its number."""
-    c = Canvas(76, 30)
-    c.rect(2, 2, 72, 26, rgba("night2", 230))
-    c.rect(4, 4, 68, 22, rgba("night1", 230))
-    c.hline(2, 73, 2, rgba("lime"))
-    c.hline(2, 73, 27, rgba("lime"))
-    for x in (2, 73):
-        c.vline(x, 2, 27, rgba("lime"))
-    c.rect(34, 0, 8, 2, rgba("lime"))
+    """The selected planet's name plate, 60 x 30. The world map puts it at the icon's x - 18 and
+    its number at the icon's x + 6, so the plate is centred on the number; the notch on its top
+    edge points at the planet's centre (the icon's x + 20)."""
+    c = Canvas(60, 30)
+    c.rect(2, 3, 56, 25, rgba("night2", 230))
+    c.rect(4, 5, 52, 21, rgba("night1", 230))
+    c.hline(2, 57, 3, rgba("lime"))
+    c.hline(2, 57, 27, rgba("lime"))
+    for x in (2, 57):
+        c.vline(x, 3, 27, rgba("lime"))
+    for i in range(3):
+        c.hline(38 - i, 38 + i, i, rgba("lime"))
     c.outline("ink")
     return c
 
