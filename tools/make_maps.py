@@ -40,12 +40,12 @@ class LevelError(Exception):
 
 
 class Level:
-    def __init__(self, name, spec):
+    def __init__(self, name, layout):
         self.name = name
-        self.rows = spec["rows"]
-        self.theme = spec["theme"]
-        self.compress = spec["compress"]
-        self.teleport_to = spec["teleport_to"]
+        self.rows = layout["rows"]
+        self.theme = layout["theme"]
+        self.compress = layout["compress"]
+        self.teleport_to = layout["teleport_to"]
         self.h = len(self.rows)
         self.w = len(self.rows[0])
         for i, row in enumerate(self.rows):
@@ -389,8 +389,8 @@ def main():
     folder = os.path.join(root, "assets", "tiled")
     os.makedirs(folder, exist_ok=True)
     try:
-        for name, spec in LEVELS.items():
-            level = Level(name, spec)
+        for name, layout in LEVELS.items():
+            level = Level(name, layout)
             check_rules(level)
             check_reachable(level)
             if name == "mapone":
