@@ -93,7 +93,7 @@ def stars(canvas, rnd, count, y1=None, colours=("white", "grey3", "cyan2", "yell
 def planet(canvas, cx, cy, r, light, mid, dark, rnd=None, rings=None, craters=0):
     """A shaded ball lit from the upper left, with optional craters and a ring."""
     if rings:
-        canvas.ring(cx, cy, r * 1.55, r * 1.7, rgba(rings, 200))
+        ring_half(canvas, cx, cy, r, rings, back=True)
     for y in range(int(cy - r) - 1, int(cy + r) + 2):
         for x in range(int(cx - r) - 1, int(cx + r) + 2):
             dx, dy = x - cx, y - cy
@@ -114,12 +114,18 @@ def planet(canvas, cx, cy, r, light, mid, dark, rnd=None, rings=None, craters=0)
             canvas.disc(cx + math.cos(a) * d, cy + math.sin(a) * d, cr, rgba(dark, 170))
             canvas.disc(cx + math.cos(a) * d - 1, cy + math.sin(a) * d - 1, cr * 0.6, rgba(mid, 140))
     if rings:
-        # The near half of the ring passes in front of the ball.
-        for y in range(int(cy), int(cy + r * 1.7) + 2):
-            for x in range(int(cx - r * 1.8), int(cx + r * 1.8) + 2):
-                d = (x - cx) ** 2 + ((y - cy) * 2.6) ** 2
-                if (r * 1.55) ** 2 <= d <= (r * 1.7) ** 2:
-                    canvas.set(x, y, rgba(rings))
+        ring_half(canvas, cx, cy, r, rings, back=False)
+
+
+def ring_half(canvas, cx, cy, r, colour, back):
+    """One half of a planet's flat ring: the far half is drawn before the ball, the near half
+    after it, so the ball hides the one and the other passes in front of the ball."""
+    ys = range(int(cy - r), int(cy) + 1) if back else range(int(cy) + 1, int(cy + r) + 2)
+    for y in ys:
+        for x in range(int(cx - r * 1.8), int(cx + r * 1.8) + 2):
+            d = (x - cx) ** 2 + ((y - cy) * 3.2) ** 2
+            if (r * 1.5) ** 2 <= d <= (r * 1.75) ** 2:
+                canvas.set(x, y, rgba(colour, 170 if back else 255))
 
 
 def hills(canvas, rnd, base, amp, colour, wave, top_colour=None):
@@ -562,15 +568,18 @@ def reticle(state):
 
 
 def label():
-    """The selected planet's name plate, carrying its number."""
-    c = Canvas(76, 30)
-    c.rect(2, 2, 72, 26, rgba("night2", 230))
-    c.rect(4, 4, 68, 22, rgba("night1", 230))
-    c.hline(2, 73, 2, rgba("lime"))
-    c.hline(2, 73, 27, rgba("lime"))
-    for x in (2, 73):
-        c.vline(x, 2, 27, rgba("lime"))
-    c.rect(34, 0, 8, 2, rgba("lime"))
+    """The selected planet's name plate, 60 x 30. The world map puts it at the icon's x - 18 and
+    its number at the icon's x + 6, so the plate is centred on the number; the notch on its top
+    edge points at the planet's centre (the icon's x + 20)."""
+    c = Canvas(60, 30)
+    c.rect(2, 3, 56, 25, rgba("night2", 230))
+    c.rect(4, 5, 52, 21, rgba("night1", 230))
+    c.hline(2, 57, 3, rgba("lime"))
+    c.hline(2, 57, 27, rgba("lime"))
+    for x in (2, 57):
+        c.vline(x, 3, 27, rgba("lime"))
+    for i in range(3):
+        c.hline(38 - i, 38 + i, i, rgba("lime"))
     c.outline("ink")
     return c
 

@@ -115,7 +115,7 @@ TEST_F(GameAssetsTest, EveryListedPictureDecodesThroughTheEngine) {
         {"assets/images/umapbg.png", {640, 480}},  {"assets/images/bg-mainmenu.png", {640, 480}},
         {"assets/images/bg-intro.png", {640, 480}}, {"assets/images/glass.png", {300, 112}},
         {"assets/images/crossON.png", {40, 40}},   {"assets/images/crossOFF.png", {40, 40}},
-        {"assets/images/crossNA.png", {40, 40}},   {"assets/images/label.png", {76, 30}},
+        {"assets/images/crossNA.png", {40, 40}},   {"assets/images/label.png", {60, 30}},
         {"assets/images/gamepadON.png", {45, 45}}, {"assets/images/gamepadOFF.png", {45, 45}},
         {"assets/images/tarnwellPixel.png", {45, 45}}, {"assets/images/big-DrOmbrel.png", {157, 180}},
     };
