@@ -63,13 +63,11 @@ void KrPoint::construct(double X, double Y) {
 
 void KrPoint::put() {
     // Points of derived classes (the mouse, touches, replay records) belong to whoever made
-    // them; only points the pool made may go back into it.
-    // The pool is asked rather than the flag: a pooled object may be poisoned.
-    if (!_pool || !_pool->owns(this) || _pool->contains(this)) {
-        return;
+    // them. The pool takes back only points it made and answers from its own records, never from
+    // the flag of a pooled point, whose data is poisoned in the checking build.
+    if (_pool && _pool->put(this)) {
+        _inPool = true;
     }
-    _inPool = true;
-    _pool->putUnsafe(this);
 }
 
 void KrPoint::putWeak() {

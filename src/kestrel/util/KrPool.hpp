@@ -68,25 +68,22 @@ public:
     }
 
     /// Destroys the object and keeps it for a later `get`. Ignores nullptr, an object already in
-    /// the pool and an object this pool did not make.
-    void put(T* object) {
-        if (object == nullptr || contains(object)) {
-            return;
-        }
-        putUnsafe(object);
-    }
-
-    /// As `put`, for callers that already know the object is not in the pool.
-    void putUnsafe(T* object) {
+    /// the pool and an object this pool did not make; answers whether the object was taken.
+    bool put(T* object) {
         auto found = object == nullptr ? _storage.end() : _storage.find(object);
         if (found == _storage.end() || found->second.pooled) {
-            return;
+            return false;
         }
         object->destroy();
         found->second.pooled = true;
         _pool.push_back(object);
         poison(object, true);
+        return true;
     }
+
+    /// The same as `put`: the pool's own records tell whether the object is already in it, so
+    /// callers need no flag of their own to skip the search.
+    bool putUnsafe(T* object) { return put(object); }
 
     /// Adds `count` new objects to the pool; nothing when the count is 0 or negative.
     void preAllocate(std::int32_t count) {

@@ -73,14 +73,12 @@ void KrRect::construct(double X, double Y, double Width, double Height) {
 }
 
 void KrRect::put() {
-    // Rectangles of derived classes (quad-tree nodes) belong to whoever made them; only
-    // rectangles the pool made may go back into it.
-    // The pool is asked rather than the flag: a pooled object may be poisoned.
-    if (!_pool || !_pool->owns(this) || _pool->contains(this)) {
-        return;
+    // Rectangles of derived classes (quad-tree nodes) belong to whoever made them. The pool
+    // takes back only rectangles it made and answers from its own records, never from the flag
+    // of a pooled rectangle, whose data is poisoned in the checking build.
+    if (_pool && _pool->put(this)) {
+        _inPool = true;
     }
-    _inPool = true;
-    _pool->putUnsafe(this);
 }
 
 KrRect* KrRect::setSize(double Width, double Height) {
