@@ -442,15 +442,7 @@ std::shared_ptr<kit::BitmapData> KrSprite::set_pixels(const std::shared_ptr<kit:
 }
 
 std::shared_ptr<CachedGraphics> KrSprite::set_cachedGraphics(const std::shared_ptr<CachedGraphics>& Value) {
-    // The new graphic is counted before the old one is released, so a sprite taking the graphic
-    // it shares with nobody else does not drop it from the cache on the way.
-    if (Value && Value != cachedGraphics) {
-        Value->set_useCount(Value->useCount + 1);
-    }
-    if (cachedGraphics && cachedGraphics != Value) {
-        cachedGraphics->set_useCount(cachedGraphics->useCount - 1);
-    }
-    cachedGraphics = Value;
+    CachedGraphics::hold(cachedGraphics, Value);
     return Value;
 }
 

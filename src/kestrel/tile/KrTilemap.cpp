@@ -1235,13 +1235,7 @@ bool KrTilemap::set_pixelPerfectRender(bool Value) {
 }
 
 std::shared_ptr<CachedGraphics> KrTilemap::set_cachedGraphics(const std::shared_ptr<CachedGraphics>& Value) {
-    if (Value && Value != cachedGraphics) {
-        Value->set_useCount(Value->useCount + 1);
-    }
-    if (cachedGraphics && cachedGraphics != Value) {
-        cachedGraphics->set_useCount(cachedGraphics->useCount - 1);
-    }
-    cachedGraphics = Value;
+    CachedGraphics::hold(cachedGraphics, Value);
     return Value;
 }
 

@@ -300,15 +300,7 @@ std::int32_t PxBitmapFont::get_numLetters() const {
 }
 
 void PxBitmapFont::setCachedGraphics(const std::shared_ptr<CachedGraphics>& value) {
-    if (value != cachedGraphics) {
-        if (cachedGraphics) {
-            cachedGraphics->set_useCount(cachedGraphics->useCount - 1);
-        }
-        if (value) {
-            value->set_useCount(value->useCount + 1);
-        }
-    }
-    cachedGraphics = value;
+    CachedGraphics::hold(cachedGraphics, value);
 }
 
 void PxBitmapFont::store(const std::string& key, const std::shared_ptr<PxBitmapFont>& font) {

@@ -115,6 +115,19 @@ bool CachedGraphics::get_canBeDumped() const {
     return assetsClass != nullptr || assetsKey.has_value();
 }
 
+void CachedGraphics::hold(std::shared_ptr<CachedGraphics>& Holder, const std::shared_ptr<CachedGraphics>& Value) {
+    if (Value == Holder) {
+        return;
+    }
+    if (Value) {
+        Value->set_useCount(Value->useCount + 1);
+    }
+    if (Holder) {
+        Holder->set_useCount(Holder->useCount - 1);
+    }
+    Holder = Value;
+}
+
 std::int32_t CachedGraphics::set_useCount(std::int32_t Value) {
     if (Value <= 0 && destroyOnNoUse && !persist) {
         removeFromCache(*this);

@@ -74,6 +74,10 @@ public:
     virtual bool get_canBeDumped() const;
     /// At 0 or less the entry leaves the cache first, unless kept (see the class comment).
     virtual std::int32_t set_useCount(std::int32_t Value);
+
+    /// Makes `Holder` (a user's field) hold `Value`: the new entry is counted before the old one
+    /// is let go, and holding the same entry again changes no count.
+    static void hold(std::shared_ptr<CachedGraphics>& Holder, const std::shared_ptr<CachedGraphics>& Value);
     /// Setting it on an unused, non-persistent entry removes the entry at once.
     virtual bool set_destroyOnNoUse(bool Value);
 };
