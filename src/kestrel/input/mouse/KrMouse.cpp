@@ -2,13 +2,14 @@
 
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
-#include "kestrel/KrMake.hpp"
 #include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
+#include "kestrel/input/KrPointerPosition.hpp"
 #include "kestrel/input/mouse/GraphicCursor.hpp"
 #include "kestrel/input/mouse/KrMouseButton.hpp"
-#include "kestrel/system/replay/MouseRecord.hpp"
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
+#include "kestrel/system/replay/MouseRecord.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kit/Application.hpp"
@@ -149,33 +150,11 @@ void KrMouse::unload() {
 }
 
 KrPoint* KrMouse::getScreenPosition(KrCamera* Camera, KrPoint* point) {
-    if (Camera == nullptr) {
-        Camera = KrG::camera.get();
-    }
-    if (point == nullptr) {
-        point = KrPoint::get();
-    }
-    if (Camera == nullptr || _globalScreenPosition == nullptr) {
-        return point;
-    }
-    point->set_x((_globalScreenPosition->x - Camera->x) / Camera->zoom);
-    point->set_y((_globalScreenPosition->y - Camera->y) / Camera->zoom);
-    return point;
+    return KrPointerPosition::inView(_globalScreenPosition, Camera, point);
 }
 
 KrPoint* KrMouse::getWorldPosition(KrCamera* Camera, KrPoint* point) {
-    if (Camera == nullptr) {
-        Camera = KrG::camera.get();
-    }
-    if (point == nullptr) {
-        point = KrPoint::get();
-    }
-    if (Camera == nullptr || _point == nullptr) {
-        return point;
-    }
-    getScreenPosition(Camera, _point);
-    point->set(_point->x + Camera->scroll->x, _point->y + Camera->scroll->y);
-    return point;
+    return KrPointerPosition::inWorld(_globalScreenPosition, Camera, point);
 }
 
 void KrMouse::setGlobalScreenPositionUnsafe(double X, double Y) {

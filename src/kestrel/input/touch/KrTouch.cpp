@@ -7,6 +7,7 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/group/KrGroupMembers.hpp"
+#include "kestrel/input/KrPointerPosition.hpp"
 #include "kestrel/input/KrSwipe.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
@@ -30,33 +31,11 @@ void KrTouch::construct(double X, double Y, std::int32_t PointID) {
 }
 
 KrPoint* KrTouch::getScreenPosition(KrCamera* Camera, KrPoint* point) {
-    if (Camera == nullptr) {
-        Camera = KrG::camera.get();
-    }
-    if (point == nullptr) {
-        point = KrPoint::get();
-    }
-    if (Camera == nullptr || _globalScreenPosition == nullptr) {
-        return point;
-    }
-    point->set_x((_globalScreenPosition->x - Camera->x) / Camera->zoom);
-    point->set_y((_globalScreenPosition->y - Camera->y) / Camera->zoom);
-    return point;
+    return KrPointerPosition::inView(_globalScreenPosition, Camera, point);
 }
 
 KrPoint* KrTouch::getWorldPosition(KrCamera* Camera, KrPoint* point) {
-    if (Camera == nullptr) {
-        Camera = KrG::camera.get();
-    }
-    if (point == nullptr) {
-        point = KrPoint::get();
-    }
-    if (Camera == nullptr || _point == nullptr) {
-        return point;
-    }
-    getScreenPosition(Camera, _point);
-    point->set(_point->x + Camera->scroll->x, _point->y + Camera->scroll->y);
-    return point;
+    return KrPointerPosition::inWorld(_globalScreenPosition, Camera, point);
 }
 
 bool KrTouch::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup,
