@@ -32,19 +32,9 @@
 
 namespace {
 
+using kittest::stepsFor;
 using kestrel::KrG;
 using kestrel::KrKey;
-
-// Update steps of 16 ms until a timer of `seconds` fires, counted as the timers count.
-int stepsFor(double seconds) {
-    double counter = 0;
-    int steps = 0;
-    while (!(counter >= seconds)) {
-        counter += 0.016;
-        ++steps;
-    }
-    return steps;
-}
 
 std::string textOf(const std::shared_ptr<kestrel::KrText>& text) {
     return text ? text->get_text() : std::string("<none>");

@@ -15,18 +15,9 @@
 
 namespace {
 
+using kittest::stepsFor;
 using kestrel::KrG;
 using kestrel::KrKey;
-
-int stepsFor(double seconds) {
-    double counter = 0;
-    int steps = 0;
-    while (!(counter >= seconds)) {
-        counter += 0.016;
-        ++steps;
-    }
-    return steps;
-}
 
 class IntroStateTest : public kittest::GamePlayTest {
 protected:

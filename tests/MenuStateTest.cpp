@@ -18,17 +18,8 @@
 
 namespace {
 
+using kittest::stepsFor;
 using kestrel::KrKey;
-
-int stepsFor(double seconds) {
-    double counter = 0;
-    int steps = 0;
-    while (!(counter >= seconds)) {
-        counter += 0.016;
-        ++steps;
-    }
-    return steps;
-}
 
 class MenuStateTest : public kittest::GamePlayTest {};
 

@@ -13,6 +13,16 @@
 
 namespace kittest {
 
+int stepsFor(double seconds) {
+    double counter = 0;
+    int steps = 0;
+    while (!(counter >= seconds)) {
+        counter += 0.016;
+        ++steps;
+    }
+    return steps;
+}
+
 void GamePlayTest::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     saves = std::filesystem::temp_directory_path() /

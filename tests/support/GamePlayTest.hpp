@@ -16,6 +16,9 @@
 
 namespace kittest {
 
+/// Update steps of 16 ms until a timer of `seconds` fires, counted as the timers count.
+int stepsFor(double seconds);
+
 /// The whole game as the program starts it (Main, the title screen first, the music started),
 /// headless, with the repository's real manifest and assets, stepped one frame at a time. Every
 /// frame after the first runs exactly one update step of 16 ms and one draw.
