@@ -2,8 +2,8 @@
 
 #include "kestrel/KrMake.hpp"
 
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>

@@ -115,7 +115,8 @@ bool CachedGraphics::get_canBeDumped() const {
     return assetsClass != nullptr || assetsKey.has_value();
 }
 
-void CachedGraphics::hold(std::shared_ptr<CachedGraphics>& Holder, const std::shared_ptr<CachedGraphics>& Value) {
+void CachedGraphics::hold(std::shared_ptr<CachedGraphics>& Holder,
+                          const std::shared_ptr<CachedGraphics>& Value) {
     if (Value == Holder) {
         return;
     }
