@@ -82,8 +82,7 @@ protected:
         keyDown(KrKey::RIGHT);
         bool jumping = false;
         for (int i = 0; i < 700 && mission->player->exists; ++i) {
-            const double x = mission->player->x;
-            const bool jump = (x >= 230 && x <= 290) || (x >= 530 && x <= 576);
+            const bool jump = kittest::mapOneJumpAt(mission->player->x);
             if (jump != jumping) {
                 jump ? keyDown(KrKey::SPACE, ' ') : keyUp(KrKey::SPACE, ' ');
                 jumping = jump;

@@ -123,8 +123,7 @@ protected:
         };
         const int frames = stepUntil(
             [&] {
-                const double x = mission->player->x;
-                const bool jump = (x >= 230 && x <= 290) || (x >= 530 && x <= 576);
+                const bool jump = kittest::mapOneJumpAt(mission->player->x);
                 if (jump != jumping) {
                     setJump(jump);
                 }

@@ -23,6 +23,10 @@ int stepsFor(double seconds) {
     return steps;
 }
 
+bool mapOneJumpAt(double x) {
+    return (x >= 230 && x <= 290) || (x >= 530 && x <= 576);
+}
+
 void GamePlayTest::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     saves = std::filesystem::temp_directory_path() /

@@ -19,6 +19,10 @@ namespace kittest {
 /// Update steps of 16 ms until a timer of `seconds` fires, counted as the timers count.
 int stepsFor(double seconds);
 
+/// Map one's scripted route, walking right: whether the jump is held with the hero's left edge
+/// at `x` (over the crate, then over the pit).
+bool mapOneJumpAt(double x);
+
 /// The whole game as the program starts it (Main, the title screen first, the music started),
 /// headless, with the repository's real manifest and assets, stepped one frame at a time. Every
 /// frame after the first runs exactly one update step of 16 ms and one draw.
