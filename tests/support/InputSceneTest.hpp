@@ -7,8 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kittest {
+
+/// What a state sees of a key, button or finger from its three flags, as one word: "just
+/// pressed", "pressed", "just released", "released", "clicked" (pressed and released within
+/// one step) or "contradictory".
+inline std::string stateName(bool pressed, bool justPressed, bool justReleased) {
+    if (justPressed && justReleased && !pressed) {
+        return "clicked";
+    }
+    if (justPressed && pressed && !justReleased) {
+        return "just pressed";
+    }
+    if (pressed && !justPressed && !justReleased) {
+        return "pressed";
+    }
+    if (justReleased && !pressed && !justPressed) {
+        return "just released";
+    }
+    if (!pressed && !justPressed && !justReleased) {
+        return "released";
+    }
+    return "contradictory";
+}
 
 /// The real engine, headless, with a `ProbeState` as its first state: the platform's events are
 /// injected through the headless back end and `look` runs inside every update step, after the
@@ -40,6 +64,23 @@ protected:
         machine->advanceTime(16);
         app->step();
         EXPECT_EQ(steps, before + expectedSteps) << "update steps run by this frame";
+    }
+
+    /// Runs the frames, handing each event (one character of the frame's text) to `send` before
+    /// the frame, and returns what `read` gave in each frame's update step.
+    std::vector<std::string> playFrames(const std::vector<std::string>& frames,
+                                        const std::function<void(char)>& send,
+                                        const std::function<std::string()>& read) {
+        std::vector<std::string> result;
+        look = [&] { result.push_back(read()); };
+        for (const std::string& events : frames) {
+            for (char event : events) {
+                send(event);
+            }
+            frame();
+        }
+        look = nullptr;
+        return result;
     }
 
     static constexpr int WIDTH = 320;

@@ -28,22 +28,7 @@ std::string seen(std::int32_t button) {
     if (!pad) {
         return "no pad";
     }
-    const bool pressed = pad->pressed(button);
-    const bool justPressed = pad->justPressed(button);
-    const bool justReleased = pad->justReleased(button);
-    if (justPressed && pressed && !justReleased) {
-        return "just pressed";
-    }
-    if (pressed && !justPressed && !justReleased) {
-        return "pressed";
-    }
-    if (justReleased && !pressed && !justPressed) {
-        return "just released";
-    }
-    if (!pressed && !justPressed && !justReleased) {
-        return "released";
-    }
-    return "contradictory";
+    return kittest::stateName(pad->pressed(button), pad->justPressed(button), pad->justReleased(button));
 }
 
 class KrGamepadManagerTest : public kittest::InputSceneTest {
@@ -51,20 +36,16 @@ protected:
     // Runs the frames, injecting each frame's events for pad 0 ('d' down, 'u' up, 'x' pulled out)
     // before it, and returns what the state saw of `button` in each frame's update step.
     std::vector<std::string> play(std::int32_t button, const std::vector<std::string>& frames) {
-        std::vector<std::string> result;
-        look = [&] { result.push_back(seen(button)); };
-        for (const std::string& events : frames) {
-            for (char event : events) {
+        return playFrames(
+            frames,
+            [&](char event) {
                 if (event == 'x') {
                     machine->joystickRemoved(0);
                 } else {
                     machine->joystickButton(0, button, event == 'd');
                 }
-            }
-            frame();
-        }
-        look = nullptr;
-        return result;
+            },
+            [button] { return seen(button); });
     }
 };
 

@@ -5,8 +5,8 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
-#include "kestrel/system/replay/CodeValuePair.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/replay/CodeValuePair.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/HeadlessBackend.hpp"
@@ -28,22 +28,8 @@ using kestrel::KrKeyboard;
 
 // What a state sees of one key: the three key lists' answers as one word.
 std::string seen(std::int32_t code) {
-    const bool pressed = KrG::keys->pressed->check(code);
-    const bool justPressed = KrG::keys->justPressed->check(code);
-    const bool justReleased = KrG::keys->justReleased->check(code);
-    if (justPressed && pressed && !justReleased) {
-        return "just pressed";
-    }
-    if (pressed && !justPressed && !justReleased) {
-        return "pressed";
-    }
-    if (justReleased && !pressed && !justPressed) {
-        return "just released";
-    }
-    if (!pressed && !justPressed && !justReleased) {
-        return "released";
-    }
-    return "contradictory";
+    return kittest::stateName(KrG::keys->pressed->check(code), KrG::keys->justPressed->check(code),
+                              KrG::keys->justReleased->check(code));
 }
 
 class KrKeyboardTest : public kittest::InputSceneTest {
@@ -52,20 +38,16 @@ protected:
     // what the state saw of `code` in each frame's update step.
     std::vector<std::string> play(std::int32_t code, const std::vector<std::string>& frames,
                                   int charCode = 0) {
-        std::vector<std::string> result;
-        look = [&] { result.push_back(seen(code)); };
-        for (const std::string& events : frames) {
-            for (char event : events) {
+        return playFrames(
+            frames,
+            [&](char event) {
                 if (event == 'd') {
                     machine->keyDown(code, charCode);
                 } else {
                     machine->keyUp(code, charCode);
                 }
-            }
-            frame();
-        }
-        look = nullptr;
-        return result;
+            },
+            [code] { return seen(code); });
     }
 };
 
@@ -372,15 +354,17 @@ TEST_F(KrKeyboardTest, RecordListsTheKeysThatAreNotReleasedBelowCode256) {
     frame();
     std::shared_ptr<std::vector<kestrel::CodeValuePair>> pairs = KrG::keys->record();
     ASSERT_NE(pairs, nullptr);
-    EXPECT_EQ(*pairs, (std::vector<kestrel::CodeValuePair>{kestrel::CodeValuePair(KrKey::SPACE, KrKey::PRESSED),
-                                                            kestrel::CodeValuePair(KrKey::RIGHT, KrKey::JUST_RELEASED),
-                                                            kestrel::CodeValuePair(KrKey::Z, KrKey::JUST_PRESSED)}));
+    EXPECT_EQ(*pairs,
+              (std::vector<kestrel::CodeValuePair>{kestrel::CodeValuePair(KrKey::SPACE, KrKey::PRESSED),
+                                                   kestrel::CodeValuePair(KrKey::RIGHT, KrKey::JUST_RELEASED),
+                                                   kestrel::CodeValuePair(KrKey::Z, KrKey::JUST_PRESSED)}));
 }
 
 TEST_F(KrKeyboardTest, PlaybackSetsTheStatesAndLeavesLastAlone) {
     KrG::keys->_keyList[KrKey::X]->last = KrKey::PRESSED;
-    KrG::keys->playback({kestrel::CodeValuePair(KrKey::X, KrKey::JUST_RELEASED), kestrel::CodeValuePair(-5, 2),
-                         kestrel::CodeValuePair(255, 2), kestrel::CodeValuePair(100000, 2),
+    KrG::keys->playback({kestrel::CodeValuePair(KrKey::X, KrKey::JUST_RELEASED),
+                         kestrel::CodeValuePair(-5, 2), kestrel::CodeValuePair(255, 2),
+                         kestrel::CodeValuePair(100000, 2),
                          kestrel::CodeValuePair(KrKey::NUMPADSLASH, KrKey::PRESSED)});
     EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->current, KrKey::JUST_RELEASED);
     EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->last, KrKey::PRESSED);

@@ -119,24 +119,8 @@ TEST_F(KrMouseTest, ADroppedMouseIsNotCalledAtTheGameStart) {
 using kestrel::KrMouseButton;
 using kit::InputEvent;
 
-// What a state sees of one button, as one word.
 std::string seen(bool pressed, bool justPressed, bool justReleased) {
-    if (justPressed && justReleased && !pressed) {
-        return "clicked";
-    }
-    if (justPressed && pressed && !justReleased) {
-        return "just pressed";
-    }
-    if (pressed && !justPressed && !justReleased) {
-        return "pressed";
-    }
-    if (justReleased && !pressed && !justPressed) {
-        return "just released";
-    }
-    if (!pressed && !justPressed && !justReleased) {
-        return "released";
-    }
-    return "contradictory";
+    return kittest::stateName(pressed, justPressed, justReleased);
 }
 
 std::string seenLeft() {
@@ -159,10 +143,9 @@ protected:
     // Runs the frames, injecting each frame's events ('d' down, 'u' up, 'l' the pointer leaves)
     // for `button` before it, and returns what `look` saw in each frame's update step.
     std::vector<std::string> play(int button, std::string (*read)(), const std::vector<std::string>& frames) {
-        std::vector<std::string> result;
-        look = [&] { result.push_back(read()); };
-        for (const std::string& events : frames) {
-            for (char event : events) {
+        return playFrames(
+            frames,
+            [&](char event) {
                 if (event == 'd') {
                     machine->mouseDown(50, 40, button);
                 } else if (event == 'u') {
@@ -170,11 +153,8 @@ protected:
                 } else {
                     machine->mouseLeave();
                 }
-            }
-            frame();
-        }
-        look = nullptr;
-        return result;
+            },
+            read);
     }
 };
 
@@ -527,8 +507,8 @@ TEST_F(KrMouseSceneTest, RecordWritesASampleWhenSomethingChangedOrTheButtonIsDow
     frame();
     frame();
     look = nullptr;
-    EXPECT_EQ(samples, (std::vector<std::string>{"none", "12,30,0,0", "none", "12,30,2,0", "12,30,1,0", "12,30,-1,0",
-                                                 "none", "12,30,0,-2", "12,30,0,0"}));
+    EXPECT_EQ(samples, (std::vector<std::string>{"none", "12,30,0,0", "none", "12,30,2,0", "12,30,1,0",
+                                                 "12,30,-1,0", "none", "12,30,0,-2", "12,30,0,0"}));
     EXPECT_EQ(KrG::mouse->_lastX, 12);
     EXPECT_EQ(KrG::mouse->_lastY, 30);
 }

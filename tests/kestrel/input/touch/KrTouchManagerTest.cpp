@@ -29,19 +29,10 @@ std::string seen(int id) {
     if (!touch) {
         return "gone";
     }
-    if (touch->justPressed() && touch->pressed() && !touch->justReleased()) {
-        return "just pressed";
-    }
-    if (touch->pressed() && !touch->justPressed() && !touch->justReleased()) {
-        return "pressed";
-    }
-    if (touch->justReleased() && !touch->pressed() && !touch->justPressed()) {
-        return "just released";
-    }
-    if (!touch->pressed() && !touch->justPressed() && !touch->justReleased() && !touch->isActive()) {
-        return "released";
-    }
-    return "contradictory";
+    const std::string name =
+        kittest::stateName(touch->pressed(), touch->justPressed(), touch->justReleased());
+    // A finger counts as released only once it is no longer active.
+    return name == "released" && touch->isActive() ? "contradictory" : name;
 }
 
 class KrTouchManagerTest : public kittest::InputSceneTest {
@@ -49,19 +40,15 @@ protected:
     // Runs the frames, injecting each frame's events for finger `id` ('b' begin, 'e' end,
     // 'm' move) before it, and returns what the state saw of it in each frame's update step.
     std::vector<std::string> play(int id, const std::vector<std::string>& frames) {
-        std::vector<std::string> result;
-        look = [&] { result.push_back(seen(id)); };
-        for (const std::string& events : frames) {
-            for (char event : events) {
+        return playFrames(
+            frames,
+            [&](char event) {
                 machine->touch(event == 'b'   ? Kind::TouchBegin
                                : event == 'e' ? Kind::TouchEnd
                                               : Kind::TouchMove,
                                id, 20, 20);
-            }
-            frame();
-        }
-        look = nullptr;
-        return result;
+            },
+            [id] { return seen(id); });
     }
 };
 
