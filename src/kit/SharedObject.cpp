@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -345,8 +346,17 @@ void removeStaleTemporaries(const std::filesystem::path& slot) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        // "<pid>", or "<pid>-<n>" when the first name was taken.
+        std::string digits = name.substr(prefix.size());
+        const std::size_t dash = digits.find('-');
+        if (dash != std::string::npos) {
+            const std::string n = digits.substr(dash + 1);
+            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            digits.resize(dash);
+        }
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits.size() > 9)
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
         const bool running = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
@@ -355,6 +365,39 @@ void removeStaleTemporaries(const std::filesystem::path& slot) {
             std::filesystem::remove(it->path(), ignored);
         }
     }
+}
+
+// Creates the file a flush writes before it replaces the slot. The name is created afresh, so a
+// link planted under it is never written through and a FIFO never blocks the flush. A name that
+// is taken by anything but a regular file of this user is removed; a regular file of this user
+// may be another flush in progress, and a folder cannot be unlinked: both make the flush use
+// the next name.
+int createTemporary(const std::string& slot, std::string& temp) {
+    constexpr int MAX_NAMES = 100;
+    const std::string first = slot + ".tmp" + std::to_string(::getpid());
+    for (int n = 0; n < MAX_NAMES; ++n) {
+        temp = n == 0 ? first : first + "-" + std::to_string(n);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const int fd =
+                ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                return fd;
+            if (errno == EINTR)
+                continue;
+            if (errno != EEXIST)
+                throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+            struct stat taken {};
+            if (::lstat(temp.c_str(), &taken) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone in the meantime
+                break;
+            }
+            if ((S_ISREG(taken.st_mode) && taken.st_uid == ::geteuid()) || S_ISDIR(taken.st_mode) ||
+                ::unlink(temp.c_str()) != 0)
+                break;
+        }
+    }
+    throw Error("Cannot write " + slot + ": no free name for its temporary file");
 }
 
 void writeAll(int fd, const std::string& text, const std::string& path) {
@@ -427,10 +470,8 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
         keepUnreadableAside();
     }
 
-    std::string temp = _path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    std::string temp;
+    const int fd = createTemporary(_path, temp);
     try {
         writeAll(fd, text, temp);
         if (::fsync(fd) != 0)

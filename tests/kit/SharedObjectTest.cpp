@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
-#include <random>
+#include <thread>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,53 +202,200 @@ TEST_F(SharedObjectTest, OpeningRemovesStaleTemporaryFiles) {
     const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
     writeFile(path + ".tmp" + std::to_string(::getpid()), "{\"half\": ");
     writeFile(path + ".tmp" + std::to_string(::getppid()), "{}");
+    writeFile(path + ".tmp" + std::to_string(::getppid()) + "-1", "{}");
     writeFile(path + ".tmp999999999", "{");
+    writeFile(path + ".tmp999999999-2", "{");
     writeFile(path + ".tmpnotapid", "x");
+    writeFile(path + ".tmp999999999-", "x");
     SharedObject::getLocal("kestrel");
     EXPECT_FALSE(fs::exists(path + ".tmp" + std::to_string(::getpid())));
     EXPECT_FALSE(fs::exists(path + ".tmp999999999"));
+    EXPECT_FALSE(fs::exists(path + ".tmp999999999-2"));
     EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid())));
+    EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid()) + "-1"));
     EXPECT_TRUE(fs::exists(path + ".tmpnotapid")) << "not a name this kit writes";
+    EXPECT_TRUE(fs::exists(path + ".tmp999999999-")) << "not a name this kit writes";
 }
 
-// A child process flushing a growing slot is killed at random moments: the slot always reads as
-// a complete value, old or new, and no temporary file outlives the next opening.
+// Something planted under the name of a flush's temporary file is never written through, and a
+// FIFO never blocks the flush: a link or a FIFO is removed, while a folder or a regular file of
+// this user (perhaps another flush in progress) stays and the flush takes another name.
+TEST_F(SharedObjectTest, SomethingPlantedAsTheTemporaryFileIsNeverWrittenThrough) {
+    const fs::path outside = root / "outside.txt";
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> plant;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&](const fs::path& at) { fs::create_symlink(outside, at); }, false},
+        {"a dangling link", [&](const fs::path& at) { fs::create_symlink(root / "nowhere", at); }, false},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, true},
+        {"a file of this user", [&](const fs::path& at) { writeFile(at.string(), "another flush"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::create_directories(root / "saves");
+        writeFile(outside.string(), "precious");
+        auto slot = SharedObject::getLocal("kestrel");
+        const fs::path planted = slot->path() + ".tmp" + std::to_string(::getpid());
+        c.plant(planted);
+        // An open reader keeps a flush that opened the FIFO for writing from blocking: the test
+        // then fails on what was written instead of hanging.
+        const int reader = fs::is_fifo(planted) ? ::open(planted.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        slot->data.set("volume", 0.5);
+        EXPECT_NO_THROW(slot->flush());
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the FIFO";
+            ::close(reader);
+        }
+        EXPECT_EQ(readFile(outside.string()), "precious");
+        EXPECT_FALSE(fs::exists(root / "nowhere"));
+        EXPECT_EQ(fs::exists(fs::symlink_status(planted)), c.stays);
+        if (fs::is_regular_file(fs::symlink_status(planted))) {
+            EXPECT_EQ(readFile(planted.string()), "another flush");
+        }
+        std::set<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(root / "saves"))
+            left.insert(entry.path());
+        std::set<fs::path> expected{slot->path()};
+        if (c.stays)
+            expected.insert(planted);
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(0.5));
+    }
+}
+
+// The record a durability test child writes in its flush n.
+std::string payloadFor(std::int32_t n) {
+    return std::string(std::size_t(n % 64) * 1024, char('a' + n % 26));
+}
+
+// A durability test child: flushes a growing slot for ever and reports the number of every
+// finished flush on `reports`.
+[[noreturn]] void flushForever(int reports) {
+    try {
+        auto slot = SharedObject::getLocal("kestrel");
+        for (std::int32_t n = 0;; ++n) {
+            slot->data.set("n", n);
+            slot->data.set("payload", payloadFor(n));
+            slot->flush();
+            if (::write(reports, &n, sizeof n) != sizeof n)
+                break;
+        }
+    } catch (...) {
+    }
+    ::_exit(1);
+}
+
+// The next report of a child, false once the child has gone and every report was read.
+bool readReport(int reports, std::int32_t& n) {
+    char* out = reinterpret_cast<char*>(&n);
+    std::size_t done = 0;
+    while (done < sizeof n) {
+        const ssize_t got = ::read(reports, out + done, sizeof n - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+// Kills and reaps the child and closes its pipe however a round ends.
+struct Child {
+    pid_t pid = -1;
+    int reports = -1;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (reports >= 0)
+            ::close(reports);
+    }
+};
+
+// A child process flushing a growing slot is killed at moments spread over its flushes: after
+// its k-th finished flush plus a random share of the time that flush took. It is stopped first,
+// so the test sees whether a flush was in progress (its temporary file on disk) when the kill
+// landed. The slot always reads as a complete value, the old or the new one, and no temporary
+// file outlives the next opening. Rounds go on until kills have landed both between and during
+// flushes, so the outcome does not depend on how fast the disk is.
 TEST_F(SharedObjectTest, AFlushKilledAtAnyMomentLeavesTheOldOrTheNewValue) {
+    constexpr int ROUNDS = 200;
+    constexpr int MAX_ROUNDS = 4000;
+    constexpr int EACH_AT_LEAST = 5;
     std::mt19937 random(20261214);
-    std::uniform_int_distribution<int> delay(0, 4000);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
     const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
     fs::create_directories(root / "saves");
-    int sawValues = 0;
-    for (int round = 0; round < 200; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto slot = SharedObject::getLocal("kestrel");
-            for (int n = 0;; ++n) {
-                slot->data.set("n", n);
-                slot->data.set("payload", std::string(std::size_t(n % 64) * 1024, char('a' + n % 26)));
-                slot->flush();
-            }
+    int killedDuring = 0;
+    int killedBetween = 0;
+    for (int round = 0; round < MAX_ROUNDS; ++round) {
+        if (round >= ROUNDS && killedDuring >= EACH_AT_LEAST && killedBetween >= EACH_AT_LEAST)
+            break;
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        Child child;
+        child.reports = fds[0];
+        child.pid = ::fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            ::close(fds[0]);
+            flushForever(fds[1]);
         }
-        ::usleep(useconds_t(delay(random)));
-        ::kill(child, SIGKILL);
+        ::close(fds[1]);
+
+        const int k = 1 + round % 4;
+        auto previous = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration flushTime{};
+        std::int32_t last = -1;
+        for (int i = 0; i < k; ++i) {
+            ASSERT_TRUE(readReport(child.reports, last)) << "the child stopped after " << i << " flushes";
+            const auto now = std::chrono::steady_clock::now();
+            flushTime = now - previous;
+            previous = now;
+        }
+        std::this_thread::sleep_for(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(flushTime * share(random)));
+        ASSERT_EQ(::kill(child.pid, SIGSTOP), 0);
         int status = 0;
-        ::waitpid(child, &status, 0);
+        ASSERT_EQ(::waitpid(child.pid, &status, WUNTRACED), child.pid);
+        if (!WIFSTOPPED(status))
+            child.pid = -1; // reaped already
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the child ended on its own";
+        bool during = false;
+        for (const auto& entry : fs::directory_iterator(root / "saves"))
+            during = during || entry.path().string() != path;
+        ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+        child.pid = -1;
+        for (std::int32_t n = 0; readReport(child.reports, n);)
+            last = n;
+        ++(during ? killedDuring : killedBetween);
 
         auto slot = SharedObject::getLocal("kestrel");
         const Value n = slot->data.get("n");
-        if (!n.isNone()) {
-            ++sawValues;
-            const int value = int(n.asNumber());
-            const std::string payload = slot->data.get("payload").asString();
-            ASSERT_EQ(payload, std::string(std::size_t(value % 64) * 1024, char('a' + value % 26))) << round;
+        ASSERT_FALSE(n.isNone()) << "flush " << last << " had finished";
+        const std::int32_t value = std::int32_t(n.asNumber());
+        if (during) {
+            ASSERT_EQ(value, last) << "a flush in progress leaves the last finished value";
         } else {
-            ASSERT_TRUE(slot->data.asRecord().empty()) << "no flush had finished yet";
+            // Killed after the rename of the next flush but before its report, the slot is new.
+            ASSERT_TRUE(value == last || value == last + 1) << value << " after " << last;
         }
+        ASSERT_EQ(slot->data.get("payload").asString(), payloadFor(value));
         for (const auto& entry : fs::directory_iterator(root / "saves"))
             ASSERT_EQ(entry.path().string(), path) << "left behind: " << entry.path();
     }
-    EXPECT_GT(sawValues, 0) << "some flushes finished";
+    EXPECT_GE(killedDuring, EACH_AT_LEAST) << "kills during a flush";
+    EXPECT_GE(killedBetween, EACH_AT_LEAST) << "kills between flushes";
 }
 
 // Something that is not a file where the slot should be is kept aside too.
