@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,9 +18,9 @@ std::filesystem::path folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = std::filesystem::temp_directory_path() / ("kr-save-fuzz-" + std::to_string(::getpid()));
+    // Standard error stays open: it carries the sanitizer's report and stack of a crash. The
+    // warning every broken slot prints there is left out by scripts/fuzz.sh.
     kit::SharedObject::setRootDirectory(folder.string());
-    // The readers warn on standard error for every broken slot; the fuzzer's own output is enough.
-    std::freopen("/dev/null", "w", stderr);
     return 0;
 }
 

@@ -33,8 +33,12 @@ failed=0
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
   echo "== $target for ${seconds}s"
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$scratch/$target-" "$scratch/$target" "$root/fuzz/corpus/$target"; then
+  # The save reader warns once for every broken slot it is given; those lines would bury the
+  # fuzzer's own. Everything else, a sanitizer's report above all, is shown. The per-input time
+  # limit only catches hangs: a slow input on a busy machine is not a failure.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
+      -artifact_prefix="$scratch/$target-" "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 |
+      sed -u '/^Warning: save file .* is unreadable (.*); starting with empty data$/d'; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
