@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-./scripts/install-deps.sh
+./scripts/install-deps.sh game tests
 
 # A compiler cache, when there is one, makes a rebuild of an unchanged tree cheap.
 launcher=()
