@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 
 using kestrel::KrG;
@@ -49,7 +51,8 @@ class KrGTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saves = std::filesystem::temp_directory_path() /
-                ("KrGTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("KrGTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(saves);
         kit::SharedObject::setRootDirectory(saves.string());
         kestrel::KrStatics::reset();

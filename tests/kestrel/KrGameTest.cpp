@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using kestrel::KrG;
@@ -115,7 +117,8 @@ protected:
         trace.clear();
         saves =
             std::filesystem::temp_directory_path() /
-            ("KrGameTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("KrGameTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(saves);
         kit::SharedObject::setRootDirectory(saves.string());
         kestrel::KrStatics::reset();

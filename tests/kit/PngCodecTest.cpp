@@ -10,9 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kit::BitmapData;
 using kit::PngCodec;
@@ -58,7 +59,8 @@ TEST(PngCodecTest, RoundTripKeepsEveryPixelExactly) {
     auto decoded = PngCodec::decode(bytes.data(), bytes.size(), "memory");
     EXPECT_PIXELS_EQ(*decoded, *original);
 
-    auto path = std::filesystem::temp_directory_path() / "kitgfx-roundtrip.png";
+    auto path =
+        std::filesystem::temp_directory_path() / ("kitgfx-roundtrip-" + std::to_string(::getpid()) + ".png");
     PngCodec::encodeFile(*original, path.string());
     auto loaded = BitmapData::load(path.string());
     std::filesystem::remove(path);
@@ -119,7 +121,8 @@ TEST(PngCodecTest, MissingFileNamesTheFile) {
 namespace {
 
 // A chunk's length field, type and data, as given (the caller adds a CRC where it matters).
-std::vector<std::uint8_t> chunk(const char* type, std::uint32_t declaredLength, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> chunk(const char* type, std::uint32_t declaredLength,
+                                const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out(8);
     putBigEndian(out, 0, declaredLength);
     std::memcpy(out.data() + 4, type, 4);
@@ -193,7 +196,7 @@ TEST(PngCodecTest, DeclaredSizesAreNotAllocatedBeforeTheDataIsThere) {
 
 // Only regular files are read, and only as far as their signature and size allow.
 TEST(PngCodecTest, DecodeFileReadsOnlyRegularFilesOfAReasonableSize) {
-    const auto dir = std::filesystem::temp_directory_path() / "kit-png-files";
+    const auto dir = std::filesystem::temp_directory_path() / ("kit-png-files-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto fifo = dir / "pipe.png";
@@ -204,8 +207,8 @@ TEST(PngCodecTest, DecodeFileReadsOnlyRegularFilesOfAReasonableSize) {
     const auto hugePng = dir / "huge.png";
     {
         auto bytes = header(16, 16);
-        std::ofstream(hugePng, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       std::streamsize(bytes.size()));
+        std::ofstream(hugePng, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::filesystem::resize_file(hugePng, PngCodec::MAX_FILE_SIZE + 1);
 
@@ -214,10 +217,8 @@ TEST(PngCodecTest, DecodeFileReadsOnlyRegularFilesOfAReasonableSize) {
         const char* reason;
     };
     const Case cases[] = {
-        {"/dev/zero", "not a regular file"},
-        {fifo.string(), "not a regular file"},
-        {dir.string(), "not a regular file"},
-        {hugeText.string(), "not a PNG"},
+        {"/dev/zero", "not a regular file"},  {fifo.string(), "not a regular file"},
+        {dir.string(), "not a regular file"}, {hugeText.string(), "not a PNG"},
         {hugePng.string(), "larger than"},
     };
     for (const Case& c : cases) {

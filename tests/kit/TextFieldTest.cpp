@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const DEFAULT_FONT = "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
@@ -254,8 +256,9 @@ TEST_P(TextFieldAlignTest, LinesSitLeftCentredOrRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFieldAlignTest,
-                         ::testing::Values(AlignCase{"left", 0}, AlignCase{"center", 1}, AlignCase{"right", 2},
-                                           AlignCase{"Center", 0}, AlignCase{"justify", 0}));
+                         ::testing::Values(AlignCase{"left", 0}, AlignCase{"center", 1},
+                                           AlignCase{"right", 2}, AlignCase{"Center", 0},
+                                           AlignCase{"justify", 0}));
 
 TEST_F(TextFieldTest, JustifiedLinesFillTheWidthButTheLastLineDoesNot) {
     auto tf = field("ab cd ef gh");
@@ -358,13 +361,16 @@ TEST_P(Utf8Test, BadSequencesBecomeOneReplacementPerBadByte) {
     EXPECT_EQ(kit::Utf8::decode(GetParam().bytes), GetParam().chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Test,
-    ::testing::Values(Utf8Case{"abc", U"abc"}, Utf8Case{"\xC3\xA9", U"\u00E9"}, Utf8Case{"\xE2\x82\xAC", U"\u20AC"},
-                      Utf8Case{"\xF0\x9F\x98\x80", U"\U0001F600"}, Utf8Case{"a\x80z", U"a\uFFFDz"},
-                      Utf8Case{"\xC3", U"\uFFFD"}, Utf8Case{"\xE2\x82", U"\uFFFD\uFFFD"},
-                      Utf8Case{"\xC0\xAF", U"\uFFFD\uFFFD"}, Utf8Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-                      Utf8Case{"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, Utf8Case{"\xFF", U"\uFFFD"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
+                         ::testing::Values(Utf8Case{"abc", U"abc"}, Utf8Case{"\xC3\xA9", U"\u00E9"},
+                                           Utf8Case{"\xE2\x82\xAC", U"\u20AC"},
+                                           Utf8Case{"\xF0\x9F\x98\x80", U"\U0001F600"},
+                                           Utf8Case{"a\x80z", U"a\uFFFDz"}, Utf8Case{"\xC3", U"\uFFFD"},
+                                           Utf8Case{"\xE2\x82", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"\xC0\xAF", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"\xFF", U"\uFFFD"}));
 
 TEST_F(TextFieldTest, BadUtf8DrawsAReplacementGlyphAndKeepsTheRest) {
     // The bad byte is last, so that a read past it would leave the string.
@@ -396,7 +402,9 @@ class BrokenFontTest : public ::testing::TestWithParam<BrokenFontCase> {};
 
 TEST_P(BrokenFontTest, ABrokenFontFileIsAnErrorNamingIt) {
     const BrokenFontCase& c = GetParam();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::string("kr-font-") + c.name + ".ttf");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        (std::string("kr-font-") + c.name + "-" + std::to_string(::getpid()) + ".ttf");
     {
         std::ofstream out(path, std::ios::binary);
         out << c.bytes;
@@ -418,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFontCase{"text", "this is not a font at all, only some words", "not a font"},
                       BrokenFontCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a font"},
                       BrokenFontCase{"header", readFile(DEFAULT_FONT).substr(0, 12), "not a font"},
-                      BrokenFontCase{"halved", readFile(DEFAULT_FONT).substr(0, readFile(DEFAULT_FONT).size() / 2),
+                      BrokenFontCase{"halved",
+                                     readFile(DEFAULT_FONT).substr(0, readFile(DEFAULT_FONT).size() / 2),
                                      "Cannot use font file"}),
     [](const ::testing::TestParamInfo<BrokenFontCase>& param) { return std::string(param.param.name); });
 

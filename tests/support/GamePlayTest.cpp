@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace kittest {
 
 int stepsFor(double seconds) {
@@ -30,7 +32,8 @@ bool mapOneJumpAt(double x) {
 void GamePlayTest::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     saves = std::filesystem::temp_directory_path() /
-            ("quelvar-" + std::string(test->test_suite_name()) + "-" + std::string(test->name()));
+            ("quelvar-" + std::string(test->test_suite_name()) + "-" + std::string(test->name()) + "-" +
+             std::to_string(::getpid()));
     std::filesystem::remove_all(saves);
     kit::SharedObject::setRootDirectory(saves.string());
     kestrel::KrStatics::reset();

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace kittest {
 
 /// The real engine, headless, on top of a test's own fixture `Base`: `bootScene` starts the
@@ -30,7 +32,8 @@ protected:
     void bootScene(int width, int height) {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         saves = std::filesystem::temp_directory_path() /
-                (std::string(test->test_suite_name()) + "-" + std::string(test->name()));
+                (std::string(test->test_suite_name()) + "-" + std::string(test->name()) + "-" +
+                 std::to_string(::getpid()));
         std::filesystem::remove_all(saves);
         kit::SharedObject::setRootDirectory(saves.string());
         kestrel::registerClass<State>();

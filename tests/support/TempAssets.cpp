@@ -6,8 +6,9 @@
 #include "kit/PngCodec.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace kittest {
 
@@ -26,10 +27,12 @@ std::string fileNameFor(const std::string& id) {
 } // namespace
 
 TempAssets::TempAssets() {
+    // The process id keeps test programs that run at once apart, the count the folders of one
+    // program; a folder of an earlier process that had the same id is emptied first.
     static std::atomic<int> counter{0};
     _folder = std::filesystem::temp_directory_path() /
-              ("kr-assets-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-               "-" + std::to_string(counter++));
+              ("kr-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(_folder);
     std::filesystem::create_directories(_folder);
     _library = kestrel::make<kestrel::DefaultAssetLibrary>();
     kestrel::KrAssets::library = _library;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using kestrel::KrBGSprite;
 using kestrel::KrCamera;
 using kestrel::KrG;
@@ -89,7 +91,8 @@ KIT_DEFINE_CLASS(SceneState, "test.BGSceneState")
 
 // A substate tinted half-transparent black darkens the whole window over its parent's scene.
 TEST_F(KrBGSpriteTest, ASubstateBackgroundTintsTheCameraView) {
-    const auto saves = std::filesystem::temp_directory_path() / "KrBGSpriteTest";
+    const auto saves =
+        std::filesystem::temp_directory_path() / ("KrBGSpriteTest-" + std::to_string(::getpid()));
     std::filesystem::remove_all(saves);
     kit::SharedObject::setRootDirectory(saves.string());
     kestrel::registerClass<SceneState>();

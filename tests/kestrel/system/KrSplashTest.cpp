@@ -23,6 +23,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using kestrel::KrG;
@@ -49,7 +51,7 @@ constexpr std::uint32_t LIGHT_BLUE = 0xFF5BC0EB;
 class KrSplashTest : public kittest::EngineTest {
 protected:
     void boot(bool skipSplash) {
-        saves = std::filesystem::temp_directory_path() / "KrSplashTest-saves";
+        saves = std::filesystem::temp_directory_path() / ("KrSplashTest-saves-" + std::to_string(::getpid()));
         std::filesystem::remove_all(saves);
         kit::SharedObject::setRootDirectory(saves.string());
         kestrel::registerClass<FirstState>();
