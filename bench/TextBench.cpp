@@ -14,6 +14,7 @@
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/text/KrText.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/DefaultFont.hpp"
 #include "kit/TextField.hpp"
 
 #include <SDL_ttf.h>
@@ -84,7 +85,8 @@ BENCHMARK(BM_TextFieldTypewriter)->Unit(benchmark::kMillisecond);
 TTF_Font* sdlFont() {
     static TTF_Font* font = [] {
         TTF_Init();
-        return TTF_OpenFont(kestrel::KrAssets::FONT_DEFAULT_FILE, SIZE);
+        const auto bytes = kit::DefaultFont::bytes();
+        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, SIZE);
     }();
     return font;
 }

@@ -186,33 +186,14 @@ void Application::deliver(const InputEvent& input) {
     case Kind::MouseDown:
     case Kind::MouseUp:
     case Kind::MouseMove:
-    case Kind::MouseWheel: {
-        _stage->setMouse(input.x, input.y);
-        std::string_view type = MouseEvent::MOUSE_MOVE;
-        const bool down = input.kind == Kind::MouseDown;
-        if (input.kind == Kind::MouseWheel) {
-            type = MouseEvent::MOUSE_WHEEL;
-        } else if (input.kind != Kind::MouseMove) {
-            if (input.button == InputEvent::MIDDLE)
-                type = down ? MouseEvent::MIDDLE_MOUSE_DOWN : MouseEvent::MIDDLE_MOUSE_UP;
-            else if (input.button == InputEvent::RIGHT)
-                type = down ? MouseEvent::RIGHT_MOUSE_DOWN : MouseEvent::RIGHT_MOUSE_UP;
-            else
-                type = down ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP;
-        }
-        _mouseEvent.setType(type);
-        _mouseEvent.stageX = input.x;
-        _mouseEvent.stageY = input.y;
-        _mouseEvent.delta = input.kind == Kind::MouseWheel ? input.delta : 0;
-        _mouseEvent.buttons = input.buttons;
-        _mouseEvent.shiftKey = input.shift;
-        _mouseEvent.ctrlKey = input.ctrl;
-        _mouseEvent.altKey = input.alt;
-        dispatchToStage(_mouseEvent);
+    case Kind::MouseWheel:
+        deliverPointer(input);
         break;
-    }
     case Kind::MouseLeave:
         _stage->setMouseOutside();
+        guarded([&] { _pointer.leave(_stage); });
+        if (!_running)
+            break;
         _plainEvent.setType(Event::MOUSE_LEAVE);
         dispatchToStage(_plainEvent);
         break;
@@ -289,6 +270,35 @@ void Application::deliver(const InputEvent& input) {
         _running = false;
         break;
     }
+}
+
+void Application::deliverPointer(const InputEvent& input) {
+    using Kind = InputEvent::Kind;
+    _stage->setMouse(input.x, input.y);
+    std::string_view type = MouseEvent::MOUSE_MOVE;
+    const bool down = input.kind == Kind::MouseDown;
+    bool targeted = false;
+    if (input.kind == Kind::MouseWheel) {
+        type = MouseEvent::MOUSE_WHEEL;
+    } else if (input.kind != Kind::MouseMove) {
+        if (input.button == InputEvent::MIDDLE) {
+            type = down ? MouseEvent::MIDDLE_MOUSE_DOWN : MouseEvent::MIDDLE_MOUSE_UP;
+        } else if (input.button == InputEvent::RIGHT) {
+            type = down ? MouseEvent::RIGHT_MOUSE_DOWN : MouseEvent::RIGHT_MOUSE_UP;
+        } else {
+            type = down ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP;
+            targeted = true;
+        }
+    }
+    _mouseEvent.setType(type);
+    _mouseEvent.stageX = input.x;
+    _mouseEvent.stageY = input.y;
+    _mouseEvent.delta = input.kind == Kind::MouseWheel ? input.delta : 0;
+    _mouseEvent.buttons = input.buttons;
+    _mouseEvent.shiftKey = input.shift;
+    _mouseEvent.ctrlKey = input.ctrl;
+    _mouseEvent.altKey = input.alt;
+    guarded([&] { _pointer.deliver(_stage, _mouseEvent, targeted); });
 }
 
 void Application::trackPad(const InputEvent& input) {

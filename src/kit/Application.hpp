@@ -5,6 +5,7 @@
 #include "kit/JoystickEvent.hpp"
 #include "kit/KeyboardEvent.hpp"
 #include "kit/MouseEvent.hpp"
+#include "kit/PointerRouter.hpp"
 #include "kit/TouchEvent.hpp"
 
 #include <array>
@@ -116,6 +117,7 @@ private:
     // Sends the releases of everything a removed pad still held.
     void releasePad(int device);
     void dispatchToStage(Event& event);
+    void deliverPointer(const InputEvent& input);
     void resizeStage(int width, int height);
     void runIntervals();
     void runPosted();
@@ -156,6 +158,7 @@ private:
     Event _enterFrame{Event::ENTER_FRAME};
     KeyboardEvent _keyEvent;
     MouseEvent _mouseEvent;
+    PointerRouter _pointer;
     TouchEvent _touchEvent;
     JoystickEvent _joystickEvent;
     FocusEvent _focusEvent;

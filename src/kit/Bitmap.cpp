@@ -15,4 +15,14 @@ void Bitmap::renderContent(const RasterState& state) const {
                       smoothing || state.smoothing);
 }
 
+bool Bitmap::hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData&) const {
+    if (!bitmapData) {
+        return false;
+    }
+    Matrix toLocal = toStage;
+    toLocal.invert();
+    const Point local = toLocal.transformPoint(stagePoint);
+    return local.x >= 0 && local.y >= 0 && local.x < bitmapData->width() && local.y < bitmapData->height();
+}
+
 } // namespace kit

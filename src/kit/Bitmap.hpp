@@ -18,6 +18,8 @@ public:
     bool smoothing = false;
 
     void renderContent(const RasterState& state) const override;
+    /// The whole box of the bitmap, transparent pixels included.
+    bool hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const override;
 };
 
 } // namespace kit

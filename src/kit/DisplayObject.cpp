@@ -55,6 +55,23 @@ double DisplayObject::mouseY() const {
 
 void DisplayObject::renderContent(const RasterState&) const {}
 
+bool DisplayObject::hitsContent(const Matrix&, const Point&, BitmapData&) const {
+    return false;
+}
+
+void DisplayObject::propagate(Event& event, const std::vector<std::shared_ptr<DisplayObject>>& chain) {
+    if (chain.empty()) {
+        return;
+    }
+    event.target = chain.front().get();
+    for (std::size_t i = chain.size(); i-- > 1;) {
+        chain[i]->invokeListeners(event, true);
+    }
+    for (const auto& object : chain) {
+        object->invokeListeners(event, false);
+    }
+}
+
 void DisplayObject::setStageRoot(Stage* stage) {
     propagateStage(stage);
 }

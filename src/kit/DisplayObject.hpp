@@ -6,12 +6,16 @@
 #include "kit/RasterState.hpp"
 #include "kit/Rectangle.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
+class BitmapData;
 class DisplayObjectContainer;
+class Event;
 class Stage;
 
 /// A node of the display list: position, scale, rotation (degrees, clockwise on screen), alpha,
@@ -57,6 +61,10 @@ public:
 
     /// Draws the object's own content (not its children) as the state says. Composition calls it.
     virtual void renderContent(const RasterState& state) const;
+    /// Whether the object's own content (not its children) lies under the stage point, with
+    /// `toStage` the object's full transform: the box of a bitmap or text field, the painted
+    /// pixels of vector drawing. `probe` is a 1 x 1 scratch bitmap the test may paint into.
+    virtual bool hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const;
 
 protected:
     /// For the stage: makes `stage` the stage of this object and everything below it, sending
@@ -65,7 +73,12 @@ protected:
 
 private:
     friend class DisplayObjectContainer;
+    friend class PointerRouter;
     virtual void propagateStage(Stage* stage);
+    // Sends a pointer event through `chain`, the target first and then each parent up to the
+    // root: capture listeners from the root down to the target's parent, then the target's own
+    // listeners, then the parents' other listeners from the nearest up.
+    static void propagate(Event& event, const std::vector<std::shared_ptr<DisplayObject>>& chain);
 
     DisplayObjectContainer* _parent = nullptr;
     Stage* _stage = nullptr;

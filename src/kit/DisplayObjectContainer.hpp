@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/DisplayObject.hpp"
+#include "kit/InteractiveObject.hpp"
 
 #include <memory>
 #include <vector>
@@ -9,7 +9,7 @@ namespace kit {
 
 /// A display object with an ordered list of children; later children are drawn over earlier ones.
 /// Misuse (a missing child, an index out of range, adding an object into itself) throws kit::Error.
-class DisplayObjectContainer : public DisplayObject {
+class DisplayObjectContainer : public InteractiveObject {
 public:
     DisplayObjectContainer() = default;
     ~DisplayObjectContainer() override;
@@ -32,6 +32,11 @@ public:
     bool contains(const std::shared_ptr<DisplayObject>& object) const { return contains(object.get()); }
 
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return _children; }
+
+    /// When false the children never take the pointer: the container takes it over all of them
+    /// when it is itself enabled, and lets it through otherwise (a cursor that follows the
+    /// pointer must not catch it).
+    bool mouseChildren = true;
 
 private:
     void propagateStage(Stage* stage) override;

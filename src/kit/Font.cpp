@@ -12,7 +12,9 @@ namespace kit {
 namespace {
 
 struct Entry {
+    // The file, or the label of the bytes when the font is held in memory.
     std::string path;
+    std::span<const std::uint8_t> bytes;
     std::shared_ptr<FontFace> face;
 };
 
@@ -38,7 +40,8 @@ std::string canonical(const std::string& path) {
 
 FontFace* load(Entry& entry) {
     if (!entry.face) {
-        entry.face = FontFace::open(entry.path);
+        entry.face =
+            entry.bytes.empty() ? FontFace::open(entry.path) : FontFace::fromBytes(entry.path, entry.bytes);
     }
     return entry.face.get();
 }
@@ -55,7 +58,7 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path) {
     Registry& r = registry();
     const std::string where = canonical(path);
     for (auto& [name, entry] : r.fonts) {
-        if (canonical(entry.path) == where) {
+        if (entry.bytes.empty() && canonical(entry.path) == where) {
             load(entry);
             return describe(name);
         }
@@ -65,14 +68,22 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path) {
     if (r.fonts.count(name) != 0) {
         name = path;
     }
-    r.fonts[name] = Entry{path, face};
+    r.fonts[name] = Entry{path, {}, face};
     return describe(name);
 }
 
 void Font::registerFont(const std::string& name, const std::string& path) {
     Entry& entry = registry().fonts[name];
-    if (entry.path != path) {
-        entry = Entry{path, nullptr};
+    if (entry.path != path || !entry.bytes.empty()) {
+        entry = Entry{path, {}, nullptr};
+    }
+}
+
+void Font::registerFont(const std::string& name, std::span<const std::uint8_t> bytes,
+                        const std::string& label) {
+    Entry& entry = registry().fonts[name];
+    if (entry.path != label || entry.bytes.data() != bytes.data() || entry.bytes.size() != bytes.size()) {
+        entry = Entry{label, bytes, nullptr};
     }
 }
 

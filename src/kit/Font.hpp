@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,10 +10,10 @@ namespace kit {
 
 class FontFace;
 
-/// A font known to the font registry by name. Fonts come from files only: a TrueType file that
-/// the game ships or that a Debian package installs. Embedded and device fonts are the same
-/// thing here: text fields look both up by name in the registry, and a name the registry does not
-/// know gives the default font, with one warning per name.
+/// A font known to the font registry by name. Fonts come from TrueType files: one that the game
+/// ships, one that a Debian package installs, or one built into the program (DefaultFont). Embedded and
+/// device fonts are the same thing here: text fields look both up by name in the registry, and a name the
+/// registry does not know gives the default font, with one warning per name.
 class Font {
 public:
     std::string fontName;
@@ -26,6 +28,10 @@ public:
     static std::shared_ptr<Font> fromFile(const std::string& path);
     /// Registers the file under `name` without opening it yet; it is opened when first used.
     static void registerFont(const std::string& name, const std::string& path);
+    /// Registers a font file held in memory under `name`, opened when first used; `label` names
+    /// it in errors. The bytes must outlive the registration (built-in data does).
+    static void registerFont(const std::string& name, std::span<const std::uint8_t> bytes,
+                             const std::string& label);
     /// The font unknown names fall back to.
     static void setDefaultFont(const std::string& name);
     static std::string defaultFontName();

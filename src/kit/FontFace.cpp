@@ -54,13 +54,28 @@ std::shared_ptr<FontFace> FontFace::open(const std::string& path) {
     if (size > MAX_FONT_FILE) {
         throw fontError(path, "the file is too large for a font");
     }
-    std::shared_ptr<FontFace> font(new FontFace());
-    font->_path = path;
-    font->_bytes.resize(static_cast<std::size_t>(size));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(font->_bytes.data()), static_cast<std::streamsize>(size))) {
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         throw fontError(path, "read error");
     }
+    return load(path, std::move(bytes));
+}
+
+std::shared_ptr<FontFace> FontFace::fromBytes(const std::string& label, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        throw fontError(label, "the file is empty");
+    }
+    if (bytes.size() > MAX_FONT_FILE) {
+        throw fontError(label, "the file is too large for a font");
+    }
+    return load(label, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+std::shared_ptr<FontFace> FontFace::load(const std::string& path, std::vector<unsigned char> bytes) {
+    std::shared_ptr<FontFace> font(new FontFace());
+    font->_path = path;
+    font->_bytes = std::move(bytes);
 
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library(), font->_bytes.data(), static_cast<FT_Long>(font->_bytes.size()), 0,
@@ -166,13 +181,15 @@ const FontFace::Glyph& FontFace::Sized::rasterise(char32_t codePoint) {
             FT_GlyphSlot_Embolden(slot);
         }
         glyph.advance = static_cast<std::int32_t>(slot->advance.x);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+            slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             const FT_Bitmap& b = slot->bitmap;
             glyph.width = static_cast<int>(b.width);
             glyph.height = static_cast<int>(b.rows);
             glyph.left = slot->bitmap_left;
             glyph.top = slot->bitmap_top;
-            glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height));
+            glyph.coverage.resize(static_cast<std::size_t>(glyph.width) *
+                                  static_cast<std::size_t>(glyph.height));
             for (int y = 0; y < glyph.height; ++y) {
                 const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
                 std::copy(row, row + glyph.width,

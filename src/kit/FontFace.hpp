@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -57,6 +58,9 @@ public:
     /// Opens the file; a file that is missing or that FreeType cannot use raises kit::Error
     /// naming the file and the problem.
     static std::shared_ptr<FontFace> open(const std::string& path);
+    /// A font from bytes already in memory (copied), named `label` in errors and by path();
+    /// bytes FreeType cannot use raise kit::Error naming the label and the problem.
+    static std::shared_ptr<FontFace> fromBytes(const std::string& label, std::span<const std::uint8_t> bytes);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -70,6 +74,8 @@ public:
 
 private:
     FontFace() = default;
+    // Opens the bytes of a whole font file; `path` names it in errors.
+    static std::shared_ptr<FontFace> load(const std::string& path, std::vector<unsigned char> bytes);
     // Puts the face at the size before FreeType renders at it.
     void select(std::int64_t size64);
 

@@ -250,6 +250,20 @@ void Graphics::render(const RasterState& state) const {
     flush(_commands.size());
 }
 
+bool Graphics::hitTest(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const {
+    if (_commands.empty() || !std::isfinite(stagePoint.x) || !std::isfinite(stagePoint.y)) {
+        return false;
+    }
+    probe.setPixel32(0, 0, 0);
+    RasterState state;
+    state.target = &probe;
+    state.matrix = toStage;
+    state.matrix.translate(-std::floor(stagePoint.x), -std::floor(stagePoint.y));
+    state.clip = Raster::IntRect{0, 0, 1, 1};
+    render(state);
+    return (probe.getPixel32(0, 0) >> 24) != 0;
+}
+
 void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::size_t end,
                            const Command* fill) const {
     BitmapData& target = *state.target;

@@ -15,6 +15,7 @@ struct _cairo_surface;
 
 namespace kit {
 
+class BitmapData;
 class Tilesheet;
 struct TileTable;
 
@@ -56,6 +57,10 @@ public:
 
     /// Paints the command list as the state says.
     void render(const RasterState& state) const;
+    /// Whether anything drawn covers the target pixel under the stage point, with `toStage` the
+    /// owner's full transform: the pixel takes some ink (the owner's own alpha left out). Paints
+    /// into `probe`, a 1 x 1 bitmap, so the answer is the renderer's own.
+    bool hitTest(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const;
 
 private:
     friend class Tilesheet;

@@ -1,5 +1,6 @@
 #include "kit/HeadlessBackend.hpp"
 
+#include "kit/Lib.hpp"
 #include "kit/MouseEvent.hpp"
 
 #include <cstdio>
@@ -9,7 +10,7 @@ namespace kit {
 void HeadlessBackend::open(const WindowRequest& request) {
     _open = true;
     title = request.title;
-    fullscreen = (request.flags & 1) != 0;
+    fullscreen = (request.flags & Lib::FULLSCREEN) != 0;
 }
 
 bool HeadlessBackend::pollEvent(InputEvent& event) {

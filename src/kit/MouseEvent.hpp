@@ -5,11 +5,15 @@
 namespace kit {
 
 // Pointer events in stage (window) pixels. The left button has the plain names, the middle and
-// right buttons their own types.
+// right buttons their own types. "mouseDown", "mouseUp", "click", "mouseOver" and "mouseOut" go
+// to the interactive object under the pointer and rise to the stage (see PointerRouter); the
+// others go to the stage only.
 class MouseEvent : public Event {
 public:
     static constexpr std::string_view MOUSE_DOWN = "mouseDown";
     static constexpr std::string_view MOUSE_UP = "mouseUp";
+    // A press and a release over the same object.
+    static constexpr std::string_view CLICK = "click";
     static constexpr std::string_view MIDDLE_MOUSE_DOWN = "middleMouseDown";
     static constexpr std::string_view MIDDLE_MOUSE_UP = "middleMouseUp";
     static constexpr std::string_view RIGHT_MOUSE_DOWN = "rightMouseDown";

@@ -2,6 +2,7 @@
 
 #include "kit/Error.hpp"
 #include "kit/Keyboard.hpp"
+#include "kit/Lib.hpp"
 #include "kit/MouseEvent.hpp"
 
 #include <SDL.h>
@@ -237,19 +238,19 @@ void SdlBackend::open(const WindowRequest& request) {
     _start = SDL_GetPerformanceCounter();
 
     Uint32 windowFlags = SDL_WINDOW_SHOWN;
-    if (request.flags & 4)
+    if (request.flags & Lib::RESIZABLE)
         windowFlags |= SDL_WINDOW_RESIZABLE;
-    if (request.flags & 2)
+    if (request.flags & Lib::BORDERLESS)
         windowFlags |= SDL_WINDOW_BORDERLESS;
-    if (request.flags & 1)
+    if (request.flags & Lib::FULLSCREEN)
         windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(request.width, 1), std::max(request.height, 1), windowFlags);
     if (!_window)
         throw Error(sdlError("Cannot open the window"));
 
-    Uint32 rendererFlags = (request.flags & 8) ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-    if (request.flags & 16)
+    Uint32 rendererFlags = (request.flags & Lib::HARDWARE) ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    if (request.flags & Lib::VSYNC)
         rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     _renderer = SDL_CreateRenderer(_window, -1, rendererFlags);
     if (!_renderer)
@@ -300,165 +301,194 @@ bool SdlBackend::pollEvent(InputEvent& out) {
         out.shift = (mods & KMOD_SHIFT) != 0;
         out.ctrl = (mods & KMOD_CTRL) != 0;
         out.alt = (mods & KMOD_ALT) != 0;
-        switch (e.type) {
-        case SDL_QUIT:
-            out.kind = InputEvent::Kind::Quit;
+        if (translate(e, out))
             return true;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int scancode = e.key.keysym.scancode;
-            out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-            out.keyCode = keyCodeFor(scancode);
-            out.charCode = charCodeFor(scancode, e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0,
-                                       (e.key.keysym.mod & KMOD_CAPS) != 0);
-            if (out.keyCode == 0 && out.charCode == 0)
-                continue;
-            return true;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = 0;
-            int bit = 0;
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                button = InputEvent::LEFT;
-                bit = MouseEvent::LEFT_BUTTON;
-            } else if (e.button.button == SDL_BUTTON_MIDDLE) {
-                button = InputEvent::MIDDLE;
-                bit = MouseEvent::MIDDLE_BUTTON;
-            } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                button = InputEvent::RIGHT;
-                bit = MouseEvent::RIGHT_BUTTON;
-            } else {
-                continue;
-            }
-            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            _mouseButtons = down ? (_mouseButtons | bit) : (_mouseButtons & ~bit);
-            out.kind = down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
-            out.button = button;
-            out.buttons = _mouseButtons;
-            out.x = e.button.x;
-            out.y = e.button.y;
-            return true;
-        }
-        case SDL_MOUSEMOTION:
-            out.kind = InputEvent::Kind::MouseMove;
-            out.x = e.motion.x;
-            out.y = e.motion.y;
-            out.buttons = _mouseButtons;
-            return true;
-        case SDL_MOUSEWHEEL: {
-            int steps = e.wheel.y;
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                steps = -steps;
-            if (steps == 0)
-                continue;
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
-            out.kind = InputEvent::Kind::MouseWheel;
-            out.delta = steps;
-            out.x = x;
-            out.y = y;
-            out.buttons = _mouseButtons;
-            return true;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int w = 0;
-            int h = 0;
-            SDL_GetWindowSize(_window, &w, &h);
-            out.kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::TouchBegin
-                       : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMove
-                                                    : InputEvent::Kind::TouchEnd;
-            out.id = static_cast<int>(e.tfinger.fingerId);
-            out.x = e.tfinger.x * w;
-            out.y = e.tfinger.y * h;
-            return true;
-        }
-        case SDL_CONTROLLERDEVICEADDED: {
-            int slot = -1;
-            for (int i = 0; i < MAX_PADS; ++i) {
-                if (!_pads[i]) {
-                    slot = i;
-                    break;
-                }
-            }
-            if (slot < 0)
-                continue;
-            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
-            if (!pad)
-                continue;
-            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-            if (slotOf(instance) >= 0) {
-                SDL_GameControllerClose(pad);
-                continue;
-            }
-            _pads[slot] = pad;
-            _padInstance[slot] = instance;
-            out.kind = InputEvent::Kind::JoystickAdded;
-            out.device = slot;
-            return true;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            const int slot = slotOf(e.cdevice.which);
-            if (slot < 0)
-                continue;
-            SDL_GameControllerClose(_pads[slot]);
-            _pads[slot] = nullptr;
-            out.kind = InputEvent::Kind::JoystickRemoved;
-            out.device = slot;
-            return true;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const int slot = slotOf(e.cbutton.which);
-            if (slot < 0)
-                continue;
-            out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::JoystickButtonDown
-                                                          : InputEvent::Kind::JoystickButtonUp;
-            out.device = slot;
-            out.id = padButton(e.cbutton.button);
-            return true;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-            const int slot = slotOf(e.caxis.which);
-            if (slot < 0)
-                continue;
-            out.kind = InputEvent::Kind::JoystickAxis;
-            out.device = slot;
-            out.id = e.caxis.axis;
-            out.axisCount = SDL_CONTROLLER_AXIS_MAX;
-            for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX && a < InputEvent::MAX_AXES; ++a)
-                out.axes[a] = axisValue(SDL_GameControllerGetAxis(_pads[slot], SDL_GameControllerAxis(a)));
-            out.x = out.axes[0];
-            out.y = out.axes[1];
-            return true;
-        }
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                out.kind = InputEvent::Kind::FocusIn;
-                return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                out.kind = InputEvent::Kind::FocusOut;
-                return true;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                out.kind = InputEvent::Kind::Resize;
-                out.x = e.window.data1;
-                out.y = e.window.data2;
-                return true;
-            case SDL_WINDOWEVENT_LEAVE:
-                out.kind = InputEvent::Kind::MouseLeave;
-                return true;
-            default:
-                continue;
-            }
-        default:
-            continue;
-        }
     }
     return false;
+}
+
+bool SdlBackend::translate(const SDL_Event& e, InputEvent& out) {
+    switch (e.type) {
+    case SDL_QUIT:
+        out.kind = InputEvent::Kind::Quit;
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return translateKey(e, out);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return translateMouseButton(e, out);
+    case SDL_MOUSEMOTION:
+        out.kind = InputEvent::Kind::MouseMove;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        out.buttons = _mouseButtons;
+        return true;
+    case SDL_MOUSEWHEEL:
+        return translateWheel(e, out);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        return translateFinger(e, out);
+    case SDL_CONTROLLERDEVICEADDED:
+        return padAdded(e, out);
+    case SDL_CONTROLLERDEVICEREMOVED:
+        return padRemoved(e, out);
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        return translatePad(e, out);
+    case SDL_WINDOWEVENT:
+        return translateWindow(e, out);
+    default:
+        return false;
+    }
+}
+
+bool SdlBackend::translateKey(const SDL_Event& e, InputEvent& out) {
+    const int scancode = e.key.keysym.scancode;
+    out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    out.keyCode = keyCodeFor(scancode);
+    out.charCode = charCodeFor(scancode, e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                               (e.key.keysym.mod & KMOD_CAPS) != 0);
+    return out.keyCode != 0 || out.charCode != 0;
+}
+
+bool SdlBackend::translateMouseButton(const SDL_Event& e, InputEvent& out) {
+    int button = 0;
+    int bit = 0;
+    if (e.button.button == SDL_BUTTON_LEFT) {
+        button = InputEvent::LEFT;
+        bit = MouseEvent::LEFT_BUTTON;
+    } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+        button = InputEvent::MIDDLE;
+        bit = MouseEvent::MIDDLE_BUTTON;
+    } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        button = InputEvent::RIGHT;
+        bit = MouseEvent::RIGHT_BUTTON;
+    } else {
+        return false;
+    }
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    _mouseButtons = down ? (_mouseButtons | bit) : (_mouseButtons & ~bit);
+    out.kind = down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+    out.button = button;
+    out.buttons = _mouseButtons;
+    out.x = e.button.x;
+    out.y = e.button.y;
+    return true;
+}
+
+bool SdlBackend::translateWheel(const SDL_Event& e, InputEvent& out) {
+    int steps = e.wheel.y;
+    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        steps = -steps;
+    if (steps == 0)
+        return false;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    out.kind = InputEvent::Kind::MouseWheel;
+    out.delta = steps;
+    out.x = x;
+    out.y = y;
+    out.buttons = _mouseButtons;
+    return true;
+}
+
+bool SdlBackend::translateFinger(const SDL_Event& e, InputEvent& out) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    out.kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::TouchBegin
+               : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMove
+                                            : InputEvent::Kind::TouchEnd;
+    out.id = static_cast<int>(e.tfinger.fingerId);
+    out.x = e.tfinger.x * w;
+    out.y = e.tfinger.y * h;
+    return true;
+}
+
+bool SdlBackend::padAdded(const SDL_Event& e, InputEvent& out) {
+    int slot = -1;
+    for (int i = 0; i < MAX_PADS; ++i) {
+        if (!_pads[i]) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0)
+        return false;
+    SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+    if (!pad)
+        return false;
+    const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (slotOf(instance) >= 0) {
+        SDL_GameControllerClose(pad);
+        return false;
+    }
+    _pads[slot] = pad;
+    _padInstance[slot] = instance;
+    out.kind = InputEvent::Kind::JoystickAdded;
+    out.device = slot;
+    return true;
+}
+
+bool SdlBackend::padRemoved(const SDL_Event& e, InputEvent& out) {
+    const int slot = slotOf(e.cdevice.which);
+    if (slot < 0)
+        return false;
+    SDL_GameControllerClose(_pads[slot]);
+    _pads[slot] = nullptr;
+    out.kind = InputEvent::Kind::JoystickRemoved;
+    out.device = slot;
+    return true;
+}
+
+bool SdlBackend::translatePad(const SDL_Event& e, InputEvent& out) {
+    if (e.type != SDL_CONTROLLERAXISMOTION) {
+        const int slot = slotOf(e.cbutton.which);
+        if (slot < 0)
+            return false;
+        out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::JoystickButtonDown
+                                                      : InputEvent::Kind::JoystickButtonUp;
+        out.device = slot;
+        out.id = padButton(e.cbutton.button);
+        return true;
+    }
+    const int slot = slotOf(e.caxis.which);
+    if (slot < 0)
+        return false;
+    out.kind = InputEvent::Kind::JoystickAxis;
+    out.device = slot;
+    out.id = e.caxis.axis;
+    out.axisCount = SDL_CONTROLLER_AXIS_MAX;
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX && a < InputEvent::MAX_AXES; ++a)
+        out.axes[a] = axisValue(SDL_GameControllerGetAxis(_pads[slot], SDL_GameControllerAxis(a)));
+    out.x = out.axes[0];
+    out.y = out.axes[1];
+    return true;
+}
+
+bool SdlBackend::translateWindow(const SDL_Event& e, InputEvent& out) {
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.kind = InputEvent::Kind::FocusIn;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        out.kind = InputEvent::Kind::FocusOut;
+        return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        out.kind = InputEvent::Kind::Resize;
+        out.x = e.window.data1;
+        out.y = e.window.data2;
+        return true;
+    case SDL_WINDOWEVENT_LEAVE:
+        out.kind = InputEvent::Kind::MouseLeave;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SdlBackend::present(const std::uint32_t* pixels, int width, int height) {

@@ -10,6 +10,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct _SDL_GameController;
+union SDL_Event;
 
 namespace kit {
 
@@ -51,6 +52,17 @@ private:
     static constexpr int MAX_PADS = 16;
 
     int slotOf(int instanceId) const;
+    // One SDL event as a kit input event, a step per kind of event; false for an event the kit
+    // does not use (polling then goes on to the next).
+    bool translate(const SDL_Event& e, InputEvent& out);
+    bool translateKey(const SDL_Event& e, InputEvent& out);
+    bool translateMouseButton(const SDL_Event& e, InputEvent& out);
+    bool translateWheel(const SDL_Event& e, InputEvent& out);
+    bool translateFinger(const SDL_Event& e, InputEvent& out);
+    bool padAdded(const SDL_Event& e, InputEvent& out);
+    bool padRemoved(const SDL_Event& e, InputEvent& out);
+    bool translatePad(const SDL_Event& e, InputEvent& out);
+    bool translateWindow(const SDL_Event& e, InputEvent& out);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;

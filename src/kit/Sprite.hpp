@@ -15,6 +15,7 @@ public:
     const std::shared_ptr<Graphics>& graphics() const { return _graphics; }
 
     void renderContent(const RasterState& state) const override;
+    bool hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const override;
 
 private:
     std::shared_ptr<Graphics> _graphics;

@@ -11,7 +11,8 @@ enum class StageAlign { TOP, BOTTOM, LEFT, RIGHT, TOP_LEFT, TOP_RIGHT, BOTTOM_LE
 enum class StageDisplayState { NORMAL, FULL_SCREEN, FULL_SCREEN_INTERACTIVE };
 
 // The root of the display list: the window's client area. Its size follows the window; its
-// frame rate paces the frame pump. Input, focus, resize and enter-frame events are sent to it.
+// frame rate paces the frame pump. Input, focus, resize and enter-frame events are sent to it;
+// the pointer events that belong to the object under the pointer rise to it from that object.
 class Stage : public DisplayObjectContainer {
 public:
     // Made by the application when the window opens.

@@ -183,6 +183,13 @@ double TextField::height() const {
     return _layoutHeight;
 }
 
+bool TextField::hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData&) const {
+    Matrix toLocal = toStage;
+    toLocal.invert();
+    const Point local = toLocal.transformPoint(stagePoint);
+    return local.x >= 0 && local.y >= 0 && local.x < width() && local.y < height();
+}
+
 void TextField::setHeight(double value) {
     if (!std::isfinite(value)) {
         return;

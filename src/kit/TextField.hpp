@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/BitmapFilter.hpp"
-#include "kit/DisplayObject.hpp"
 #include "kit/FontFace.hpp"
+#include "kit/InteractiveObject.hpp"
 #include "kit/Raster.hpp"
 #include "kit/TextFormat.hpp"
 
@@ -23,7 +23,7 @@ namespace kit {
 /// right of and below the box's corner, and an auto-sized box is the text's size plus 4.
 /// Characters are counted in code points; a byte sequence that is not UTF-8 is one replacement
 /// character per bad byte.
-class TextField : public DisplayObject {
+class TextField : public InteractiveObject {
 public:
     static constexpr int GUTTER = 2;
 
@@ -71,6 +71,8 @@ public:
     int numLines() const;
 
     void renderContent(const RasterState& state) const override;
+    /// The whole box, whether or not text is drawn there.
+    bool hitsContent(const Matrix& toStage, const Point& stagePoint, BitmapData& probe) const override;
 
 private:
     struct Placed {

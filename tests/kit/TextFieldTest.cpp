@@ -1,6 +1,7 @@
 #include "kit/TextField.hpp"
 
 #include "kit/BitmapData.hpp"
+#include "kit/DefaultFont.hpp"
 #include "kit/Error.hpp"
 #include "kit/Font.hpp"
 #include "kit/FontFace.hpp"
@@ -22,7 +23,11 @@
 
 namespace {
 
-const char* const DEFAULT_FONT = "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
+// The bytes of the font built into the program, as a file would hold them.
+std::string builtInFont() {
+    const auto bytes = kit::DefaultFont::bytes();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // The ink of a bitmap: the box around every pixel that is not fully transparent.
 struct Ink {
@@ -51,7 +56,7 @@ Ink inkOf(const kit::BitmapData& bitmap) {
 class TextFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Font::registerFont("Atari Small", DEFAULT_FONT);
+        kit::Font::registerFont("Atari Small", kit::DefaultFont::bytes(), kit::DefaultFont::LABEL);
         kit::Font::setDefaultFont("Atari Small");
     }
 
@@ -393,11 +398,6 @@ struct BrokenFontCase {
     const char* problem;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class BrokenFontTest : public ::testing::TestWithParam<BrokenFontCase> {};
 
 TEST_P(BrokenFontTest, ABrokenFontFileIsAnErrorNamingIt) {
@@ -425,9 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenFontCase{"empty", "", "empty"},
                       BrokenFontCase{"text", "this is not a font at all, only some words", "not a font"},
                       BrokenFontCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a font"},
-                      BrokenFontCase{"header", readFile(DEFAULT_FONT).substr(0, 12), "not a font"},
-                      BrokenFontCase{"halved",
-                                     readFile(DEFAULT_FONT).substr(0, readFile(DEFAULT_FONT).size() / 2),
+                      BrokenFontCase{"header", builtInFont().substr(0, 12), "not a font"},
+                      BrokenFontCase{"halved", builtInFont().substr(0, builtInFont().size() / 2),
                                      "Cannot use font file"}),
     [](const ::testing::TestParamInfo<BrokenFontCase>& param) { return std::string(param.param.name); });
 
@@ -441,12 +440,38 @@ TEST(FontTest, AMissingFontFileIsAnErrorNamingIt) {
 }
 
 TEST(FontTest, AFontFileRegistersUnderItsFamilyAndStyleOnce) {
-    const auto first = kit::Font::fromFile(DEFAULT_FONT);
-    const auto again = kit::Font::fromFile(DEFAULT_FONT);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kr-font-atari.ttf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << builtInFont();
+    }
+    const auto first = kit::Font::fromFile(path.string());
+    const auto again = kit::Font::fromFile(path.string());
+    std::filesystem::remove(path);
     EXPECT_EQ(first->fontName, again->fontName);
     EXPECT_TRUE(kit::Font::isRegistered(first->fontName));
     ASSERT_NE(kit::Font::resolve(first->fontName), nullptr);
     EXPECT_EQ(kit::Font::resolve(first->fontName)->fullName(), "Atari Small");
+}
+
+TEST(FontTest, TheBuiltInFontOpensFromMemoryAndBrokenBytesNameTheirLabel) {
+    kit::Font::registerFont("Built In", kit::DefaultFont::bytes(), kit::DefaultFont::LABEL);
+    kit::FontFace* face = kit::Font::resolve("Built In");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->fullName(), "Atari Small");
+    EXPECT_EQ(face->path(), kit::DefaultFont::LABEL);
+    EXPECT_GT(face->sized(16, false, false).glyph('A').width, 0);
+
+    const std::string half = builtInFont().substr(0, 12);
+    // The registry keeps a view of the bytes: they must outlive it.
+    static const std::vector<std::uint8_t> broken(half.begin(), half.end());
+    kit::Font::registerFont("Broken", broken, "broken bytes");
+    try {
+        kit::Font::resolve("Broken");
+        FAIL() << "no error for bytes that are no font";
+    } catch (const kit::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("broken bytes"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

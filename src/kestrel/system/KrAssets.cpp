@@ -5,6 +5,7 @@
 #include "kestrel/system/DefaultAssetLibrary.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/DefaultFont.hpp"
 #include "kit/Error.hpp"
 #include "kit/Font.hpp"
 #include "kit/Graphics.hpp"
@@ -50,7 +51,7 @@ constexpr std::array<LogoPolygon, 5> LOGO{{
 
 void KrAssets::staticInit() {
     library = nullptr;
-    kit::Font::registerFont(FONT_DEFAULT, FONT_DEFAULT_FILE);
+    kit::Font::registerFont(FONT_DEFAULT, kit::DefaultFont::bytes(), kit::DefaultFont::LABEL);
     kit::Font::setDefaultFont(FONT_DEFAULT);
     soundCache().clear();
 }

@@ -25,17 +25,14 @@ public:
     static constexpr const char* FONT_DEFAULT = "Atari Small";
     /// The font name the debugging overlays use.
     static constexpr const char* FONT_DEBUGGER = "Arial";
-    /// The file the default font is read from (Debian's fonts-atarismall).
-    static constexpr const char* FONT_DEFAULT_FILE =
-        "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
 
     /// The asset library the lookups ask; made from the manifest on the first request when
     /// nothing has been set. Tests and tools may set their own.
     static std::shared_ptr<DefaultAssetLibrary> library;
 
     /// Forgets the library (a statics reset), so the next request reads the manifest again;
-    /// registers the default font with the platform under FONT_DEFAULT and makes it the font
-    /// that unknown font names fall back to.
+    /// registers the default font, built into the platform, under FONT_DEFAULT and makes it the
+    /// font that unknown font names fall back to.
     static void staticInit();
 
     /// Draws the engine logo into the square (0, 0) to (100, 100) as five filled polygons.

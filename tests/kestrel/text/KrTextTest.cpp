@@ -12,6 +12,7 @@
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/DefaultFont.hpp"
 #include "kit/Font.hpp"
 #include "kit/FontFace.hpp"
 #include "kit/TextField.hpp"
@@ -426,8 +427,9 @@ TEST_F(KrTextTest, ABitmapIsReplacedUnderItsKeyAndLeavesTheCacheWithItsText) {
 
 TEST_F(KrTextTest, FontsComeFromFontAssetsAndUnknownOnesFallBack) {
     kittest::TempAssets assets;
-    std::ifstream in(kestrel::KrAssets::FONT_DEFAULT_FILE, std::ios::binary);
-    assets.addFile("assets/fonts/game.ttf", std::string(std::istreambuf_iterator<char>(in), {}), "FONT");
+    const auto font = kit::DefaultFont::bytes();
+    assets.addFile("assets/fonts/game.ttf",
+                   std::string(reinterpret_cast<const char*>(font.data()), font.size()), "FONT");
     auto text = make<KrText>(0.0, 0.0, 0.0, std::string("Hello"), 16.0);
     const double width = text->get_textField()->textWidth();
     text->set_font("assets/fonts/game.ttf");

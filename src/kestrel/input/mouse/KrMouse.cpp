@@ -59,6 +59,11 @@ KrMouse::~KrMouse() {
 void KrMouse::construct(const std::shared_ptr<kit::Sprite>& CursorContainer) {
     KrPoint::construct(0, 0);
     cursorContainer = CursorContainer;
+    if (cursorContainer) {
+        // The cursor sits under the pointer all the time: it must let the pointer through.
+        cursorContainer->mouseChildren = false;
+        cursorContainer->mouseEnabled = false;
+    }
     _point = KrPoint::get(0, 0);
     _globalScreenPosition = KrPoint::get(0, 0);
     _leftButton = std::make_shared<KrMouseButton>(KrMouseButton::LEFT);
@@ -349,8 +354,8 @@ std::shared_ptr<MouseRecord> KrMouse::record() {
     if (_globalScreenPosition == nullptr || !_leftButton) {
         return nullptr;
     }
-    if (_lastX == _globalScreenPosition->x && _lastY == _globalScreenPosition->y && _leftButton->current == 0 &&
-        _lastWheel == wheel) {
+    if (_lastX == _globalScreenPosition->x && _lastY == _globalScreenPosition->y &&
+        _leftButton->current == 0 && _lastWheel == wheel) {
         return nullptr;
     }
     _lastX = KrNumber::floorInt(_globalScreenPosition->x);

@@ -157,16 +157,15 @@ void Window::destroy() {
         _enterFrameListener = 0;
     }
     std::shared_ptr<kit::Stage> stage = kit::Lib::stage();
-    if (stage && stage.get() == _listenedStage) {
-        if (_moveListener != 0) {
-            stage->removeEventListener(kit::MouseEvent::MOUSE_MOVE, _moveListener);
-        }
-        if (_downListener != 0) {
-            stage->removeEventListener(kit::MouseEvent::MOUSE_DOWN, _downListener);
-        }
-        if (_upListener != 0) {
-            stage->removeEventListener(kit::MouseEvent::MOUSE_UP, _upListener);
-        }
+    const bool onStage = stage && stage.get() == _listenedStage;
+    if (onStage && _moveListener != 0) {
+        stage->removeEventListener(kit::MouseEvent::MOUSE_MOVE, _moveListener);
+    }
+    if (_downListener != 0) {
+        removeEventListener(kit::MouseEvent::MOUSE_DOWN, _downListener);
+    }
+    if (onStage && _upListener != 0) {
+        stage->removeEventListener(kit::MouseEvent::MOUSE_UP, _upListener);
     }
     _moveListener = _downListener = _upListener = 0;
     _listenedStage = nullptr;
@@ -303,8 +302,7 @@ void Window::init(kit::Event*) {
         stage->addEventListener(kit::MouseEvent::MOUSE_MOVE, [this](kit::Event& e) { onMouseMove(&e); });
     _upListener =
         stage->addEventListener(kit::MouseEvent::MOUSE_UP, [this](kit::Event& e) { onMouseUp(&e); });
-    _downListener =
-        stage->addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
+    _downListener = addEventListener(kit::MouseEvent::MOUSE_DOWN, [this](kit::Event& e) { onMouseDown(&e); });
 }
 
 void Window::onMouseMove(kit::Event*) {

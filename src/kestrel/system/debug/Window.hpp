@@ -30,9 +30,10 @@ class KrSystemButton;
 /// kept under that number in the list "windowSettings" of the save slot `KrG::save` (ten entries,
 /// all true, are made when the slot has none). A window whose entry is missing starts hidden.
 ///
-/// The platform sends pointer events to the stage, not to display objects, so the window hears
-/// presses on the stage; it acts on one only while the pointer is over its title bar or handle,
-/// as the latest pointer move found (a pointer left of or above the window counts as on its edge).
+/// The window hears presses on itself, so a press starts a drag or a resize only where the window
+/// is the topmost thing under the pointer, and then only over its title bar or handle as the
+/// latest pointer move found. Moves and releases it hears on the stage, so a drag follows the
+/// pointer anywhere; while it lasts, a pointer left of or above the window counts as on its edge.
 class Window : public kit::Sprite, public IKrDestroyable {
 public:
     static constexpr std::uint32_t BG_COLOR = 0xDD5F5F5F;

@@ -10,7 +10,6 @@
 #include "kestrel/util/KrSave.hpp"
 #include "kit/Blit.hpp"
 #include "kit/Lib.hpp"
-#include "kit/MouseEvent.hpp"
 #include "kit/Sprite.hpp"
 #include "support/InputSceneTest.hpp"
 
@@ -130,16 +129,49 @@ TEST_F(WindowTest, TheTitleBarDragsTheWindowAndTheBoundsHoldIt) {
     EXPECT_EQ(headerPixel, kit::Blit::over(pixel(5, 7), Window::HEADER_COLOR));
 }
 
-TEST_F(WindowTest, APointerLeftOfTheTitleBarCountsAsOnItsEdge) {
-    auto window = show(100, 30, 80, 60);
-    move(40, 35);
-    EXPECT_TRUE(window->_overHeader);
-    press(40, 35);
-    EXPECT_TRUE(window->_dragging);
-    // The grab point was raised to the window's left edge, 5 pixels below its top.
-    move(50, 45);
-    EXPECT_EQ(window->x, 50);
-    EXPECT_EQ(window->y, 40);
+TEST_F(WindowTest, APressBesideEveryWindowGrabsNone) {
+    auto upper = show(100, 60, 100, 60);
+    auto lower = show(180, 120, 100, 60);
+    move(10, 10);
+    EXPECT_TRUE(upper->_overHeader) << "above and left of a window counts as its edge";
+    press(10, 10);
+    move(50, 50);
+    release(50, 50);
+    EXPECT_FALSE(upper->_dragging);
+    EXPECT_FALSE(lower->_dragging);
+    EXPECT_EQ(upper->x, 100);
+    EXPECT_EQ(upper->y, 60);
+    EXPECT_EQ(lower->x, 180);
+    EXPECT_EQ(lower->y, 120);
+}
+
+TEST_F(WindowTest, OnePressDragsOnlyTheWindowOnTop) {
+    auto below = show(100, 100, 100, 60);
+    auto above = show(150, 110, 100, 60);
+    // Over the upper window's title bar, which also lies over the lower one's title bar row.
+    move(160, 115);
+    EXPECT_TRUE(below->_overHeader);
+    press(160, 115);
+    move(170, 135);
+    release(170, 135);
+    EXPECT_EQ(above->x, 160);
+    EXPECT_EQ(above->y, 130);
+    EXPECT_EQ(below->x, 100);
+    EXPECT_EQ(below->y, 100);
+    EXPECT_FALSE(below->_dragging);
+}
+
+TEST_F(WindowTest, APointerLeftOfTheWindowDuringAResizeCountsAsOnItsEdge) {
+    auto window = show(150, 30, 100, 60);
+    move(150 + 96, 30 + 57);
+    press(150 + 96, 30 + 57);
+    ASSERT_TRUE(window->_resizing);
+    // 100 pixels left of the window: the pointer counts as at its left edge, 4 pixels short of
+    // the grab, so the window shrinks to its smallest width instead of growing back to 96.
+    move(50, 30 + 87);
+    EXPECT_EQ(window->_width, 50);
+    EXPECT_EQ(window->_height, 90);
+    release(50, 30 + 87);
 }
 
 TEST_F(WindowTest, PressingOffTheTitleBarAndHandleDoesNothing) {
@@ -306,10 +338,11 @@ TEST_F(WindowTest, AClosableWindowTakesNoNumberAndItsButtonClosesIt) {
     EXPECT_EQ(pixel(20 + 139 + 1, 30 + 3 + 1),
               kit::Blit::over(header, (0xCCu << 24) | (kestrel::GraphicCloseButton::INK & 0xFFFFFF)));
 
-    kit::MouseEvent down(kit::MouseEvent::MOUSE_DOWN);
-    window->_closeButton->dispatchEvent(down);
-    kit::MouseEvent up(kit::MouseEvent::MOUSE_UP);
-    window->_closeButton->dispatchEvent(up);
+    move(20 + 139 + 3, 30 + 3 + 3);
+    EXPECT_NEAR(window->_closeButton->alpha, Window::HEADER_ALPHA - 0.2, 1e-12) << "the pointer dims it";
+    press(20 + 139 + 3, 30 + 3 + 3);
+    ASSERT_NE(window->_closeButton, nullptr) << "a press alone does not close it";
+    release(20 + 139 + 3, 30 + 3 + 3);
     EXPECT_EQ(window->_closeButton, nullptr);
     EXPECT_EQ(window->_header, nullptr);
     EXPECT_EQ(window->numChildren(), 1) << "only the spent button is left";
