@@ -26,6 +26,7 @@
 #include "TiledLevelFour.hpp"
 #include "TiledLevelThree.hpp"
 #include "TiledLevelTwo.hpp"
+#include "UMapState.hpp"
 
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
@@ -94,6 +95,48 @@ void BM_MissionFrame(benchmark::State& bench) {
     kit::SharedObject::setRootDirectory("");
     std::filesystem::remove_all(saves);
 }
+
+// Entering a mission from the world map, as a player does: the switch (the world map destroyed,
+// the mission created) and the mission's first frame, one update step and one draw. Between
+// entries, untimed, the world map comes back and draws one frame.
+template <class Mission>
+void BM_MissionSwitch(benchmark::State& bench) {
+    const auto saves = std::filesystem::temp_directory_path() / "quelvar-mission-bench";
+    kit::SharedObject::setRootDirectory(saves.string());
+    kestrel::KrStatics::reset();
+    GameStatics::init();
+    auto app = kit::Application::startHeadless();
+    auto* machine = app->headless();
+    kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
+    const auto frame = [&] {
+        machine->advanceTime(16);
+        app->step();
+    };
+    frame();
+    bool entered = true;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        kestrel::KrG::switchState(kestrel::make<UMapState>());
+        frame();
+        bench.ResumeTiming();
+        kestrel::KrG::switchState(kestrel::make<Mission>());
+        frame();
+        entered = entered && std::dynamic_pointer_cast<Mission>(kestrel::KrG::get_state()) != nullptr;
+    }
+    if (!entered) {
+        bench.SkipWithError("the mission did not start");
+    }
+    app.reset();
+    kestrel::KrStatics::reset();
+    kit::SharedObject::setRootDirectory("");
+    std::filesystem::remove_all(saves);
+}
+
+BENCHMARK_TEMPLATE(BM_MissionSwitch, MapOneState)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MissionSwitch, MapTwoState)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MissionSwitch, MapThreeState)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MissionSwitch, MapFourState)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MissionSwitch, MapFiveState)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_TEMPLATE(BM_MissionFrame, MapOneState)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_MissionFrame, MapTwoState)->Unit(benchmark::kMicrosecond);

@@ -20,8 +20,8 @@ class MenuState : public kestrel::KrState {
     KIT_CLASS(MenuState, kestrel::KrState)
 public:
     static constexpr const char* TITLE = "Quelvar";
-    /// The maker's handle line; a neutral placeholder.
-    static constexpr const char* HANDLE = "@handle";
+    /// The maker's social-media handle, under the "TARNWELL  GAMES" credit.
+    static constexpr const char* HANDLE = "@tarnwellgames";
     static constexpr const char* PROMPT = "PRESS  SPACE  OR  A";
     static constexpr const char* FOOTER_MAKER = "TARNWELL  GAMES";
     static constexpr const char* FOOTER_MUSIC = "MUSIC  BY  Tordle";

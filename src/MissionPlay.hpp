@@ -18,8 +18,10 @@
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/text/KrText.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "kestrel/util/loaders/CachedGraphics.hpp"
 
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ public:
     MissionPlay() = delete;
 
     static constexpr const char* FONT_ARCADE = "assets/fonts/arcade.ttf";
+    static constexpr const char* ASSETS = "assets/";
     static constexpr const char* YOU_DIED = "You   died";
     static constexpr bool HAS_TELEPORT = requires(State & s) { s.teleport; };
     static constexpr bool HAS_EXTRA_HINTS = requires(State & s) { s.hintTextFour; };
@@ -101,6 +104,7 @@ public:
         if constexpr (HAS_SIREN) {
             s.sirenSound->play(true);
         }
+        keepPictures(s);
     }
 
     static void update(State& s) {
@@ -199,6 +203,27 @@ public:
     }
 
 private:
+    /// The pictures of the game's own files (the background, the tile sheet, the hero, the
+    /// components, the exit) stay decoded when the mission ends: a state switch empties the
+    /// bitmap cache, and decoding them again made entering a mission take several frames' time.
+    /// Each file keeps one entry under its own name, so nothing piles up however often missions
+    /// are entered; generated pictures (the texts') are not kept.
+    static void keepPictures(kestrel::KrGroup& group) {
+        for (const auto& member : *group.members) {
+            std::shared_ptr<kestrel::CachedGraphics> graphics;
+            if (auto sprite = std::dynamic_pointer_cast<kestrel::KrSprite>(member)) {
+                graphics = sprite->cachedGraphics;
+            } else if (auto tiles = std::dynamic_pointer_cast<kestrel::KrTilemap>(member)) {
+                graphics = tiles->cachedGraphics;
+            } else if (auto inner = std::dynamic_pointer_cast<kestrel::KrGroup>(member)) {
+                keepPictures(*inner);
+            }
+            if (graphics && graphics->key.rfind(ASSETS, 0) == 0) {
+                graphics->persist = true;
+            }
+        }
+    }
+
     static std::shared_ptr<kestrel::KrText> fixedText(double x, double y, double fieldWidth, double size,
                                                       const char* alignment) {
         auto text = kestrel::make<kestrel::KrText>(x, y, fieldWidth);

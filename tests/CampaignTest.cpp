@@ -6,6 +6,7 @@
 #include "MapOneState.hpp"
 #include "MapTwoState.hpp"
 #include "MenuState.hpp"
+#include "MissionRules.hpp"
 #include "Reg.hpp"
 #include "UMapState.hpp"
 
@@ -32,9 +33,9 @@
 
 namespace {
 
-using kittest::stepsFor;
 using kestrel::KrG;
 using kestrel::KrKey;
+using kittest::stepsFor;
 
 std::string textOf(const std::shared_ptr<kestrel::KrText>& text) {
     return text ? text->get_text() : std::string("<none>");
@@ -100,10 +101,12 @@ protected:
         std::string statusWhenOpened;
     };
 
-    // Map one's scripted win: right held, the jump held over the crate and the pit; the
-    // components are collected on the way and the opened portal reached. With the keyboard
-    // (RIGHT, SPACE) or the gamepad only (the stick, button 10).
-    Played playMapOneScript(MapOneState* mission, bool gamepad) {
+    // A scripted win: right held, the jump held where `jumpAt` says (map one: over the crate and
+    // the pit; map five: up the tower and across its pits); the components are collected on the
+    // way and the opened exit reached. With the keyboard (RIGHT, SPACE) or the gamepad only (the
+    // stick, button 10).
+    template <class Mission>
+    Played playScript(Mission* mission, bool (*jumpAt)(double), bool gamepad) {
         Played played;
         if (gamepad) {
             padAxis(1);
@@ -123,7 +126,7 @@ protected:
         };
         const int frames = stepUntil(
             [&] {
-                const bool jump = kittest::mapOneJumpAt(mission->player->x);
+                const bool jump = jumpAt(mission->player->x);
                 if (jump != jumping) {
                     setJump(jump);
                 }
@@ -133,7 +136,7 @@ protected:
                 }
                 return !mission->player->exists;
             },
-            700);
+            1000);
         if (jumping) {
             setJump(false);
         }
@@ -142,7 +145,7 @@ protected:
         } else {
             keyUp(KrKey::RIGHT);
         }
-        played.won = frames >= 0 && Reg::mapOneStatus == 1;
+        played.won = frames >= 0 && mission->debugText->get_text() == mission->RULES.winMessage;
         return played;
     }
 
@@ -209,7 +212,7 @@ TEST_F(CampaignTest, TitleStoryWorldMapMissionOneWonOpensMissionTwo) {
     EXPECT_GT(countNear(app->frame(), 4, 2, 120, 24, 0xFFFFFF, 0), 30) << "the mission's name in white";
     EXPECT_FALSE(mission->exit->exists);
 
-    const auto played = playMapOneScript(mission, false);
+    const auto played = playScript(mission, kittest::mapOneJumpAt, false);
     ASSERT_TRUE(played.won) << "the hero never reached the portal; it stands at " << mission->player->x;
     EXPECT_TRUE(played.heardCoin);
     EXPECT_EQ(mission->coins->countLiving(), 0);
@@ -367,7 +370,8 @@ TEST_F(CampaignTest, MissionFiveTeleportsSilently) {
     EXPECT_FALSE(playing(mission->teleportSound));
 }
 
-// 5. The campaign's end: mission five won returns to the title after its 10 s.
+// 5. The campaign's end: mission five won by its script (its one component on top of the tower)
+// returns to the title after its 10 s.
 TEST_F(CampaignTest, MissionFiveWonReturnsToTheTitleAfterTenSeconds) {
     Reg::availableMap = 5;
     auto* map = toWorldMap();
@@ -380,9 +384,11 @@ TEST_F(CampaignTest, MissionFiveWonReturnsToTheTitleAfterTenSeconds) {
     ASSERT_NE(mission, nullptr);
     EXPECT_TRUE(playing(mission->sirenSound));
     EXPECT_EQ(textOf(mission->hintText), "THIS  IS  IT");
-    collectAll(mission);
-    EXPECT_EQ(textOf(mission->status), "connect  it  up");
-    reachExit(mission);
+    EXPECT_EQ(mission->coins->countLiving(), 1) << "one last component";
+    const auto played = playScript(mission, kittest::mapFiveJumpAt, false);
+    ASSERT_TRUE(played.won) << "the hero never reached the connector; it stands at " << mission->player->x;
+    EXPECT_TRUE(played.heardCoin);
+    EXPECT_EQ(played.statusWhenOpened, "connect  it  up");
     EXPECT_EQ(textOf(mission->debugText), "YOU  HAVE  SAVED  EARTH  AND  THE  UNIVERSE");
     EXPECT_EQ(textOf(mission->status), "WINNER");
     EXPECT_EQ(Reg::mapFiveStatus, 1);
@@ -435,7 +441,7 @@ TEST_F(CampaignTest, TheFirstScenarioWithAGamepadOnly) {
     EXPECT_LT(mission->player->velocity->y, 0);
     padButton(10, false);
 
-    const auto played = playMapOneScript(mission, true);
+    const auto played = playScript(mission, kittest::mapOneJumpAt, true);
     ASSERT_TRUE(played.won) << "the hero never reached the portal; it stands at " << mission->player->x;
     EXPECT_TRUE(played.heardCoin);
     EXPECT_EQ(textOf(mission->status), "SUCCESS");

@@ -3,9 +3,11 @@
 
 Usage: tools/make_maps.py [output root]   (default: the repository; files go to <root>/assets/tiled)
 
-Every map is checked before it is written: the objects the game needs are there, and a simulated
+Every map is checked before it is written: the objects the game needs are there, a simulated
 hero with the game's physics (a little weaker, for margin) can collect every component and reach
-the exit from wherever it can get to. A level that breaks a rule stops the generator with a message.
+the exit from wherever it can get to, no solid tile lies under the HUD's texts wherever the camera
+follows that hero, and maps one and five are won by their scripts. A level that breaks a rule
+stops the generator with a message.
 """
 
 import base64
@@ -16,7 +18,7 @@ import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from levels import LEVELS, MAP_ONE_SCRIPT  # noqa: E402
+from levels import LEVELS, SCRIPTS  # noqa: E402
 
 TILE = 32
 SHEET = "tiles.png"        # the tile sheet of every tile layer (make_images.py draws it)
@@ -34,6 +36,21 @@ GAME_PHYSICS = {"speed": 160.0, "accel": 640.0, "drag": 640.0, "gravity": 400.0,
 CHECK_PHYSICS = dict(GAME_PHYSICS, speed=150.0, jump=190.0)
 STEP = 0.016  # seconds of game time per update step at 60 steps per second
 
+# The view and the camera: 640 x 480, locked on the hero with its top-left corner 304 px right of
+# and 216 px below the view's (the engine's lock-on dead zone for a 32 x 32 target), held inside
+# the map.
+VIEW = (640, 480)
+LOCK_ON = (304, 216)
+# The HUD's two texts, fixed on the screen, in the game's font: 8 px per character and a line
+# 19 px high at the sizes they use (a pixel font is never drawn under one pixel per font pixel).
+# The mission's name is a left-aligned field at (4, 2), the status line a right-aligned field
+# 320 wide at (318, 4); both fields keep a 2-pixel gutter round the text.
+HUD_ADVANCE = 8
+HUD_LINE = 19
+HUD_GUTTER = 2
+HUD_NAME_AT = (4, 2)
+HUD_STATUS_RIGHT, HUD_STATUS_Y = 638, 4
+
 
 class LevelError(Exception):
     pass
@@ -46,6 +63,8 @@ class Level:
         self.theme = layout["theme"]
         self.compress = layout["compress"]
         self.teleport_to = layout["teleport_to"]
+        self.hud_name = layout["hud_name"]
+        self.hud_status = layout["hud_status"]
         self.h = len(self.rows)
         self.w = len(self.rows[0])
         for i, row in enumerate(self.rows):
@@ -214,6 +233,8 @@ def check_reachable(level):
 
     edges = [set() for _ in runs] + [set()]   # the last node: arriving from the teleporter
     touch = [run_touches(n) for n in range(len(runs))] + [set()]
+    views = [set() for _ in edges]            # the camera's scroll positions on the way
+    in_border = [False for _ in edges]        # the hero got into the first or last column
     ARRIVE = len(runs)
 
     def fly(node, hero, direction, jump, hold):
@@ -221,6 +242,9 @@ def check_reachable(level):
         for i in range(600):
             d = direction if i < hold else 0
             hero.step(d, jump and i == 0)
+            views[node].add(camera_scroll(level, hero.x, hero.y))
+            if hero.x < TILE - 0.5 or hero.x + TILE > (level.w - 1) * TILE + 0.5:
+                in_border[node] = True
             for k, t in enumerate(targets):
                 if _overlaps(hero.x, hero.y, TILE, TILE, t):
                     touch[node].add(k)
@@ -288,6 +312,39 @@ def check_reachable(level):
         if reach(n)[1] != got:
             where = "the teleporter's arrival" if n == ARRIVE else "tile (%d, %d)" % (runs[n][0], runs[n][2])
             raise LevelError(f"{level.name}: a hero at {where} can no longer reach everything")
+    if any(in_border[n] for n in seen):
+        raise LevelError(f"{level.name}: the hero gets into the first or last column, over a border wall")
+    scrolls = {camera_scroll(level, pc * TILE, pr * TILE)}
+    for n in seen:
+        scrolls |= views[n]
+    check_hud(level, scrolls)
+
+
+def camera_scroll(level, x, y):
+    """The view's top-left corner in the map, in whole pixels, with the hero's top-left at (x, y)."""
+    sx = min(max(int(x) - LOCK_ON[0], 0), level.w * TILE - VIEW[0])
+    sy = min(max(int(y) - LOCK_ON[1], 0), level.h * TILE - VIEW[1])
+    return sx, sy
+
+
+def hud_boxes(level):
+    """The HUD's text boxes on the screen, (x0, y0, x1, y1) with the gutters: the name's and the
+    widest status line's."""
+    nx, ny = HUD_NAME_AT
+    name = (nx, ny, nx + 2 * HUD_GUTTER + HUD_ADVANCE * len(level.hud_name), ny + 2 * HUD_GUTTER + HUD_LINE)
+    width = 2 * HUD_GUTTER + HUD_ADVANCE * len(level.hud_status)
+    status = (HUD_STATUS_RIGHT - width, HUD_STATUS_Y, HUD_STATUS_RIGHT, HUD_STATUS_Y + 2 * HUD_GUTTER + HUD_LINE)
+    return [("the mission's name", name), ("the status line", status)]
+
+
+def check_hud(level, scrolls):
+    """No solid tile lies under the HUD's texts at any of the camera's scroll positions."""
+    for sx, sy in sorted(scrolls):
+        for what, (x0, y0, x1, y1) in hud_boxes(level):
+            for r in range((sy + y0) // TILE, (sy + y1 - 1) // TILE + 1):
+                for c in range((sx + x0) // TILE, (sx + x1 - 1) // TILE + 1):
+                    if 0 <= r < level.h and 0 <= c < level.w and level.solid[r][c]:
+                        raise LevelError(f"{level.name}: tile ({c}, {r}) lies under {what} with the view at ({sx}, {sy})")
 
 
 def check_rules(level):
@@ -320,9 +377,9 @@ def check_rules(level):
             raise LevelError(f"{level.name}: ground at tile ({c}, {r + 1}) lies in the kill zone")
 
 
-def check_map_one_script(level):
-    """The scripted win of mission one with the game's own physics: hold RIGHT, and SPACE while
-    the hero's x is in one of the script's windows. Returns the step of the win."""
+def check_script(level, script):
+    """A scripted win with the game's own physics: hold RIGHT, and SPACE while the hero's x is in
+    one of the script's windows. Returns the step of the win."""
     (pc, pr), = level.cells("P")
     hero = Hero(level, GAME_PHYSICS, pc * TILE, pr * TILE)
     coins = [(x, y - TILE, w, h) for x, y, w, h in level.rect_of("coin")]
@@ -330,14 +387,14 @@ def check_map_one_script(level):
     exit_rect = level.rect_of("exit")[0]
     kill = level.rect_of("floor")[0]
     for i in range(60 * 60):
-        jump = any(a <= hero.x < b for a, b in MAP_ONE_SCRIPT["space_while_x_in"])
+        jump = any(a <= hero.x < b for a, b in script["space_while_x_in"])
         hero.step(1, jump)
         left -= {k for k in left if _overlaps(hero.x, hero.y, TILE, TILE, coins[k])}
         if not left and _overlaps(hero.x, hero.y, TILE, TILE, exit_rect):
             return i + 1
         if _overlaps(hero.x, hero.y, TILE, TILE, kill):
-            raise LevelError(f"mapone: the scripted run falls into the kill zone at x {hero.x:.0f}")
-    raise LevelError(f"mapone: the scripted run does not win (stuck at x {hero.x:.0f})")
+            raise LevelError(f"{level.name}: the scripted run falls into the kill zone at x {hero.x:.0f}")
+    raise LevelError(f"{level.name}: the scripted run does not win (stuck at x {hero.x:.0f})")
 
 
 # --- TMX -----------------------------------------------------------------------------------
@@ -393,8 +450,8 @@ def main():
             level = Level(name, layout)
             check_rules(level)
             check_reachable(level)
-            if name == "mapone":
-                check_map_one_script(level)
+            if name in SCRIPTS:
+                check_script(level, SCRIPTS[name])
             with open(os.path.join(folder, name + ".tmx"), "w", encoding="utf-8", newline="\n") as f:
                 f.write(tmx(level))
     except LevelError as e:

@@ -37,6 +37,36 @@ FT_Face faceOf(void* face) {
     return static_cast<FT_Face>(face);
 }
 
+// The coarsest grids looked for, in font pixels per em: pixel fonts draw a glyph in a few
+// dozen pixels at most, and an outline font fits none of these.
+constexpr int GRID_MIN_PER_EM = 4;
+constexpr int GRID_MAX_PER_EM = 64;
+// How far, in grid units, a point may lie off its grid line and still count as on it: fonts
+// converted from bitmaps carry a few points a unit or two off (375 written as 376).
+constexpr double GRID_TOLERANCE = 0.05;
+// Points of the probe glyphs needed before a grid is believed.
+constexpr std::size_t GRID_MIN_POINTS = 32;
+
+// Where a grid of `unit` that holds every value lies (font units from 0 to its first line), or
+// a negative number when the values lie on no such grid.
+double gridOffset(const std::vector<double>& values, double unit) {
+    const double offset = values.front() - std::floor(values.front() / unit) * unit;
+    for (double v : values) {
+        const double steps = (v - offset) / unit;
+        if (std::abs(steps - std::round(steps)) > GRID_TOLERANCE) {
+            return -1;
+        }
+    }
+    return offset;
+}
+
+// A pixel font's glyph coverage: only whole pixels are ink.
+void hardenCoverage(std::vector<std::uint8_t>& coverage) {
+    for (std::uint8_t& c : coverage) {
+        c = c >= 128 ? 255 : 0;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<FontFace> FontFace::open(const std::string& path) {
@@ -101,6 +131,7 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path, std::vector<un
         throw fontError(path, "its glyph outlines cannot be read");
     }
     font->_hasKerning = FT_HAS_KERNING(face);
+    font->findPixelGrid();
     const std::string family = face->family_name != nullptr ? face->family_name : "";
     const std::string style = face->style_name != nullptr ? face->style_name : "";
     if (family.empty()) {
@@ -108,6 +139,58 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path, std::vector<un
     }
     font->_fullName = (style.empty() || style == "Regular") ? family : family + " " + style;
     return font;
+}
+
+void FontFace::findPixelGrid() {
+    FT_Face face = faceOf(_face);
+    const double em = face->units_per_EM;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    std::vector<double> advances;
+    for (char32_t c = 0x21; c < 0x7F; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            continue;
+        }
+        const FT_Outline& outline = face->glyph->outline;
+        for (int i = 0; i < outline.n_points; ++i) {
+            xs.push_back(static_cast<double>(outline.points[i].x));
+            ys.push_back(static_cast<double>(outline.points[i].y));
+        }
+        advances.push_back(static_cast<double>(face->glyph->metrics.horiAdvance));
+    }
+    if (em <= 0 || xs.size() < GRID_MIN_POINTS) {
+        return;
+    }
+    for (int perEm = GRID_MIN_PER_EM; perEm <= GRID_MAX_PER_EM; ++perEm) {
+        const double unit = em / perEm;
+        const double offsetX = gridOffset(xs, unit);
+        const double offsetY = offsetX < 0 ? -1 : gridOffset(ys, unit);
+        // Advances are distances: whole units, measured from the pen, not from the grid's lines.
+        const double advanceOffset = offsetY < 0 ? -1 : gridOffset(advances, unit);
+        if (advanceOffset >= 0 &&
+            (advanceOffset < unit * GRID_TOLERANCE || advanceOffset > unit * (1 - GRID_TOLERANCE))) {
+            _gridPerEm = perEm;
+            _gridOffsetX = offsetX;
+            _gridOffsetY = offsetY;
+            return;
+        }
+    }
+}
+
+void FontFace::snapOutline(double scale) const {
+    FT_Face face = faceOf(_face);
+    const double unit = static_cast<double>(face->units_per_EM) / _gridPerEm;
+    const auto snap = [unit, scale](FT_Pos value, double offset) {
+        const double onGrid = offset + std::round((static_cast<double>(value) - offset) / unit) * unit;
+        return static_cast<FT_Pos>(std::floor(onGrid * scale + 0.5)) * 64;
+    };
+    FT_Outline& outline = face->glyph->outline;
+    for (int i = 0; i < outline.n_points; ++i) {
+        outline.points[i].x = snap(outline.points[i].x, _gridOffsetX);
+        outline.points[i].y = snap(outline.points[i].y, _gridOffsetY);
+    }
 }
 
 FontFace::~FontFace() {
@@ -140,6 +223,13 @@ FontFace::Sized& FontFace::sized(double size, bool bold, bool italic) {
     const FT_Size_Metrics& m = faceOf(_face)->size->metrics;
     sized->ascent = static_cast<int>((m.ascender + 63) >> 6);
     sized->descent = static_cast<int>((-m.descender + 63) >> 6);
+    if (_gridPerEm > 0) {
+        FT_Face face = faceOf(_face);
+        const double pixelsPerFontPixel = std::max(1.0, static_cast<double>(size64) / 64.0 / _gridPerEm);
+        sized->_gridScale = pixelsPerFontPixel * _gridPerEm / face->units_per_EM;
+        sized->ascent = static_cast<int>(std::ceil(face->ascender * sized->_gridScale));
+        sized->descent = static_cast<int>(std::ceil(-face->descender * sized->_gridScale));
+    }
     if (sized->ascent + sized->descent <= 0) {
         sized->ascent = static_cast<int>((size64 + 63) >> 6);
     }
@@ -172,8 +262,15 @@ const FontFace::Glyph& FontFace::Sized::rasterise(char32_t codePoint) {
     Glyph glyph;
     glyph.index = index;
     _face->select(_size64);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+    const bool grid = _gridScale > 0;
+    const FT_Int32 load = grid ? FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+    if (FT_Load_Glyph(face, index, load) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_GlyphSlot slot = face->glyph;
+        if (grid) {
+            // Unscaled, so the points can be put on the font's grid before they meet the pixels.
+            _face->snapOutline(_gridScale);
+            slot->advance.x = static_cast<FT_Pos>(std::llround(slot->metrics.horiAdvance * _gridScale * 64));
+        }
         if (_italic) {
             FT_GlyphSlot_Oblique(slot);
         }
@@ -195,6 +292,9 @@ const FontFace::Glyph& FontFace::Sized::rasterise(char32_t codePoint) {
                 std::copy(row, row + glyph.width,
                           glyph.coverage.begin() + static_cast<std::ptrdiff_t>(y) * glyph.width);
             }
+            if (grid) {
+                hardenCoverage(glyph.coverage);
+            }
         }
     }
     return _glyphs.insert_or_assign(codePoint, std::move(glyph)).first->second;
@@ -206,8 +306,13 @@ std::int32_t FontFace::Sized::kerning(std::uint32_t left, std::uint32_t right) {
     }
     _face->select(_size64);
     FT_Vector delta{};
-    if (FT_Get_Kerning(faceOf(_face->_face), left, right, FT_KERNING_DEFAULT, &delta) != 0) {
+    const FT_UInt mode = _gridScale > 0 ? FT_KERNING_UNSCALED : FT_KERNING_DEFAULT;
+    if (FT_Get_Kerning(faceOf(_face->_face), left, right, mode, &delta) != 0) {
         return 0;
+    }
+    if (_gridScale > 0) {
+        // Whole pixels, like the glyphs it moves.
+        return static_cast<std::int32_t>(std::llround(delta.x * _gridScale)) * 64;
     }
     return static_cast<std::int32_t>(delta.x);
 }

@@ -15,6 +15,12 @@ namespace kit {
 /// One TrueType (or other FreeType-readable) font file, opened once, with the glyph bitmaps it
 /// has rasterised kept per size and style, so that laying out and drawing the same text again
 /// rasterises nothing.
+///
+/// A pixel font (a font whose outlines all lie on a square grid of a few font pixels per em) is
+/// drawn crisp: every outline edge snaps to a whole screen pixel, so each font pixel covers whole
+/// screen pixels and no coverage is partial. Below one screen pixel per font pixel its strokes
+/// and the gaps between them cannot all survive ("m" would merge into "n"), so a pixel font is
+/// never drawn smaller than that: at 16 a font 24 pixels to the em is drawn as at 24.
 class FontFace {
 public:
     /// One rasterised glyph: an 8-bit coverage mask and where it sits against the pen.
@@ -49,6 +55,8 @@ public:
 
         FontFace* _face = nullptr;
         std::int64_t _size64 = 0;
+        // Screen pixels per font unit of a pixel font; 0 for other fonts.
+        double _gridScale = 0;
         bool _bold = false;
         bool _italic = false;
         std::array<const Glyph*, 128> _ascii{};
@@ -72,12 +80,20 @@ public:
     /// The glyphs at `size` pixels (sizes are kept to 1/64 pixel, at least 1 pixel).
     Sized& sized(double size, bool bold, bool italic);
 
+    /// Font pixels per em of a pixel font; 0 when the outlines lie on no such grid.
+    int gridPixelsPerEm() const { return _gridPerEm; }
+
 private:
     FontFace() = default;
     // Opens the bytes of a whole font file; `path` names it in errors.
     static std::shared_ptr<FontFace> load(const std::string& path, std::vector<unsigned char> bytes);
     // Puts the face at the size before FreeType renders at it.
     void select(std::int64_t size64);
+    // Looks for the grid of a pixel font in the outlines of the printable ASCII glyphs.
+    void findPixelGrid();
+    // Moves every point of the loaded unscaled outline onto the grid, then to whole pixels at
+    // `scale` screen pixels per font unit.
+    void snapOutline(double scale) const;
 
     std::string _path;
     std::string _fullName;
@@ -85,6 +101,10 @@ private:
     void* _face = nullptr;
     bool _hasKerning = false;
     std::int64_t _selected = -1;
+    int _gridPerEm = 0;
+    // Where the grid lies on each axis: font units from the origin to the first grid line.
+    double _gridOffsetX = 0;
+    double _gridOffsetY = 0;
     std::map<std::tuple<std::int64_t, bool, bool>, std::unique_ptr<Sized>> _sizes;
 };
 

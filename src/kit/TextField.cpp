@@ -246,6 +246,42 @@ void TextField::layout() const {
     _lines.clear();
     _placed.clear();
 
+    const FontFace::Sized* defaultSized = resolveSizes();
+    const int n = length();
+    _penX.assign(static_cast<std::size_t>(n), 0);
+    _advance.assign(static_cast<std::size_t>(n), 0);
+    _glyphOf.assign(static_cast<std::size_t>(n), nullptr);
+    const std::int64_t wrap = _wordWrap ? static_cast<std::int64_t>(std::max(0.0, _width - 2 * GUTTER) * 64)
+                                        : std::numeric_limits<std::int64_t>::max();
+
+    std::vector<bool> wrapped;
+    int i = 0;
+    while (true) {
+        Line line;
+        line.begin = i;
+        const bool brokenByWrap = breakLine(i, wrap);
+        line.end = i;
+        measureLine(line, i, defaultSized);
+        _lines.push_back(line);
+        wrapped.push_back(brokenByWrap);
+        if (brokenByWrap) {
+            continue;
+        }
+        if (i >= n) {
+            break;
+        }
+        // Past the line break; "\r\n" is one break.
+        if (_chars[static_cast<std::size_t>(i)] == U'\r' && i + 1 < n &&
+            _chars[static_cast<std::size_t>(i) + 1] == U'\n') {
+            ++i;
+        }
+        ++i;
+    }
+    sizeBox();
+    placeGlyphs(wrapped);
+}
+
+const FontFace::Sized* TextField::resolveSizes() const {
     const std::string defaultName = Font::defaultFontName();
     _sizedOf.assign(_formats.size(), nullptr);
     for (std::size_t f = 0; f < _formats.size(); ++f) {
@@ -258,108 +294,91 @@ void TextField::layout() const {
     }
     FontFace::Sized* defaultSized = nullptr;
     if (FontFace* face = Font::resolve(_defaultFormat.font.value_or(defaultName))) {
-        defaultSized = &face->sized(_defaultFormat.size.value_or(DEFAULT_SIZE), _defaultFormat.bold.value_or(false),
-                                    _defaultFormat.italic.value_or(false));
+        defaultSized =
+            &face->sized(_defaultFormat.size.value_or(DEFAULT_SIZE), _defaultFormat.bold.value_or(false),
+                         _defaultFormat.italic.value_or(false));
     }
+    return defaultSized;
+}
 
+bool TextField::breakLine(int& i, std::int64_t wrap) const {
     const int n = length();
-    _penX.assign(static_cast<std::size_t>(n), 0);
-    _advance.assign(static_cast<std::size_t>(n), 0);
-    _glyphOf.assign(static_cast<std::size_t>(n), nullptr);
-    const std::int64_t wrap = _wordWrap ? static_cast<std::int64_t>(std::max(0.0, _width - 2 * GUTTER) * 64)
-                                        : std::numeric_limits<std::int64_t>::max();
-
-    // Breaking into lines and measuring them.
-    std::vector<bool> wrapped;
-    int i = 0;
-    while (true) {
-        Line line;
-        line.begin = i;
-        std::int64_t pen = 0;
-        int lastBreak = -1;
-        std::uint32_t previousIndex = 0;
-        const FontFace::Sized* previousSized = nullptr;
-        bool brokenByWrap = false;
-        while (i < n && !isLineBreak(_chars[static_cast<std::size_t>(i)])) {
-            const auto at = static_cast<std::size_t>(i);
-            const char32_t c = _chars[at];
-            FontFace::Sized* sized = _sizedOf[_charFormat[at]];
-            if (sized == nullptr || (c < 0x20 && c != U'\t')) {
-                _penX[at] = pen;
-                ++i;
-                continue;
-            }
-            const FontFace::Glyph& glyph = sized->glyph(c == U'\t' ? U' ' : c);
-            std::int64_t kern = sized == previousSized ? sized->kerning(previousIndex, glyph.index) : 0;
-            if (!isBlank(c) && i > line.begin && pen + kern + glyph.advance > wrap) {
-                if (lastBreak > line.begin) {
-                    i = lastBreak;
-                }
-                brokenByWrap = true;
-                break;
-            }
-            pen += kern;
+    const int begin = i;
+    std::int64_t pen = 0;
+    int lastBreak = -1;
+    std::uint32_t previousIndex = 0;
+    const FontFace::Sized* previousSized = nullptr;
+    while (i < n && !isLineBreak(_chars[static_cast<std::size_t>(i)])) {
+        const auto at = static_cast<std::size_t>(i);
+        const char32_t c = _chars[at];
+        FontFace::Sized* sized = _sizedOf[_charFormat[at]];
+        if (sized == nullptr || (c < 0x20 && c != U'\t')) {
             _penX[at] = pen;
-            _advance[at] = glyph.advance;
-            _glyphOf[at] = &glyph;
-            pen += glyph.advance;
-            previousIndex = glyph.index;
-            previousSized = sized;
-            if (isBlank(c)) {
-                lastBreak = i + 1;
-            }
             ++i;
-        }
-        line.end = i;
-        // Trailing blanks hang past the line's measured end.
-        int last = line.end - 1;
-        while (last >= line.begin && isBlank(_chars[static_cast<std::size_t>(last)])) {
-            --last;
-        }
-        for (int k = line.begin; k <= last; ++k) {
-            const auto at = static_cast<std::size_t>(k);
-            if (_glyphOf[at] != nullptr) {
-                line.width64 = std::max(line.width64, _penX[at] + _advance[at]);
-            }
-        }
-        // A line's height is that of its tallest character; an empty line takes the format of
-        // the line break that ends it, or of the text before it.
-        const auto measure = [&line](const FontFace::Sized* sized, const TextFormat& format) {
-            if (sized != nullptr) {
-                line.ascent = std::max(line.ascent, sized->ascent);
-                line.descent = std::max(line.descent, sized->descent);
-            }
-            line.leading = std::max(line.leading, whole(format.leading.value_or(0)));
-        };
-        if (line.end > line.begin) {
-            for (int k = line.begin; k < line.end; ++k) {
-                const std::uint16_t f = _charFormat[static_cast<std::size_t>(k)];
-                measure(_sizedOf[f], _formats[f]);
-            }
-        } else if (n > 0) {
-            const std::uint16_t f = _charFormat[static_cast<std::size_t>(std::min(i, n - 1))];
-            measure(_sizedOf[f], _formats[f]);
-        } else {
-            measure(defaultSized, _defaultFormat);
-        }
-        _lines.push_back(line);
-        wrapped.push_back(brokenByWrap);
-        if (brokenByWrap) {
             continue;
         }
-        if (i >= n) {
-            break;
+        const FontFace::Glyph& glyph = sized->glyph(c == U'\t' ? U' ' : c);
+        std::int64_t kern = sized == previousSized ? sized->kerning(previousIndex, glyph.index) : 0;
+        if (!isBlank(c) && i > begin && pen + kern + glyph.advance > wrap) {
+            if (lastBreak > begin) {
+                i = lastBreak;
+            }
+            return true;
         }
-        // Past the line break; "\r\n" is one break.
-        if (_chars[static_cast<std::size_t>(i)] == U'\r' && i + 1 < n && _chars[static_cast<std::size_t>(i) + 1] == U'\n') {
-            ++i;
+        pen += kern;
+        _penX[at] = pen;
+        _advance[at] = glyph.advance;
+        _glyphOf[at] = &glyph;
+        pen += glyph.advance;
+        previousIndex = glyph.index;
+        previousSized = sized;
+        if (isBlank(c)) {
+            lastBreak = i + 1;
         }
         ++i;
     }
+    return false;
+}
 
+void TextField::measureLine(Line& line, int next, const FontFace::Sized* defaultSized) const {
+    const int n = length();
+    // Trailing blanks hang past the line's measured end.
+    int last = line.end - 1;
+    while (last >= line.begin && isBlank(_chars[static_cast<std::size_t>(last)])) {
+        --last;
+    }
+    for (int k = line.begin; k <= last; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (_glyphOf[at] != nullptr) {
+            line.width64 = std::max(line.width64, _penX[at] + _advance[at]);
+        }
+    }
+    // A line's height is that of its tallest character; an empty line takes the format of
+    // the line break that ends it, or of the text before it.
+    const auto measure = [&line](const FontFace::Sized* sized, const TextFormat& format) {
+        if (sized != nullptr) {
+            line.ascent = std::max(line.ascent, sized->ascent);
+            line.descent = std::max(line.descent, sized->descent);
+        }
+        line.leading = std::max(line.leading, whole(format.leading.value_or(0)));
+    };
+    if (line.end > line.begin) {
+        for (int k = line.begin; k < line.end; ++k) {
+            const std::uint16_t f = _charFormat[static_cast<std::size_t>(k)];
+            measure(_sizedOf[f], _formats[f]);
+        }
+    } else if (n > 0) {
+        const std::uint16_t f = _charFormat[static_cast<std::size_t>(std::min(next, n - 1))];
+        measure(_sizedOf[f], _formats[f]);
+    } else {
+        measure(defaultSized, _defaultFormat);
+    }
+}
+
+void TextField::sizeBox() const {
     _textWidth = 0;
     _textHeight = 0;
-    if (n > 0) {
+    if (length() > 0) {
         for (std::size_t l = 0; l < _lines.size(); ++l) {
             const Line& line = _lines[l];
             _textWidth = std::max(_textWidth, double((line.width64 + 63) >> 6));
@@ -373,14 +392,16 @@ void TextField::layout() const {
         _layoutWidth = _wordWrap ? _width : _textWidth + 2 * GUTTER;
         _layoutHeight = _textHeight + 2 * GUTTER;
     }
+}
 
-    // Placing the glyphs.
+void TextField::placeGlyphs(const std::vector<bool>& wrapped) const {
     const std::int64_t available64 = static_cast<std::int64_t>(std::max(0.0, _layoutWidth - 2 * GUTTER) * 64);
     int top = GUTTER;
     for (std::size_t l = 0; l < _lines.size(); ++l) {
         const Line& line = _lines[l];
-        const TextFormat& first =
-            line.end > line.begin ? _formats[_charFormat[static_cast<std::size_t>(line.begin)]] : _defaultFormat;
+        const TextFormat& first = line.end > line.begin
+                                      ? _formats[_charFormat[static_cast<std::size_t>(line.begin)]]
+                                      : _defaultFormat;
         const std::string align = first.align.value_or(TextFormatAlign::LEFT);
         const std::int64_t room = std::max<std::int64_t>(0, available64 - line.width64);
         std::int64_t offset64 = 0;
@@ -410,7 +431,8 @@ void TextField::layout() const {
             if (glyph != nullptr && glyph->width > 0 && glyph->height > 0) {
                 const std::uint16_t f = _charFormat[at];
                 const int gx = left + static_cast<int>((_penX[at] + spread + 32) >> 6) + glyph->left;
-                _placed.push_back(Placed{glyph, gx, baseline - glyph->top, _formats[f].color.value_or(0) & 0xFFFFFFu});
+                _placed.push_back(
+                    Placed{glyph, gx, baseline - glyph->top, _formats[f].color.value_or(0) & 0xFFFFFFu});
             }
             if (isBlank(_chars[at])) {
                 spread += perBlank64;
@@ -506,8 +528,8 @@ void TextField::renderContent(const RasterState& state) const {
     BitmapData layer(layerWidth, layerHeight, true, 0);
     drawGlyphs(layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, 0, 0, BlendMode::NORMAL,
                Blit::Modulation());
-    Raster::drawImage(*state.target, state.clip, layer, Raster::IntRect{0, 0, layer.width(), layer.height()}, m,
-                      state.blendMode, mod, state.smoothing);
+    Raster::drawImage(*state.target, state.clip, layer, Raster::IntRect{0, 0, layer.width(), layer.height()},
+                      m, state.blendMode, mod, state.smoothing);
 }
 
 } // namespace kit

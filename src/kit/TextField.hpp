@@ -92,6 +92,16 @@ private:
 
     void invalidate() { _layoutValid = false; }
     void layout() const;
+    // The steps of a layout, in order.
+    // Each format's glyphs at its size; returns the default format's.
+    const FontFace::Sized* resolveSizes() const;
+    // Pens the characters of one line from `i` on, up to a line break or, with word wrap, up to
+    // the blank before the first word past `wrap`; leaves `i` there. True when wrapped.
+    bool breakLine(int& i, std::int64_t wrap) const;
+    // Width and height of a line whose characters are penned; `next` is where breaking stopped.
+    void measureLine(Line& line, int next, const FontFace::Sized* defaultSized) const;
+    void sizeBox() const;
+    void placeGlyphs(const std::vector<bool>& wrapped) const;
     std::uint16_t formatIndex(const TextFormat& format);
     void compactFormats();
     void drawGlyphs(BitmapData& target, const Raster::IntRect& clip, int dx, int dy, BlendMode mode,

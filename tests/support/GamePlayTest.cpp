@@ -29,6 +29,17 @@ bool mapOneJumpAt(double x) {
     return (x >= 230 && x <= 290) || (x >= 530 && x <= 576);
 }
 
+bool mapFiveJumpAt(double x) {
+    constexpr double windows[][2] = {{230, 290},   {380, 416},   {560, 1120},
+                                     {1180, 1250}, {1430, 1500}, {1720, 1790}};
+    for (const auto& window : windows) {
+        if (x >= window[0] && x < window[1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GamePlayTest::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     saves = std::filesystem::temp_directory_path() /

@@ -23,6 +23,11 @@ int stepsFor(double seconds);
 /// at `x` (over the crate, then over the pit).
 bool mapOneJumpAt(double x);
 
+/// Map five's scripted route, walking right: whether the jump is held with the hero's left edge
+/// at `x` (over the crate and the first pit, up the tower to its component, from its top onto
+/// the crates, across the last two pits).
+bool mapFiveJumpAt(double x);
+
 /// The whole game as the program starts it (Main, the title screen first, the music started),
 /// headless, with the repository's real manifest and assets, stepped one frame at a time. Every
 /// frame after the first runs exactly one update step of 16 ms and one draw.

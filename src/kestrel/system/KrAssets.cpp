@@ -28,6 +28,13 @@ std::map<std::string, std::shared_ptr<kit::Sound>>& soundCache() {
     return cache;
 }
 
+// The fonts found for ids that name a file: finding one compares canonical paths, a dozen
+// system calls per registered font, and every text that sets its format asks again.
+std::map<std::string, kit::Font>& fontCache() {
+    static std::map<std::string, kit::Font> cache;
+    return cache;
+}
+
 } // namespace
 
 namespace {
@@ -54,6 +61,7 @@ void KrAssets::staticInit() {
     kit::Font::registerFont(FONT_DEFAULT, kit::DefaultFont::bytes(), kit::DefaultFont::LABEL);
     kit::Font::setDefaultFont(FONT_DEFAULT);
     soundCache().clear();
+    fontCache().clear();
 }
 
 void KrAssets::drawLogo(kit::Graphics& graphics) {
@@ -81,13 +89,18 @@ std::shared_ptr<kit::Font> KrAssets::getFont(const std::string& id) {
         font->fontName = id;
         return font;
     }
+    if (auto found = fontCache().find(id); found != fontCache().end()) {
+        return std::make_shared<kit::Font>(found->second);
+    }
     std::optional<std::string> file = getLibrary().getPath(id);
     std::error_code ec;
     if (!file && std::filesystem::is_regular_file(id, ec)) {
         file = id;
     }
     if (file) {
-        return kit::Font::fromFile(*file);
+        auto font = kit::Font::fromFile(*file);
+        fontCache().emplace(id, *font);
+        return font;
     }
     auto unknown = std::make_shared<kit::Font>();
     unknown->fontName = id;
@@ -132,8 +145,12 @@ std::shared_ptr<kit::Sound> KrAssets::getSoundAsset(const std::string& id, bool 
 DefaultAssetLibrary& KrAssets::getLibrary() {
     if (!library) {
         library = make<DefaultAssetLibrary>();
-        // A live reload may point ids at new files: sounds are loaded again on the next request.
-        library->eventCallback = [](DefaultAssetLibrary&, const std::string&) { soundCache().clear(); };
+        // A live reload may point ids at new files: sounds and fonts are found again on the next
+        // request.
+        library->eventCallback = [](DefaultAssetLibrary&, const std::string&) {
+            soundCache().clear();
+            fontCache().clear();
+        };
     }
     return *library;
 }
