@@ -16,6 +16,7 @@
 #include "kit/Bitmap.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Lib.hpp"
+#include "kit/MouseEvent.hpp"
 #include "kit/Sprite.hpp"
 #include "support/InputSceneTest.hpp"
 #include "support/PixelAssert.hpp"
@@ -393,6 +394,27 @@ TEST_F(KrMouseSceneTest, TheEnginesCursorIsDrawnAtThePointerAndTheSystemCursorHi
     machine->mouseLeave();
     frame();
     EXPECT_PIXELS_EQ(app->frame(), *background);
+}
+
+TEST_F(KrMouseSceneTest, TheCursorLetsThePointerThroughToWhatLiesBelowIt) {
+    // A square of the game's own just below the cursor's container.
+    auto square = std::make_shared<kit::Sprite>();
+    square->graphics()->beginFill(0x00FF00);
+    square->graphics()->drawRect(0, 0, 200, 200);
+    game->addChildAt(square, game->getChildIndex(KrG::mouse->cursorContainer));
+    int squareHeard = 0;
+    int cursorHeard = 0;
+    square->addEventListener(kit::MouseEvent::MOUSE_DOWN, [&](kit::Event&) { ++squareHeard; });
+    KrG::mouse->cursorContainer->addEventListener(kit::MouseEvent::MOUSE_DOWN,
+                                                  [&](kit::Event&) { ++cursorHeard; });
+    machine->mouseMove(100, 80);
+    frame();
+    ASSERT_EQ(KrG::mouse->cursorContainer->numChildren(), 1) << "the cursor sits at the pointer";
+    machine->mouseDown(100, 80);
+    frame();
+    EXPECT_EQ(squareHeard, 1);
+    EXPECT_EQ(cursorHeard, 0);
+    EXPECT_TRUE(KrG::mouse->justPressed()) << "the stage still hears the press";
 }
 
 TEST_F(KrMouseSceneTest, ALoadedPictureReplacesTheCursorAtItsOffset) {
