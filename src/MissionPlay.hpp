@@ -108,8 +108,7 @@ public:
     }
 
     static void update(State& s) {
-        s._gamePad = kestrel::KrG::gamepads->lastActive;
-        if (s._gamePad) {
+        if (kestrel::KrG::gamepads->lastActive) {
             s.gamepadControls();
         } else {
             s.keyboardControls();
@@ -125,15 +124,15 @@ public:
     /// The stick and button 10 first; the keyboard's directions afterwards override the stick.
     static void gamepadControls(State& s, const MissionRules& r) {
         s.player->acceleration->set_x(0);
-        s._gamePad = kestrel::KrG::gamepads->lastActive;
-        if (s._gamePad) {
-            if (s._gamePad->pressed(10) && onFloor(s)) {
+        // Read from the manager each step rather than kept in the state, which owns its fields.
+        if (const std::shared_ptr<kestrel::KrGamepad>& pad = kestrel::KrG::gamepads->lastActive) {
+            if (pad->pressed(10) && onFloor(s)) {
                 jump(s);
             }
-            if (s._gamePad->getAxisValue(0) < 0) {
+            if (pad->getAxisValue(0) < 0) {
                 walk(s, kestrel::KrObject::LEFT);
             }
-            if (s._gamePad->getAxisValue(0) > 0) {
+            if (pad->getAxisValue(0) > 0) {
                 walk(s, kestrel::KrObject::RIGHT);
             }
         }

@@ -115,7 +115,7 @@ TEST_F(BootTest, AsksForTheWindowAndStartsTheGameWithItsFirstState) {
     EXPECT_EQ(kestrel::KrG::game->parent(), main.get());
     EXPECT_EQ(kestrel::KrG::width, 640);
     EXPECT_EQ(kestrel::KrG::height, 480);
-    EXPECT_EQ(kestrel::KrG::game->_stepMS, 16);
+    EXPECT_EQ(kestrel::KrG::game->stepMilliseconds(), 16);
     EXPECT_EQ(kestrel::KrG::drawFramerate, 60);
     ASSERT_NE(kestrel::KrG::get_state(), nullptr);
     EXPECT_TRUE(kestrel::KrG::get_state()->isExactly(MenuState::staticClass()))

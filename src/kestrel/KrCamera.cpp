@@ -246,8 +246,8 @@ void KrCamera::updateFollow() {
         const double e = KrG::elapsed;
         if (e > 0) {
             const double share = e / (e + e * followLerp);
-            scroll->x += (_scrollTarget->x - scroll->x) * share;
-            scroll->y += (_scrollTarget->y - scroll->y) * share;
+            scroll->set(scroll->x + (_scrollTarget->x - scroll->x) * share,
+                        scroll->y + (_scrollTarget->y - scroll->y) * share);
         }
     } else {
         // No smoothing. A negative lerp would give a share above 1 (or infinite at -1) and throw
@@ -576,8 +576,8 @@ void KrCamera::update() {
         updateFollow();
     }
     if (bounds != nullptr) {
-        scroll->x = std::min(std::max(scroll->x, bounds->x), bounds->x + bounds->width - width);
-        scroll->y = std::min(std::max(scroll->y, bounds->y), bounds->y + bounds->height - height);
+        scroll->set(std::min(std::max(scroll->x, bounds->x), bounds->x + bounds->width - width),
+                    std::min(std::max(scroll->y, bounds->y), bounds->y + bounds->height - height));
     }
     // Each effect's callback may destroy the camera; what follows must not run on a dead one.
     updateFlash();

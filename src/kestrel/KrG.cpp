@@ -128,14 +128,6 @@ KrGame& requireGame(const char* operation) {
     return *KrG::game;
 }
 
-// Every accumulator the cap allows must be able to run a step, which needs more than one step
-// length: a cap of exactly one step would never update.
-void keepCapAboveStep(KrGame& theGame) {
-    if (theGame._maxAccumulation <= theGame._stepMS) {
-        theGame._maxAccumulation = theGame._stepMS + 1;
-    }
-}
-
 } // namespace
 
 void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoom) {
@@ -149,7 +141,7 @@ void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoo
         _scaleMode->onMeasure(stage->stageWidth(), stage->stageHeight());
     }
     keys = inputs->add(make<KrKeyboard>());
-    set_mouse(inputs->add(make<KrMouse>(game->_inputContainer)));
+    set_mouse(inputs->add(make<KrMouse>(game->inputContainer())));
     touches = inputs->add(make<KrTouchManager>());
     gamepads = inputs->add(make<KrGamepadManager>());
     save->bind("kestrel");
@@ -157,27 +149,28 @@ void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoo
 }
 
 void KrG::switchState(const std::shared_ptr<KrState>& State) {
-    requireGame("switchState")._requestedState = State;
+    requireGame("switchState").requestState(State);
 }
 
 void KrG::resetState() {
     KrGame& theGame = requireGame("resetState");
-    if (!theGame._state) {
+    const std::shared_ptr<KrState>& current = theGame.state();
+    if (!current) {
         throw kit::Error("KrG.resetState needs a current state");
     }
-    auto state = std::dynamic_pointer_cast<KrState>(theGame._state->getClass().create());
+    auto state = std::dynamic_pointer_cast<KrState>(current->getClass().create());
     if (!state) {
-        throw kit::Error("KrG.resetState: " + theGame._state->getClass().name() + " does not make a state");
+        throw kit::Error("KrG.resetState: " + current->getClass().name() + " does not make a state");
     }
-    theGame._requestedState = state;
+    theGame.requestState(state);
 }
 
 void KrG::resetGame() {
-    requireGame("resetGame")._resetGame = true;
+    requireGame("resetGame").requestReset();
 }
 
 std::shared_ptr<KrState> KrG::get_state() {
-    return requireGame("state")._state;
+    return requireGame("state").state();
 }
 
 kit::Stage* KrG::get_stage() {
@@ -186,7 +179,7 @@ kit::Stage* KrG::get_stage() {
 }
 
 std::int32_t KrG::get_updateFramerate() {
-    const std::int32_t stepMS = requireGame("updateFramerate")._stepMS;
+    const std::int32_t stepMS = requireGame("updateFramerate").stepMilliseconds();
     // Before the game's rates are set there is no step yet.
     return stepMS > 0 ? 1000 / stepMS : 0;
 }
@@ -198,9 +191,7 @@ std::int32_t KrG::set_updateFramerate(std::int32_t Framerate) {
     }
     // Above 1000 updates a second the step would be 0 ms long and a frame would never end.
     const std::int64_t rate = std::abs(static_cast<std::int64_t>(Framerate));
-    theGame._stepMS = static_cast<std::int32_t>(std::max<std::int64_t>(1, 1000 / rate));
-    theGame._stepSeconds = theGame._stepMS / 1000.0;
-    keepCapAboveStep(theGame);
+    theGame.setStepMilliseconds(static_cast<std::int32_t>(std::max<std::int64_t>(1, 1000 / rate)));
     return Framerate;
 }
 
@@ -214,8 +205,7 @@ std::int32_t KrG::set_drawFramerate(std::int32_t Framerate) {
     if (kit::Stage* gameStage = theGame.stage()) {
         gameStage->setFrameRate(drawFramerate);
     }
-    theGame._maxAccumulation = 2000 / drawFramerate - 1;
-    keepCapAboveStep(theGame);
+    theGame.setDrawRate(drawFramerate);
     return Framerate;
 }
 
@@ -256,11 +246,8 @@ void KrG::reset() {
     elapsed = 0;
     fixedTimestep = true;
     maxElapsed = 0.1;
-    worldBounds->x = -10;
-    worldBounds->y = -10;
     // In floating point: a size near the 32-bit limit must not wrap.
-    worldBounds->width = width + 20.0;
-    worldBounds->height = height + 20.0;
+    worldBounds->set(-10, -10, width + 20.0, height + 20.0);
     worldDivisions = 6;
 }
 

@@ -24,6 +24,7 @@
 #include "kit/Lib.hpp"
 #include "kit/Stage.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrel {
@@ -57,6 +58,39 @@ void KrGame::construct(std::int32_t GameSizeX, std::int32_t GameSizeY, const kit
     _skipSplash = SkipSplash;
     _initialState = InitialState != nullptr ? InitialState : &KrState::staticClass();
     _addedListener = addEventListener(kit::Event::ADDED_TO_STAGE, [this](kit::Event&) { create(); });
+}
+
+void KrGame::requestState(const std::shared_ptr<KrState>& State) {
+    _requestedState = State;
+}
+
+void KrGame::requestStartState(const std::shared_ptr<KrState>& State) {
+    _requestedState = State;
+    _gameJustStarted = true;
+}
+
+void KrGame::requestReset() {
+    _resetGame = true;
+}
+
+void KrGame::setStepMilliseconds(std::int32_t Milliseconds) {
+    _stepMS = std::max<std::int32_t>(1, Milliseconds);
+    _stepSeconds = _stepMS / 1000.0;
+    keepCapAboveStep();
+}
+
+void KrGame::setDrawRate(std::int32_t Framerate) {
+    if (Framerate == 0) {
+        throw kit::Error("The draw framerate must not be 0");
+    }
+    _maxAccumulation = 2000 / Framerate - 1;
+    keepCapAboveStep();
+}
+
+void KrGame::keepCapAboveStep() {
+    if (_maxAccumulation <= _stepMS) {
+        _maxAccumulation = _stepMS + 1;
+    }
 }
 
 void KrGame::create() {

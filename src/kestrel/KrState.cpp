@@ -95,13 +95,9 @@ void KrState::resetSubState() {
     if (!persistentUpdate && KrG::inputs) {
         KrG::inputs->reset();
     }
-    // Whoever opened it last is its parent, so that its `close` reaches the state showing it.
-    opening->_parentState = std::static_pointer_cast<KrState>(shared_from_this());
-    if (opening->_created) {
-        return;
+    if (opening->openedBy(std::static_pointer_cast<KrState>(shared_from_this()))) {
+        opening->create();
     }
-    opening->_created = true;
-    opening->create();
 }
 
 void KrState::onFocusLost() {}

@@ -32,8 +32,6 @@ public:
     /// Destroy a substate when it is closed or replaced.
     bool destroySubStates = true;
     std::shared_ptr<KrSubState> subState;
-    std::shared_ptr<KrSubState> _requestedSubState;
-    bool _requestSubStateReset = false;
 
     /// Destroys the open substate (whatever `destroySubStates` says), then the members.
     void destroy() override;
@@ -56,6 +54,15 @@ public:
     /// The cameras' background colour; a state keeps none of its own.
     virtual std::uint32_t get_bgColor() const;
     virtual std::uint32_t set_bgColor(std::uint32_t Value);
+
+    /// Whether a substate change waits for the next reset point.
+    bool subStateChangePending() const { return _requestSubStateReset; }
+    /// The substate the pending change opens; null when it only closes.
+    const std::shared_ptr<KrSubState>& requestedSubState() const { return _requestedSubState; }
+
+private:
+    std::shared_ptr<KrSubState> _requestedSubState;
+    bool _requestSubStateReset = false;
 };
 
 } // namespace kestrel

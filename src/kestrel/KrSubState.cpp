@@ -48,6 +48,15 @@ std::uint32_t KrSubState::set_bgColor(std::uint32_t Value) {
     return Value;
 }
 
+bool KrSubState::openedBy(const std::shared_ptr<KrState>& Parent) {
+    _parentState = Parent;
+    if (_created) {
+        return false;
+    }
+    _created = true;
+    return true;
+}
+
 void KrSubState::close() {
     std::shared_ptr<KrState> parent = _parentState.lock();
     if (parent && parent->subState.get() == this) {

@@ -27,11 +27,6 @@ public:
 
     /// Called when the substate is closed or replaced.
     std::function<void()> closeCallback;
-    /// The drawable that covers every camera in `_bgColor`, drawn before the members.
-    std::shared_ptr<KrBGSprite> _bgSprite;
-    std::weak_ptr<KrState> _parentState;
-    std::uint32_t _bgColor = 0;
-    bool _created = false;
 
     /// The state destroy, then the callback, parent and background are dropped.
     void destroy() override;
@@ -43,6 +38,26 @@ public:
     /// Asks the parent to close this substate at its next reset point; nothing when this is not
     /// the parent's open substate.
     virtual void close();
+
+    /// The state that opened the substate last; null once it is gone or the substate destroyed.
+    std::shared_ptr<KrState> parentState() const { return _parentState.lock(); }
+    /// Whether `create` has run: a substate opened again is not created again.
+    bool created() const { return _created; }
+    /// The drawable that covers every camera in the background colour, drawn before the members.
+    const std::shared_ptr<KrBGSprite>& bgSprite() const { return _bgSprite; }
+
+private:
+    // Opening a substate is the opening state's business (it applies the request at its reset
+    // point), but the substate keeps its own record of it.
+    friend class KrState;
+    // Whoever opened it last becomes its parent, so that `close` reaches the state showing it;
+    // true on the first opening only, when the substate is still to be created.
+    bool openedBy(const std::shared_ptr<KrState>& Parent);
+
+    std::weak_ptr<KrState> _parentState;
+    bool _created = false;
+    std::shared_ptr<KrBGSprite> _bgSprite;
+    std::uint32_t _bgColor = 0;
 };
 
 } // namespace kestrel

@@ -214,11 +214,7 @@ FontFace::Sized& FontFace::sized(double size, bool bold, bool italic) {
     if (found != _sizes.end()) {
         return *found->second;
     }
-    auto sized = std::make_unique<Sized>();
-    sized->_face = this;
-    sized->_size64 = size64;
-    sized->_bold = bold;
-    sized->_italic = italic;
+    std::unique_ptr<Sized> sized(new Sized(this, size64, bold, italic));
     select(size64);
     const FT_Size_Metrics& m = faceOf(_face)->size->metrics;
     sized->ascent = static_cast<int>((m.ascender + 63) >> 6);

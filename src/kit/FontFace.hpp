@@ -50,7 +50,10 @@ public:
         std::int32_t kerning(std::uint32_t left, std::uint32_t right);
 
     private:
+        // Only the face makes its sizes.
         friend class FontFace;
+        Sized(FontFace* face, std::int64_t size64, bool bold, bool italic)
+            : _face(face), _size64(size64), _bold(bold), _italic(italic) {}
         const Glyph& rasterise(char32_t codePoint);
 
         FontFace* _face = nullptr;

@@ -153,38 +153,38 @@ TEST_F(KrGTest, ResetRestoresTheTimingDefaultsAndTheWorldBounds) {
 
 TEST_F(KrGTest, FrameRatesSetTheStepAndAlwaysLeaveRoomForOneStep) {
     makeGame();
-    EXPECT_EQ(game->_stepMS, 16);
-    EXPECT_DOUBLE_EQ(game->_stepSeconds, 0.016);
+    EXPECT_EQ(game->stepMilliseconds(), 16);
+    EXPECT_DOUBLE_EQ(game->stepSeconds(), 0.016);
     EXPECT_EQ(KrG::get_updateFramerate(), 62);
-    EXPECT_EQ(game->_maxAccumulation, 32);
+    EXPECT_EQ(game->maxAccumulation(), 32);
     EXPECT_EQ(KrG::set_drawFramerate(-200), -200);
     EXPECT_EQ(KrG::drawFramerate, 200);
-    EXPECT_EQ(game->_maxAccumulation, 17) << "9 ms would never let a 16 ms step run";
+    EXPECT_EQ(game->maxAccumulation(), 17) << "9 ms would never let a 16 ms step run";
     KrG::set_drawFramerate(10);
-    EXPECT_EQ(game->_maxAccumulation, 199);
+    EXPECT_EQ(game->maxAccumulation(), 199);
     KrG::set_updateFramerate(5000);
-    EXPECT_EQ(game->_stepMS, 1);
+    EXPECT_EQ(game->stepMilliseconds(), 1);
     EXPECT_EQ(KrG::get_updateFramerate(), 1000);
     KrG::set_updateFramerate(-30);
-    EXPECT_EQ(game->_stepMS, 33);
+    EXPECT_EQ(game->stepMilliseconds(), 33);
     EXPECT_THROW(KrG::set_updateFramerate(0), kit::Error);
-    EXPECT_EQ(game->_stepMS, 33);
+    EXPECT_EQ(game->stepMilliseconds(), 33);
 }
 
 TEST_F(KrGTest, RequestsOnlyWriteTheGamesPendingFields) {
     makeGame();
     auto next = kestrel::make<OtherState>();
     KrG::switchState(next);
-    EXPECT_EQ(game->_requestedState, next);
+    EXPECT_EQ(game->requestedState(), next);
     EXPECT_EQ(KrG::get_state(), nullptr);
     EXPECT_THROW(KrG::resetState(), kit::Error) << "no current state yet";
-    game->_state = next;
+    game->switchState();
     KrG::resetState();
-    ASSERT_TRUE(game->_requestedState);
-    EXPECT_NE(game->_requestedState, next);
-    EXPECT_TRUE(game->_requestedState->isExactly(OtherState::staticClass()));
+    ASSERT_TRUE(game->requestedState());
+    EXPECT_NE(game->requestedState(), next);
+    EXPECT_TRUE(game->requestedState()->isExactly(OtherState::staticClass()));
     KrG::resetGame();
-    EXPECT_TRUE(game->_resetGame);
+    EXPECT_TRUE(game->resetRequested());
 }
 
 TEST_F(KrGTest, SettingTheMouseReplacesItInPlaceAndDestroysTheOldOne) {

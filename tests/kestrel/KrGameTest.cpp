@@ -174,7 +174,7 @@ protected:
     }
 
     std::string currentName() const {
-        auto state = std::dynamic_pointer_cast<RecordingState>(game->_state);
+        auto state = std::dynamic_pointer_cast<RecordingState>(game->state());
         return state ? state->name : "";
     }
 
@@ -195,20 +195,20 @@ using Trace = std::vector<std::string>;
 
 TEST_F(KrGameTest, StartUpResetsThenCreatesTheInitialStateBeforeTheFirstFrame) {
     boot();
-    ASSERT_TRUE(game->_state);
+    ASSERT_TRUE(game->state());
     EXPECT_EQ(KrG::game, game.get());
-    EXPECT_EQ(game->_state, game->_requestedState);
+    EXPECT_EQ(game->state(), game->requestedState());
     Trace expected{
         "gameReset",     "bitmap.clearCache", "input.reset",   "sound.destroy(force)", "bitmap.clearCache",
         "cameras.reset", "input.reset",       "sound.destroy", "plugin.onStateSwitch", "stateSwitched",
         "state.create",  "gameStarted"};
     EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
-    EXPECT_EQ(game->_stepMS, 16);
-    EXPECT_EQ(game->_maxAccumulation, 32);
-    EXPECT_EQ(game->_accumulator, 16);
+    EXPECT_EQ(game->stepMilliseconds(), 16);
+    EXPECT_EQ(game->maxAccumulation(), 32);
+    EXPECT_EQ(game->accumulator(), 16);
     // The platform's focus-in on showing the window is the first one: ignored.
-    EXPECT_TRUE(game->_onFocusFiredOnce);
+    EXPECT_TRUE(game->focusSeenOnce());
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "focusGained"), 0);
 }
 
@@ -263,7 +263,7 @@ TEST_F(KrGameTest, RatesOfZeroAreRejected) {
     boot();
     EXPECT_THROW(KrG::set_updateFramerate(0), kit::Error);
     EXPECT_THROW(KrG::set_drawFramerate(0), kit::Error);
-    EXPECT_EQ(game->_stepMS, 16);
+    EXPECT_EQ(game->stepMilliseconds(), 16);
     EXPECT_EQ(frame(16), 1);
 }
 
@@ -297,7 +297,7 @@ TEST_F(KrGameTest, SwitchResetsEveryServiceBeforeTheOldStateIsDestroyed) {
 TEST_F(KrGameTest, ResetRequestedDuringAStepAppliesWithinTheNextStepBeforeItsUpdate) {
     boot();
     frame(16);
-    auto first = game->_state;
+    auto first = game->state();
     KrG::resetGame();
     EXPECT_EQ(frame(16), 1);
     Trace expected{"gameReset",
@@ -315,14 +315,14 @@ TEST_F(KrGameTest, ResetRequestedDuringAStepAppliesWithinTheNextStepBeforeItsUpd
                    "gameStarted",
                    "preUpdate"};
     EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_NE(game->_state, first);
-    EXPECT_FALSE(game->_resetGame);
+    EXPECT_NE(game->state(), first);
+    EXPECT_FALSE(game->resetRequested());
 }
 
 TEST_F(KrGameTest, AnInactiveOrDeadStateStillGetsReplaced) {
     boot();
     frame(16);
-    game->_state->set_active(false);
+    game->state()->set_active(false);
     EXPECT_EQ(frame(16), 0);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "preUpdate"), 0) << "a paused state stops the step";
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "state.draw"), 1) << "but is still drawn";
@@ -332,15 +332,15 @@ TEST_F(KrGameTest, AnInactiveOrDeadStateStillGetsReplaced) {
     EXPECT_EQ(currentName(), "next");
 
     // A state that kills itself, then a reset: the reset is applied in full.
-    std::dynamic_pointer_cast<RecordingState>(game->_state)->killOnUpdate = true;
+    std::dynamic_pointer_cast<RecordingState>(game->state())->killOnUpdate = true;
     EXPECT_EQ(frame(16), 1);
-    EXPECT_FALSE(game->_state->exists);
+    EXPECT_FALSE(game->state()->exists);
     EXPECT_EQ(frame(16), 0);
     EXPECT_TRUE(trace.empty()) << "neither stepped nor drawn";
     KrG::resetGame();
     EXPECT_EQ(frame(16), 1);
     EXPECT_EQ(currentName(), "state");
-    EXPECT_TRUE(game->_state->exists);
+    EXPECT_TRUE(game->state()->exists);
 }
 
 TEST_F(KrGameTest, FocusLossPausesWithoutSimulatingThePausedTime) {
@@ -350,8 +350,8 @@ TEST_F(KrGameTest, FocusLossPausesWithoutSimulatingThePausedTime) {
     EXPECT_EQ(frame(16), 0);
     EXPECT_EQ(trace, (Trace{"focusLost", "sound.onFocusLost", "input.onFocusLost"}));
     EXPECT_EQ(kit::Lib::stage()->frameRate(), 10.0);
-    ASSERT_TRUE(game->_focusLostScreen);
-    EXPECT_TRUE(game->_focusLostScreen->visible);
+    ASSERT_TRUE(game->focusLostScreen());
+    EXPECT_TRUE(game->focusLostScreen()->visible);
     EXPECT_EQ(frame(5000), 0);
     EXPECT_TRUE(trace.empty());
 
@@ -360,8 +360,8 @@ TEST_F(KrGameTest, FocusLossPausesWithoutSimulatingThePausedTime) {
     Trace expected{"focusGained", "sound.onFocus", "input.onFocus", "preUpdate"};
     EXPECT_EQ(Trace(trace.begin(), trace.begin() + 4), expected);
     EXPECT_EQ(kit::Lib::stage()->frameRate(), 60.0);
-    EXPECT_FALSE(game->_focusLostScreen->visible);
-    EXPECT_EQ(game->_elapsedMS, 16) << "the paused time is not simulated";
+    EXPECT_FALSE(game->focusLostScreen()->visible);
+    EXPECT_EQ(game->elapsedMilliseconds(), 16) << "the paused time is not simulated";
     EXPECT_EQ(frame(16), 1);
 }
 
@@ -409,8 +409,8 @@ TEST_F(KrGameTest, ResizeSendsTheStageSizeToStatePluginsAndSignal) {
     // The game is scaled up to the window; the input container undoes it, so that pointer
     // positions read in game pixels.
     EXPECT_DOUBLE_EQ(game->scaleX, 1.25);
-    EXPECT_DOUBLE_EQ(game->_inputContainer->scaleX, 0.8);
-    EXPECT_DOUBLE_EQ(game->_inputContainer->scaleY, 0.8);
+    EXPECT_DOUBLE_EQ(game->inputContainer()->scaleX, 0.8);
+    EXPECT_DOUBLE_EQ(game->inputContainer()->scaleY, 0.8);
 }
 
 } // namespace

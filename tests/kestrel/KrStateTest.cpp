@@ -142,8 +142,8 @@ TEST_F(KrStateTest, SubstateOpenedDuringTheUpdateOpensInTheSameStepAndUpdatesFro
     step();
     EXPECT_EQ(journal,
               (std::vector<std::string>{"--", "S.update", "P.create", "--", "P.update", "--", "P.update"}));
-    EXPECT_EQ(pause->_parentState.lock(), parent);
-    EXPECT_TRUE(pause->_created);
+    EXPECT_EQ(pause->parentState(), parent);
+    EXPECT_TRUE(pause->created());
 }
 
 TEST_F(KrStateTest, PersistentUpdateKeepsTheParentRunningAndTheInputsAlone) {
@@ -205,11 +205,11 @@ TEST_F(KrStateTest, CloseOfASubstateThatIsNotOpenDoesNothing) {
     parent->openSubState(open);
     parent->tryUpdate();
     other->close();
-    EXPECT_FALSE(parent->_requestSubStateReset);
+    EXPECT_FALSE(parent->subStateChangePending());
     parent->openSubState(other);
     parent->tryUpdate();
     open->close(); // replaced, and destroyed with it
-    EXPECT_FALSE(parent->_requestSubStateReset);
+    EXPECT_FALSE(parent->subStateChangePending());
 }
 
 TEST_F(KrStateTest, ARequestFollowedByACloseStillOpensTheRequestedSubstate) {
@@ -226,7 +226,7 @@ TEST_F(KrStateTest, KeptSubstatesAreReopenedWithoutCreatingThemAgain) {
     parent->tryUpdate();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "K.create"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "K.destroy"), 0);
-    EXPECT_EQ(kept->_parentState.lock(), parent);
+    EXPECT_EQ(kept->parentState(), parent);
     EXPECT_EQ(parent->subState, kept);
 }
 
@@ -236,9 +236,9 @@ TEST_F(KrStateTest, AKeptSubstateReopenedByAnotherStateIsClosedByThatState) {
     auto second = state("T");
     second->openSubState(kept);
     second->tryUpdate();
-    EXPECT_EQ(kept->_parentState.lock(), second);
+    EXPECT_EQ(kept->parentState(), second);
     kept->close();
-    EXPECT_TRUE(second->_requestSubStateReset);
+    EXPECT_TRUE(second->subStateChangePending());
     second->tryUpdate();
     EXPECT_EQ(second->subState, nullptr);
 }
@@ -250,7 +250,7 @@ TEST_F(KrStateTest, ADestroyedSubstateCannotBeOpenedAgain) {
     parent->closeSubState();
     parent->tryUpdate();
     EXPECT_THROW(parent->openSubState(once), kit::Error);
-    EXPECT_FALSE(parent->_requestSubStateReset);
+    EXPECT_FALSE(parent->subStateChangePending());
 
     // Destroyed after it was requested: the request opens nothing.
     auto late = sub("L");
@@ -291,7 +291,7 @@ TEST_F(KrStateTest, DestroyingAStateDestroysItsSubstateWhateverTheSetting) {
     parent->destroy();
     EXPECT_EQ(journal, (std::vector<std::string>{"S.destroy", "N.destroy", "I.destroy"}));
     EXPECT_EQ(parent->subState, nullptr);
-    EXPECT_EQ(nested->_parentState.lock(), nullptr);
+    EXPECT_EQ(nested->parentState(), nullptr);
     parent->destroy();
 }
 
@@ -299,10 +299,10 @@ TEST_F(KrStateTest, SubstateKeepsItsOwnBackgroundColour) {
     EXPECT_EQ(sub("A")->get_bgColor(), 0u);
     auto tinted = sub("B", 0x80000000u);
     EXPECT_EQ(tinted->get_bgColor(), 0x80000000u);
-    EXPECT_EQ(tinted->_bgSprite->get_pixels()->getPixel32(0, 0), 0x80000000u) << "alpha included";
+    EXPECT_EQ(tinted->bgSprite()->get_pixels()->getPixel32(0, 0), 0x80000000u) << "alpha included";
     const std::uint32_t cameras = KrG::cameras->get_bgColor();
     EXPECT_EQ(tinted->set_bgColor(0xFF102030u), 0xFF102030u);
-    EXPECT_EQ(tinted->_bgSprite->get_pixels()->getPixel32(0, 0), 0xFF102030u);
+    EXPECT_EQ(tinted->bgSprite()->get_pixels()->getPixel32(0, 0), 0xFF102030u);
     EXPECT_EQ(kit::getProperty(*tinted, "bgColor").asInt(), static_cast<std::int32_t>(0xFF102030u));
     EXPECT_EQ(KrG::cameras->get_bgColor(), cameras) << "the cameras keep theirs";
 }

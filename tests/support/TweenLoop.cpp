@@ -18,7 +18,7 @@ void LoopState::update() {
 void TweenLoopTest::SetUp() {
     EngineTest::SetUp();
     bootScene<LoopState>(64, 48);
-    state = std::dynamic_pointer_cast<LoopState>(game->_state);
+    state = std::dynamic_pointer_cast<LoopState>(game->state());
     ASSERT_TRUE(state);
 }
 
@@ -40,10 +40,10 @@ void TweenLoopTest::runSteps(int count) {
 void TweenLoopTest::switchToNewState() {
     auto next = kestrel::make<LoopState>();
     kestrel::KrG::switchState(next);
-    for (int frame = 0; frame < 5 && game->_state != next; ++frame) {
+    for (int frame = 0; frame < 5 && game->state() != next; ++frame) {
         step();
     }
-    ASSERT_EQ(game->_state, next);
+    ASSERT_EQ(game->state(), next);
     state->onUpdate = nullptr;
     state = next;
 }

@@ -62,8 +62,8 @@ void KrFlicker::flicker(const std::shared_ptr<KrObject>& Object, double Duration
     if (!(Interval > 0) || std::isinf(Interval)) {
         Interval = KrG::elapsed;
         // Before the first step there is no elapsed time yet: one step of the game's rate.
-        if (!(Interval > 0) && KrG::game != nullptr && KrG::game->_stepMS > 0) {
-            Interval = KrG::game->_stepMS / 1000.0;
+        if (!(Interval > 0) && KrG::game != nullptr && KrG::game->stepMilliseconds() > 0) {
+            Interval = KrG::game->stepMilliseconds() / 1000.0;
         }
     }
     KrFlicker* effect = _pool->get();
@@ -145,7 +145,7 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
             return;
         }
     }
-    if (Timer->loops > 0 && Timer->loops == Timer->_loopsCounter) {
+    if (Timer->loops > 0 && Timer->loops == Timer->get_elapsedLoops()) {
         if (!object->isDestroyed()) {
             object->set_visible(endVisibility);
         }

@@ -21,7 +21,7 @@ void PathManager::update() {
     _pass.clear();
     for (std::size_t i = 0; i < _paths.size(); ++i) {
         KrPath* path = _paths[i].get();
-        path->_passIndex = static_cast<std::int32_t>(_pass.size());
+        path->managerSlot().enterPass(_pass.size());
         _pass.push_back(path);
     }
     _passing = true;
@@ -31,13 +31,14 @@ void PathManager::update() {
         if (path == nullptr) {
             continue;
         }
-        path->_passIndex = -1;
+        path->managerSlot().leavePass();
         if (path->active) {
             path->update();
         }
     }
     _passing = false;
     _pass.clear();
+    checkInvariants();
     // Last: releasing a path may run its callback's destructors, which may touch paths.
     _released.clear();
 }
@@ -50,12 +51,13 @@ void PathManager::add(const std::shared_ptr<KrPath>& Path) {
     if (!Path) {
         return;
     }
-    Path->_listIndex = static_cast<std::int32_t>(_paths.size());
+    Path->managerSlot().enterList(_paths.size());
     _paths.push_back(Path);
-    if (_passing && Path->_passIndex < 0) {
-        Path->_passIndex = static_cast<std::int32_t>(_pass.size());
+    if (_passing && Path->managerSlot().passIndex() < 0) {
+        Path->managerSlot().enterPass(_pass.size());
         _pass.push_back(Path.get());
     }
+    checkInvariants();
 }
 
 void PathManager::remove(const std::shared_ptr<KrPath>& Path, bool) {
@@ -63,7 +65,7 @@ void PathManager::remove(const std::shared_ptr<KrPath>& Path, bool) {
         return;
     }
     std::size_t index = _paths.size();
-    const std::int32_t known = Path->_listIndex;
+    const std::int32_t known = Path->managerSlot().listIndex();
     if (known >= 0 && static_cast<std::size_t>(known) < _paths.size() && _paths[known] == Path) {
         index = static_cast<std::size_t>(known);
     } else {
@@ -80,12 +82,13 @@ void PathManager::remove(const std::shared_ptr<KrPath>& Path, bool) {
     }
     skipInPass(*Path);
     removeAt(index);
+    checkInvariants();
 }
 
 void PathManager::clear() {
     for (const std::shared_ptr<KrPath>& path : _paths) {
-        path->_inManager = false;
-        path->_listIndex = -1;
+        path->leaveManager();
+        path->managerSlot().leaveList();
         skipInPass(*path);
     }
     if (_passing) {
@@ -94,26 +97,34 @@ void PathManager::clear() {
         }
     }
     _paths.clear();
+    checkInvariants();
 }
 
 void PathManager::removeAt(std::size_t index) {
     std::shared_ptr<KrPath>& slot = _paths[index];
-    slot->_listIndex = -1;
+    slot->managerSlot().leaveList();
     if (_passing) {
         _released.push_back(std::move(slot));
     }
     if (index + 1 != _paths.size()) {
         slot = std::move(_paths.back());
-        slot->_listIndex = static_cast<std::int32_t>(index);
+        slot->managerSlot().moveInList(index);
     }
     _paths.pop_back();
 }
 
 void PathManager::skipInPass(KrPath& path) {
-    if (_passing && path._passIndex >= 0) {
-        _pass[static_cast<std::size_t>(path._passIndex)] = nullptr;
+    KrManagerSlot& slot = path.managerSlot();
+    if (_passing && slot.passIndex() >= 0) {
+        _pass[static_cast<std::size_t>(slot.passIndex())] = nullptr;
     }
-    path._passIndex = -1;
+    slot.leavePass();
+}
+
+void PathManager::checkInvariants() const {
+#ifdef KR_CHECKING
+    KrManagerSlot::check("PathManager", _paths, _pass, _passing);
+#endif
 }
 
 } // namespace kestrel

@@ -19,8 +19,9 @@ public:
     PathManager() = default;
     ~PathManager() override = default;
 
-    /// In registration order, reordered by removals (the last entry fills the freed slot).
-    std::vector<std::shared_ptr<KrPath>> _paths;
+    /// The listed paths, in registration order, reordered by removals (the last entry fills the
+    /// freed slot).
+    const std::vector<std::shared_ptr<KrPath>>& paths() const { return _paths; }
 
     /// Unregisters every path, then as `KrBasic`.
     void destroy() override;
@@ -39,6 +40,7 @@ public:
     virtual void clear();
 
 private:
+    std::vector<std::shared_ptr<KrPath>> _paths;
     // Takes the entry at `index` out of `_paths`, the last one filling its slot. During a pass
     // the removed reference is kept until the pass ends, so that the path running now, or one
     // still to be visited, stays alive.
@@ -52,6 +54,10 @@ private:
     // References dropped during the pass, released once it is over.
     std::vector<std::shared_ptr<KrPath>> _released;
     bool _passing = false;
+
+    // The checking build's test of the list and the pass against the items' slots, after every
+    // change; nothing in other builds.
+    void checkInvariants() const;
 };
 
 } // namespace kestrel

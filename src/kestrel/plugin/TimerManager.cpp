@@ -25,7 +25,7 @@ void TimerManager::update() {
     _pass.clear();
     for (std::size_t i = 0; i < _timers.size(); ++i) {
         KrTimer* timer = _timers[i].get();
-        timer->_passIndex = static_cast<std::int32_t>(_pass.size());
+        timer->managerSlot().enterPass(_pass.size());
         _pass.push_back(timer);
     }
     _passing = true;
@@ -35,13 +35,14 @@ void TimerManager::update() {
         if (timer == nullptr) {
             continue;
         }
-        timer->_passIndex = -1;
+        timer->managerSlot().leavePass();
         if (timer->active && !timer->finished && timer->time > 0) {
             timer->update();
         }
     }
     _passing = false;
     _pass.clear();
+    checkInvariants();
     // Last: releasing a timer may run its callback's destructors, which may touch timers.
     _released.clear();
 }
@@ -54,12 +55,13 @@ void TimerManager::add(const std::shared_ptr<KrTimer>& Timer) {
     if (!Timer) {
         return;
     }
-    Timer->_listIndex = static_cast<std::int32_t>(_timers.size());
+    Timer->managerSlot().enterList(_timers.size());
     _timers.push_back(Timer);
-    if (_passing && Timer->_passIndex < 0) {
-        Timer->_passIndex = static_cast<std::int32_t>(_pass.size());
+    if (_passing && Timer->managerSlot().passIndex() < 0) {
+        Timer->managerSlot().enterPass(_pass.size());
         _pass.push_back(Timer.get());
     }
+    checkInvariants();
 }
 
 void TimerManager::remove(const std::shared_ptr<KrTimer>& Timer) {
@@ -67,7 +69,7 @@ void TimerManager::remove(const std::shared_ptr<KrTimer>& Timer) {
         return;
     }
     std::size_t index = _timers.size();
-    const std::int32_t known = Timer->_listIndex;
+    const std::int32_t known = Timer->managerSlot().listIndex();
     if (known >= 0 && static_cast<std::size_t>(known) < _timers.size() && _timers[known] == Timer) {
         index = static_cast<std::size_t>(known);
     } else {
@@ -84,12 +86,13 @@ void TimerManager::remove(const std::shared_ptr<KrTimer>& Timer) {
     }
     skipInPass(*Timer);
     removeAt(index);
+    checkInvariants();
 }
 
 void TimerManager::clear() {
     for (const std::shared_ptr<KrTimer>& timer : _timers) {
-        timer->_inManager = false;
-        timer->_listIndex = -1;
+        timer->leaveManager();
+        timer->managerSlot().leaveList();
         skipInPass(*timer);
     }
     if (_passing) {
@@ -98,26 +101,34 @@ void TimerManager::clear() {
         }
     }
     _timers.clear();
+    checkInvariants();
 }
 
 void TimerManager::removeAt(std::size_t index) {
     std::shared_ptr<KrTimer>& slot = _timers[index];
-    slot->_listIndex = -1;
+    slot->managerSlot().leaveList();
     if (_passing) {
         _released.push_back(std::move(slot));
     }
     if (index + 1 != _timers.size()) {
         slot = std::move(_timers.back());
-        slot->_listIndex = static_cast<std::int32_t>(index);
+        slot->managerSlot().moveInList(index);
     }
     _timers.pop_back();
 }
 
 void TimerManager::skipInPass(KrTimer& timer) {
-    if (_passing && timer._passIndex >= 0) {
-        _pass[static_cast<std::size_t>(timer._passIndex)] = nullptr;
+    KrManagerSlot& slot = timer.managerSlot();
+    if (_passing && slot.passIndex() >= 0) {
+        _pass[static_cast<std::size_t>(slot.passIndex())] = nullptr;
     }
-    timer._passIndex = -1;
+    slot.leavePass();
+}
+
+void TimerManager::checkInvariants() const {
+#ifdef KR_CHECKING
+    KrManagerSlot::check("TimerManager", _timers, _pass, _passing);
+#endif
 }
 
 } // namespace kestrel

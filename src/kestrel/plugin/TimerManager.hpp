@@ -20,8 +20,9 @@ public:
     /// Not drawn: the plugin draw pass skips it.
     void construct();
 
-    /// In registration order, reordered by removals (the last entry fills the freed slot).
-    std::vector<std::shared_ptr<KrTimer>> _timers;
+    /// The listed timers, in registration order, reordered by removals (the last entry fills the
+    /// freed slot).
+    const std::vector<std::shared_ptr<KrTimer>>& timers() const { return _timers; }
 
     /// Unregisters every timer, then as `KrBasic`.
     void destroy() override;
@@ -39,6 +40,7 @@ public:
     virtual void clear();
 
 private:
+    std::vector<std::shared_ptr<KrTimer>> _timers;
     // Takes the entry at `index` out of `_timers`, the last one filling its slot. During a pass
     // the removed reference is kept until the pass ends, so that the timer running now, or one
     // still to be visited, stays alive.
@@ -52,6 +54,10 @@ private:
     // References dropped during the pass, released once it is over.
     std::vector<std::shared_ptr<KrTimer>> _released;
     bool _passing = false;
+
+    // The checking build's test of the list and the pass against the items' slots, after every
+    // change; nothing in other builds.
+    void checkInvariants() const;
 };
 
 } // namespace kestrel

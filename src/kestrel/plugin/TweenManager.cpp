@@ -29,7 +29,7 @@ void TweenManager::update() {
         KrTween* tween = _finished[i];
         // Cancelled or removed meanwhile (by another tween's callback, say): it was destroyed,
         // and finishing it now could start a looping tween that no manager holds.
-        if (tween->_listCount > 0) {
+        if (tween->managerSlot().listCount() > 0) {
             tween->finish();
         }
     }
@@ -38,6 +38,7 @@ void TweenManager::update() {
         _updating = false;
         _released.clear();
     }
+    checkInvariants();
 }
 
 void TweenManager::onStateSwitch() {
@@ -45,9 +46,9 @@ void TweenManager::onStateSwitch() {
 }
 
 void TweenManager::append(const std::shared_ptr<KrTween>& Tween) {
-    Tween->_listIndex = static_cast<std::int32_t>(_tweens.size());
-    ++Tween->_listCount;
+    Tween->managerSlot().enterList(_tweens.size());
     _tweens.push_back(Tween);
+    checkInvariants();
 }
 
 std::shared_ptr<KrTween> TweenManager::remove(const std::shared_ptr<KrTween>& Tween) {
@@ -56,12 +57,13 @@ std::shared_ptr<KrTween> TweenManager::remove(const std::shared_ptr<KrTween>& Tw
     }
     Tween->active = false;
     Tween->destroy();
-    if (Tween->_listCount <= 0) {
+    KrManagerSlot& listed = Tween->managerSlot();
+    if (listed.listCount() <= 0) {
         return Tween;
     }
     std::size_t index = _tweens.size();
-    const std::int32_t known = Tween->_listIndex;
-    if (Tween->_listCount == 1 && known >= 0 && static_cast<std::size_t>(known) < _tweens.size() &&
+    const std::int32_t known = listed.listIndex();
+    if (listed.listCount() == 1 && known >= 0 && static_cast<std::size_t>(known) < _tweens.size() &&
         _tweens[static_cast<std::size_t>(known)] == Tween) {
         index = static_cast<std::size_t>(known);
     } else {
@@ -76,17 +78,17 @@ std::shared_ptr<KrTween> TweenManager::remove(const std::shared_ptr<KrTween>& Tw
     if (index == _tweens.size()) {
         return Tween;
     }
-    --Tween->_listCount;
-    Tween->_listIndex = -1;
+    listed.leaveList();
     std::shared_ptr<KrTween>& slot = _tweens[index];
     if (_updating) {
         _released.push_back(std::move(slot));
     }
     if (index + 1 != _tweens.size()) {
         slot = std::move(_tweens.back());
-        slot->_listIndex = static_cast<std::int32_t>(index);
+        slot->managerSlot().moveInList(index);
     }
     _tweens.pop_back();
+    checkInvariants();
     return Tween;
 }
 
@@ -96,6 +98,14 @@ void TweenManager::clear() {
         std::shared_ptr<KrTween> first = _tweens.front();
         remove(first);
     }
+}
+
+void TweenManager::checkInvariants() const {
+#ifdef KR_CHECKING
+    // Tweens are updated straight from the list: there is no pass to test.
+    static const std::vector<KrTween*> noPass;
+    KrManagerSlot::check("TweenManager", _tweens, noPass, false);
+#endif
 }
 
 } // namespace kestrel

@@ -20,8 +20,9 @@ public:
     /// Not drawn: the plugin draw pass skips it.
     void construct();
 
-    /// In registration order, reordered by removals (the last entry fills the freed slot).
-    std::vector<std::shared_ptr<KrTween>> _tweens;
+    /// The listed tweens, in registration order, reordered by removals (the last entry fills the
+    /// freed slot).
+    const std::vector<std::shared_ptr<KrTween>>& tweens() const { return _tweens; }
 
     /// Walks the tweens by index, reading the length afresh, and updates the active ones; then
     /// finishes, in list order, those whose run ended. A tween removed during the walk moves the
@@ -48,6 +49,7 @@ public:
     virtual void clear();
 
 private:
+    std::vector<std::shared_ptr<KrTween>> _tweens;
     void append(const std::shared_ptr<KrTween>& Tween);
 
     // The tweens whose run ended in the current step; reused, so a step allocates nothing once
@@ -57,6 +59,10 @@ private:
     // that a tween that removes itself, or one waiting for its finish, stays alive until then.
     std::vector<std::shared_ptr<KrTween>> _released;
     bool _updating = false;
+
+    // The checking build's test of the list against the tweens' slots, after every
+    // change; nothing in other builds.
+    void checkInvariants() const;
 };
 
 } // namespace kestrel

@@ -204,8 +204,7 @@ void KrSplash::onComplete(KrTween*) {
             throw kit::Error("The state class " + nextState->name() +
                              " after the splash does not make a state");
         }
-        KrG::game->_requestedState = state;
-        KrG::game->_gameJustStarted = true;
+        KrG::game->requestStartState(state);
     }
 }
 

@@ -45,17 +45,12 @@ public:
     /// Clears the static state (a statics reset).
     static void staticInit();
 
-    std::shared_ptr<kit::Sprite> _sprite;
-    std::shared_ptr<kit::Graphics> _gfx;
-    std::shared_ptr<kit::TextField> _text;
-    std::vector<double> _times;
-    std::vector<std::uint32_t> _colors;
-    std::vector<std::function<void()>> _functions;
-    /// Index of the next part to draw, 0 to 5.
-    std::int32_t _curPart = 0;
-    std::uint32_t _cachedBgColor = 0;
-    bool _cachedTimestep = true;
-    bool _cachedAutoPause = true;
+    /// The logo, on the stage while the splash shows.
+    const std::shared_ptr<kit::Sprite>& logo() const { return _sprite; }
+    /// The engine's name under the logo, on the stage while the splash shows.
+    const std::shared_ptr<kit::TextField>& nameText() const { return _text; }
+    /// How many parts of the logo are drawn, 0 to 5.
+    std::int32_t partsDrawn() const { return _curPart; }
 
     /// Drops what the splash holds. A splash replaced before its end also takes logo and name
     /// off the stage and gives back the settings and the keyboard it took.
@@ -73,6 +68,19 @@ public:
     virtual void drawLightBlue();
     /// The fade has ended: settings back, logo and name off the stage, the next state requested.
     virtual void onComplete(KrTween* Tween);
+
+protected:
+    std::shared_ptr<kit::Sprite> _sprite;
+    std::shared_ptr<kit::Graphics> _gfx;
+    std::shared_ptr<kit::TextField> _text;
+    std::vector<double> _times;
+    std::vector<std::uint32_t> _colors;
+    std::vector<std::function<void()>> _functions;
+    // Index of the next part to draw, 0 to 5.
+    std::int32_t _curPart = 0;
+    std::uint32_t _cachedBgColor = 0;
+    bool _cachedTimestep = true;
+    bool _cachedAutoPause = true;
 
 private:
     void fillPolygon(std::uint32_t Color, std::initializer_list<std::pair<double, double>> Points);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/interfaces/IKrDestroyable.hpp"
+#include "kestrel/plugin/KrManagerSlot.hpp"
 #include "kestrel/tweens/TweenSettings.hpp"
 #include "kit/Object.hpp"
 #include "kit/Value.hpp"
@@ -164,6 +165,8 @@ public:
     virtual double set_percent(double Value);
     /// 0 is read as `ONESHOT`, `BACKWARD` alone as `PERSIST` + `BACKWARD`.
     virtual std::int32_t set_type(std::int32_t Value);
+    /// Where the tween stands in the manager's list.
+    const KrManagerSlot& slot() const { return _slot; }
 
 protected:
     std::shared_ptr<KrTween> self();
@@ -171,12 +174,12 @@ protected:
     static bool runs(double Duration);
 
 private:
+    // The manager that lists the tween keeps its slot; nothing else may, or the manager's list
+    // and the tween would disagree.
     friend class TweenManager;
+    KrManagerSlot& managerSlot() { return _slot; }
 
-    // Where the tween stands in the manager's list, and how often it is listed (a tween added
-    // twice stands there twice), so that leaving it costs no search in the common case.
-    std::int32_t _listIndex = -1;
-    std::int32_t _listCount = 0;
+    KrManagerSlot _slot;
 };
 
 } // namespace kestrel

@@ -115,7 +115,7 @@ public:
                         touch->getWorldPosition(camera.get(), _point);
                         if (overlapsPoint(_point, true, camera)) {
                             overlapFound = true;
-                            updateStatus(true, touch->get_justPressed(), touch->_current > 0, touch);
+                            updateStatus(true, touch->get_justPressed(), touch->get_pressed(), touch);
                             break;
                         }
                     }

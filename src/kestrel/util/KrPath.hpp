@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/interfaces/IKrDestroyable.hpp"
+#include "kestrel/plugin/KrManagerSlot.hpp"
 #include "kit/Object.hpp"
 
 #include <cstdint>
@@ -85,7 +86,9 @@ public:
     /// Set the object's angle to the direction of travel.
     bool _autoRotate = false;
     /// Whether the path stands in the manager's list.
-    bool _inManager = false;
+    bool inManager() const { return _inManager; }
+    /// Where the path stands in the manager's list and running pass.
+    const KrManagerSlot& slot() const { return _slot; }
 
     /// Aims the centre again; nothing else.
     virtual KrPath* reset();
@@ -131,10 +134,14 @@ private:
     // Lets a destroyed object go; true when there is an object to move.
     bool holdsObject();
 
+    // The manager that lists the path keeps its slot and unlists it when cleared; nothing
+    // else may, or the manager's list and the path would disagree.
     friend class PathManager;
-    // Where the path stands in the manager's list and running pass (-1: not there).
-    std::int32_t _listIndex = -1;
-    std::int32_t _passIndex = -1;
+    KrManagerSlot& managerSlot() { return _slot; }
+    void leaveManager() { _inManager = false; }
+
+    bool _inManager = false;
+    KrManagerSlot _slot;
 };
 
 } // namespace kestrel

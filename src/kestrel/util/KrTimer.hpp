@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/interfaces/IKrDestroyable.hpp"
+#include "kestrel/plugin/KrManagerSlot.hpp"
 #include "kit/Object.hpp"
 
 #include <cstdint>
@@ -47,12 +48,10 @@ public:
     /// Called with the timer at the end of every loop.
     Callback complete;
 
-    /// Seconds run in the current loop.
-    double _timeCounter = 0;
-    /// Loops completed since the last start.
-    std::int32_t _loopsCounter = 0;
     /// Whether the timer stands in the manager's list.
-    bool _inManager = false;
+    bool inManager() const { return _inManager; }
+    /// Where the timer stands in the manager's list and running pass.
+    const KrManagerSlot& slot() const { return _slot; }
 
     /// Drops the callback; the timer is not cancelled.
     void destroy() override;
@@ -77,14 +76,20 @@ public:
     virtual double get_progress() const;
 
 private:
+    // The manager that lists the timer keeps its slot and unlists it when cleared; nothing
+    // else may, or the manager's list and the timer would disagree.
     friend class TimerManager;
 
     std::shared_ptr<KrTimer> self();
+    KrManagerSlot& managerSlot() { return _slot; }
+    void leaveManager() { _inManager = false; }
 
-    // Where the timer stands in the manager's list and in the manager's running pass (-1: not
-    // there), so that leaving either costs no search however many timers run.
-    std::int32_t _listIndex = -1;
-    std::int32_t _passIndex = -1;
+    // Seconds run in the current loop.
+    double _timeCounter = 0;
+    // Loops completed since the last start.
+    std::int32_t _loopsCounter = 0;
+    bool _inManager = false;
+    KrManagerSlot _slot;
 };
 
 } // namespace kestrel

@@ -81,7 +81,7 @@ TEST_F(KrFlickerTest, TheDefaultsToggleTwentyFiveTimesAndEndVisible) {
     EXPECT_FALSE(KrFlicker::isFlickering(object));
     EXPECT_EQ(KrFlicker::_pool->length(), 1) << "back in its pool";
     EXPECT_FALSE(completedWith->object) << "and emptied there";
-    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    EXPECT_TRUE(KrTimer::manager->timers().empty());
     steps(5);
     EXPECT_EQ(completed, 1);
 }
@@ -107,7 +107,7 @@ TEST_F(KrFlickerTest, ARunningFlickerIsKeptOrRestarted) {
     ASSERT_FALSE(object->visible);
     KrFlicker::flicker(object, 0.2, 0.04, true, true, nullptr, [&](KrFlicker*) { ++progress; });
     EXPECT_TRUE(object->visible) << "the stopped flicker leaves it visible";
-    EXPECT_EQ(KrTimer::manager->_timers.size(), 1u) << "the old timer was cancelled";
+    EXPECT_EQ(KrTimer::manager->timers().size(), 1u) << "the old timer was cancelled";
     steps(1);
     EXPECT_EQ(progress, 1) << "the new flicker starts from its first toggle";
     EXPECT_FALSE(object->visible);
@@ -157,7 +157,7 @@ TEST_F(KrFlickerTest, EveryFiniteDurationEndsAndOnlyAnInfiniteOneBlinksUntilStop
         }
         KrFlicker::stopFlickering(object);
         EXPECT_FALSE(KrFlicker::isFlickering(object));
-        EXPECT_TRUE(KrTimer::manager->_timers.empty());
+        EXPECT_TRUE(KrTimer::manager->timers().empty());
         object->set_visible(true);
     }
 
@@ -190,7 +190,7 @@ TEST_F(KrFlickerTest, FlickeringAgainFromTheCompletionCallbackKeepsTheNewFlicker
     steps(2);
     EXPECT_EQ(rounds, 1);
     EXPECT_TRUE(KrFlicker::isFlickering(object));
-    ASSERT_EQ(KrTimer::manager->_timers.size(), 1u);
+    ASSERT_EQ(KrTimer::manager->timers().size(), 1u);
     EXPECT_FALSE(object->visible) << "the new timer had its first toggle in the same pass";
     steps(1);
     EXPECT_TRUE(object->visible);
@@ -223,7 +223,7 @@ TEST_F(KrFlickerTest, ADestroyedObjectIsNeverTouchedAgain) {
     EXPECT_EQ(object->toggles, toggles);
     EXPECT_FALSE(KrFlicker::isFlickering(object));
     EXPECT_EQ(completed, 0);
-    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    EXPECT_TRUE(KrTimer::manager->timers().empty());
     EXPECT_EQ(KrFlicker::_pool->length(), 1);
 
     auto stranded = make<Blinker>();
@@ -238,7 +238,7 @@ TEST_F(KrFlickerTest, ADestroyedObjectIsNeverTouchedAgain) {
 
 TEST_F(KrFlickerTest, NoObjectNoFlicker) {
     KrFlicker::flicker(nullptr);
-    EXPECT_TRUE(KrTimer::manager->_timers.empty());
+    EXPECT_TRUE(KrTimer::manager->timers().empty());
     EXPECT_FALSE(KrFlicker::isFlickering(nullptr));
 }
 

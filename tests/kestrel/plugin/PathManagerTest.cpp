@@ -48,7 +48,7 @@ TEST_F(PathManagerTest, ThePassVisitsEveryRunningPathOnce) {
     auto d = endingPath([&](KrPath*) { order.push_back("d"); });
     manager().update();
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "d", "spawned"}));
-    EXPECT_TRUE(manager()._paths.empty());
+    EXPECT_TRUE(manager().paths().empty());
 }
 
 TEST_F(PathManagerTest, InactivePathsWaitAndClearDropsEveryPath) {
@@ -62,14 +62,14 @@ TEST_F(PathManagerTest, InactivePathsWaitAndClearDropsEveryPath) {
     manager().update();
     EXPECT_EQ(object->velocity->x, 100);
     manager().clear();
-    EXPECT_FALSE(path->_inManager);
+    EXPECT_FALSE(path->inManager());
     EXPECT_FALSE(path->finished);
     EXPECT_EQ(object->velocity->x, 100) << "the object keeps its velocity";
     path->restart();
-    EXPECT_EQ(manager()._paths.size(), 1u) << "registered again";
+    EXPECT_EQ(manager().paths().size(), 1u) << "registered again";
     auto empty = make<KrPath>(make<KrObject>(), std::make_shared<KrPath::Nodes>());
     EXPECT_FALSE(empty->active) << "no nodes: registered, never updated";
-    EXPECT_TRUE(empty->_inManager);
+    EXPECT_TRUE(empty->inManager());
 }
 
 } // namespace

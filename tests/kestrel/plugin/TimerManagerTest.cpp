@@ -62,7 +62,7 @@ TEST_F(TimerManagerTest, RemovalsDuringThePassNeitherSkipNorRepeatTimers) {
     manager().update();
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "e"}))
         << "a leaving moves e forward; c cancelling a later timer keeps it from running";
-    EXPECT_EQ(manager()._timers.size(), 3u);
+    EXPECT_EQ(manager().timers().size(), 3u);
 }
 
 TEST_F(TimerManagerTest, ATimerStartedByACallbackRunsInTheSamePass) {
@@ -84,8 +84,8 @@ TEST_F(TimerManagerTest, AStateSwitchDropsRunningTimersUntilTheyAreStartedAgain)
         0.032, [&](KrTimer*) { ++fired; }, 1);
     manager().update();
     KrG::plugins->onStateSwitch();
-    EXPECT_TRUE(manager()._timers.empty());
-    EXPECT_FALSE(timer->_inManager);
+    EXPECT_TRUE(manager().timers().empty());
+    EXPECT_FALSE(timer->inManager());
     for (int i = 0; i < 5; ++i) {
         manager().update();
     }
@@ -107,7 +107,7 @@ TEST_F(TimerManagerTest, ATimerOfZeroTimeStaysRegisteredAndNeverFires) {
         manager().update();
     }
     EXPECT_EQ(fired, 0);
-    EXPECT_EQ(manager()._timers.size(), 1u);
+    EXPECT_EQ(manager().timers().size(), 1u);
 }
 
 TEST_F(TimerManagerTest, DestroyUnregistersEveryTimer) {
@@ -116,10 +116,10 @@ TEST_F(TimerManagerTest, DestroyUnregistersEveryTimer) {
     KrTimer::manager = own;
     auto mine = make<KrTimer>(1.0, nullptr);
     own->destroy();
-    EXPECT_FALSE(mine->_inManager);
-    EXPECT_TRUE(own->_timers.empty());
+    EXPECT_FALSE(mine->inManager());
+    EXPECT_TRUE(own->timers().empty());
     EXPECT_FALSE(own->exists);
-    EXPECT_TRUE(timer->_inManager) << "another manager's timer";
+    EXPECT_TRUE(timer->inManager()) << "another manager's timer";
 }
 
 // Timers running and firing (with a callback small enough to be held in place) cost no

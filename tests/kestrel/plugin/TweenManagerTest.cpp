@@ -60,12 +60,12 @@ TEST_F(TweenManagerTest, AddAndRemoveToleratesNullAndStrangers) {
     options.complete = [](KrTween*) {};
     auto listed = make<kestrel::ColorTween>(&options);
     manager().add(listed, true);
-    EXPECT_EQ(manager()._tweens.size(), 1u);
+    EXPECT_EQ(manager().tweens().size(), 1u);
     EXPECT_EQ(manager().remove(stranger), stranger);
-    EXPECT_EQ(manager()._tweens.size(), 1u);
+    EXPECT_EQ(manager().tweens().size(), 1u);
     EXPECT_FALSE(stranger->active) << "stopped even though it was not listed";
     manager().remove(listed);
-    EXPECT_TRUE(manager()._tweens.empty());
+    EXPECT_TRUE(manager().tweens().empty());
     EXPECT_FALSE(listed->complete) << "destroyed";
 }
 
@@ -82,7 +82,7 @@ TEST_F(TweenManagerTest, ATweenCancelledDuringTheFinishPhaseDoesNotComplete) {
     victim = KrTween::color(nullptr, 0.016, 0, 0xFFFFFF, 1, 1, &victimOptions);
     manager().update();
     EXPECT_EQ(victimDone, 0);
-    EXPECT_TRUE(manager()._tweens.empty());
+    EXPECT_TRUE(manager().tweens().empty());
 }
 
 // Running tweens of every kind cost no allocation per step once the manager's buffers have

@@ -113,12 +113,12 @@ TEST_F(KrBGSpriteTest, ASubstateBackgroundTintsTheCameraView) {
     step();
     ASSERT_EQ(app->frame().getPixel32(5, 5), 0xFFFF0000u);
 
-    game->_state->openSubState(make<kestrel::KrSubState>());
+    game->state()->openSubState(make<kestrel::KrSubState>());
     step();
     step();
     EXPECT_EQ(app->frame().getPixel32(5, 5), 0xFFFF0000u) << "a substate's default background is clear";
 
-    game->_state->subState->set_bgColor(0x80000000);
+    game->state()->subState->set_bgColor(0x80000000);
     step();
     const std::uint32_t pixel = app->frame().getPixel32(31, 23);
     EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 127, 2) << std::hex << pixel;

@@ -63,7 +63,7 @@ TEST_F(KrSoundTest, FadesTweenTheVolumeOverTheirDuration) {
     EXPECT_DOUBLE_EQ(sound->get_volume(), 0.5);
     kestrel::KrTween::manager->update();
     EXPECT_DOUBLE_EQ(sound->get_volume(), 0);
-    EXPECT_TRUE(kestrel::KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(kestrel::KrTween::manager->tweens().empty());
 
     // A fade does not keep a sound alive.
     std::weak_ptr<KrSound> gone = sound;

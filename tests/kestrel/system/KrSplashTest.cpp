@@ -81,7 +81,7 @@ protected:
         app->step();
     }
 
-    std::shared_ptr<KrSplash> splash() { return std::dynamic_pointer_cast<KrSplash>(game->_state); }
+    std::shared_ptr<KrSplash> splash() { return std::dynamic_pointer_cast<KrSplash>(game->state()); }
     std::uint32_t pixel(int x, int y) { return app->frame().getPixel32(x, y); }
     int stageChildren() { return kit::Lib::stage()->numChildren(); }
 
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(KrSplashTest, TheGameThatSkipsItStartsItsFirstStateDirectly) {
     boot(true);
-    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->_state));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->state()));
     EXPECT_EQ(KrSplash::nextState, nullptr);
 }
 
@@ -108,10 +108,10 @@ TEST_F(KrSplashTest, DrawsFivePartsInTurnThenFadesAndHandsOver) {
     EXPECT_FALSE(KrG::fixedTimestep);
     EXPECT_FALSE(KrG::autoPause);
     EXPECT_EQ(KrG::cameras->get_bgColor(), 0xFF000000u);
-    EXPECT_EQ(shown->_sprite->x, 320);
-    EXPECT_EQ(shown->_sprite->y, 220);
-    EXPECT_EQ(shown->_text->y, 300);
-    EXPECT_EQ(shown->_text->width(), 640);
+    EXPECT_EQ(shown->logo()->x, 320);
+    EXPECT_EQ(shown->logo()->y, 220);
+    EXPECT_EQ(shown->nameText()->y, 300);
+    EXPECT_EQ(shown->nameText()->width(), 640);
 
     // Points well inside each part, on the stage: the logo's origin is at (320, 220).
     struct Probe {
@@ -125,27 +125,27 @@ TEST_F(KrSplashTest, DrawsFivePartsInTurnThenFadesAndHandsOver) {
     // shows in the first frame whose time has reached the part's.
     double seconds = 0.016; // the boot frame ran the splash's first step
     std::vector<int> partsAt;
-    for (int frame = 0; frame < 60 && shown->_curPart < 5; ++frame) {
-        const int before = shown->_curPart;
+    for (int frame = 0; frame < 60 && shown->partsDrawn() < 5; ++frame) {
+        const int before = shown->partsDrawn();
         step();
         seconds += 0.016;
-        for (int part = before; part < shown->_curPart; ++part) {
+        for (int part = before; part < shown->partsDrawn(); ++part) {
             partsAt.push_back(frame);
             EXPECT_GE(seconds + 1e-9, KrSplash::TIMES[part]) << part;
             EXPECT_LT(seconds - 0.016, KrSplash::TIMES[part] + 1e-9) << part;
         }
         // The fade starts with the fifth part, in the same step: exact colours before it.
-        for (int part = 0; part < 5 && shown->_curPart < 5; ++part) {
+        for (int part = 0; part < 5 && shown->partsDrawn() < 5; ++part) {
             const std::uint32_t seen = pixel(probes[part].x, probes[part].y);
-            if (part < shown->_curPart) {
+            if (part < shown->partsDrawn()) {
                 EXPECT_EQ(seen, probes[part].color) << "part " << part << " at frame " << frame;
             } else {
                 EXPECT_EQ(seen, 0xFF000000u) << "part " << part << " at frame " << frame;
             }
         }
-        if (shown->_curPart > 0) {
-            EXPECT_EQ(shown->_text->defaultTextFormat().color,
-                      KrSplash::COLORS[static_cast<std::size_t>(shown->_curPart - 1)])
+        if (shown->partsDrawn() > 0) {
+            EXPECT_EQ(shown->nameText()->defaultTextFormat().color,
+                      KrSplash::COLORS[static_cast<std::size_t>(shown->partsDrawn() - 1)])
                 << "the name takes the newest part's colour";
         }
     }
@@ -153,20 +153,20 @@ TEST_F(KrSplashTest, DrawsFivePartsInTurnThenFadesAndHandsOver) {
 
     // The fade: three seconds, eased out; the keyboard stays off until the hand-over.
     step();
-    const double early = shown->_sprite->alpha;
+    const double early = shown->logo()->alpha;
     EXPECT_LT(early, 1);
     EXPECT_GT(early, 0.97);
-    EXPECT_EQ(shown->_text->alpha, early);
+    EXPECT_EQ(shown->nameText()->alpha, early);
     int frames = 1;
-    while (std::dynamic_pointer_cast<KrSplash>(game->_state) && frames < 400) {
+    while (std::dynamic_pointer_cast<KrSplash>(game->state()) && frames < 400) {
         step();
         ++frames;
-        if (std::dynamic_pointer_cast<KrSplash>(game->_state) && game->_requestedState == game->_state) {
+        if (std::dynamic_pointer_cast<KrSplash>(game->state()) && game->requestedState() == game->state()) {
             EXPECT_FALSE(KrG::keys->enabled) << "frame " << frames;
         }
     }
     EXPECT_NEAR(frames * 0.016, 3.0, 0.05) << "handed over about three seconds after the last part";
-    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->_state));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->state()));
     EXPECT_EQ(stageChildren(), childrenBefore) << "logo and name off the stage";
     EXPECT_TRUE(KrG::keys->enabled);
     EXPECT_TRUE(KrG::fixedTimestep);
@@ -176,7 +176,7 @@ TEST_F(KrSplashTest, DrawsFivePartsInTurnThenFadesAndHandsOver) {
 
     KrG::resetGame();
     step();
-    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->_state)) << "shown once only";
+    EXPECT_TRUE(std::dynamic_pointer_cast<FirstState>(game->state())) << "shown once only";
 }
 
 TEST_F(KrSplashTest, ReplacedBeforeItsEndItStillCleansUp) {
@@ -185,10 +185,10 @@ TEST_F(KrSplashTest, ReplacedBeforeItsEndItStillCleansUp) {
         step();
     }
     ASSERT_TRUE(splash());
-    EXPECT_GT(splash()->_curPart, 0);
+    EXPECT_GT(splash()->partsDrawn(), 0);
     KrG::switchState(kestrel::make<OtherState>());
     step();
-    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->_state));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->state()));
     EXPECT_EQ(stageChildren(), 1);
     EXPECT_TRUE(KrG::keys->enabled);
     EXPECT_TRUE(KrG::fixedTimestep);
@@ -196,7 +196,7 @@ TEST_F(KrSplashTest, ReplacedBeforeItsEndItStillCleansUp) {
     for (int i = 0; i < 300; ++i) {
         step();
     }
-    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->_state))
+    EXPECT_TRUE(std::dynamic_pointer_cast<OtherState>(game->state()))
         << "the old splash's fade requests nothing";
 }
 
@@ -207,15 +207,15 @@ TEST_F(KrSplashTest, KeepsTheLogoCentredWhenTheWindowIsResized) {
     ASSERT_TRUE(splash());
     // The state hears of a resize before the scale mode rescales the game, so the splash scales
     // like the game as it was; it is centred in the new window all the same.
-    const double gx = splash()->_sprite->scaleX;
-    const double gy = splash()->_sprite->scaleY;
-    EXPECT_EQ(splash()->_sprite->x, 400);
-    EXPECT_EQ(splash()->_sprite->y, 300 - 20 * gy);
-    EXPECT_EQ(splash()->_text->x, 0);
-    EXPECT_EQ(splash()->_text->width(), 800 / gx);
-    EXPECT_EQ(splash()->_text->y, splash()->_sprite->y + 80 * gy);
-    EXPECT_EQ(splash()->_text->scaleX, gx);
-    EXPECT_EQ(splash()->_text->scaleY, gy);
+    const double gx = splash()->logo()->scaleX;
+    const double gy = splash()->logo()->scaleY;
+    EXPECT_EQ(splash()->logo()->x, 400);
+    EXPECT_EQ(splash()->logo()->y, 300 - 20 * gy);
+    EXPECT_EQ(splash()->nameText()->x, 0);
+    EXPECT_EQ(splash()->nameText()->width(), 800 / gx);
+    EXPECT_EQ(splash()->nameText()->y, splash()->logo()->y + 80 * gy);
+    EXPECT_EQ(splash()->nameText()->scaleX, gx);
+    EXPECT_EQ(splash()->nameText()->scaleY, gy);
 }
 
 } // namespace

@@ -483,7 +483,7 @@ protected:
 TEST_F(KrTextSceneTest, ATextIsRedrawnAtTheNextDrawOnly) {
     auto text = make<KrText>(10.0, 10.0, 0.0, std::string("l"), 16.0);
     text->set_color(0x00FF00);
-    game->_state->add(text);
+    game->state()->add(text);
     step();
     const kit::FontFace::Sized& sized = defaultSized(16);
     const kit::FontFace::Glyph& l = const_cast<kit::FontFace::Sized&>(sized).glyph(U'l');

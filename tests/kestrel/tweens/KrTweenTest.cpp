@@ -30,7 +30,7 @@ class KrTweenTest : public kittest::TweenLoopTest {
 protected:
     static kestrel::TweenManager& manager() { return *KrTween::manager; }
     static bool listed(const KrTween* tween) {
-        for (const auto& entry : manager()._tweens) {
+        for (const auto& entry : manager().tweens()) {
             if (entry.get() == tween) {
                 return true;
             }
@@ -219,7 +219,7 @@ TEST_F(KrTweenTest, ATweenCancelledDuringTheFinishesIsNotFinishedAfterwards) {
     EXPECT_EQ(victimDone, 0);
     EXPECT_EQ(victim->executions, 0);
     EXPECT_FALSE(victim->active) << "not restarted";
-    EXPECT_TRUE(manager()._tweens.empty());
+    EXPECT_TRUE(manager().tweens().empty());
 }
 
 TEST_F(KrTweenTest, AStateSwitchDestroysEveryTweenWithoutCompletingAny) {
@@ -237,7 +237,7 @@ TEST_F(KrTweenTest, AStateSwitchDestroysEveryTweenWithoutCompletingAny) {
     ASSERT_EQ(completed, 1);
     const double x = object->x;
     switchToNewState();
-    EXPECT_TRUE(manager()._tweens.empty());
+    EXPECT_TRUE(manager().tweens().empty());
     for (const std::shared_ptr<KrTween>& tween : std::vector<std::shared_ptr<KrTween>>{running, moving, stopped}) {
         EXPECT_FALSE(tween->complete);
         EXPECT_FALSE(tween->ease);

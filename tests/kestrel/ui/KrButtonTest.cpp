@@ -38,7 +38,7 @@ protected:
         button->onDown->callback = [this] { events.push_back("down"); };
         button->onOver->callback = [this] { events.push_back("over"); };
         button->onOut->callback = [this] { events.push_back("out"); };
-        game->_state->add(button);
+        game->state()->add(button);
     }
 
     void TearDown() override {
@@ -83,7 +83,7 @@ TEST_F(KrButtonTest, AClickPressesOnTheStepAndFiresOnTheRelease) {
 TEST_F(KrButtonTest, TheClickFunctionIsTheUpEvents) {
     button->onUp->callback = nullptr;
     auto clicked = make<KrButton>(20.0, 40.0, std::string(""), [this] { events.push_back("click"); });
-    game->_state->add(clicked);
+    game->state()->add(clicked);
     machine->mouseMove(50, 50);
     frame();
     machine->mouseDown(50, 50);

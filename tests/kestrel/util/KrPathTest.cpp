@@ -68,7 +68,7 @@ TEST_F(KrPathTest, EachModeVisitsTheNodesInItsOrder) {
         EXPECT_EQ(visited, c.visited);
         EXPECT_EQ(completions, c.completions);
         EXPECT_EQ(path->finished, c.finished);
-        EXPECT_EQ(path->_inManager, !c.finished);
+        EXPECT_EQ(path->inManager(), !c.finished);
         if (c.finished) {
             EXPECT_EQ(object->velocity->x, 0) << "at rest";
         }
@@ -146,7 +146,7 @@ TEST_F(KrPathTest, ADestroyedObjectCancelsThePathWithoutTouchingIt) {
     object->destroy();
     manager().update();
     EXPECT_TRUE(path->finished);
-    EXPECT_FALSE(path->_inManager);
+    EXPECT_FALSE(path->inManager());
     EXPECT_FALSE(path->object);
 }
 
@@ -186,7 +186,7 @@ TEST_F(KrPathTest, NodesTakenAwayWhileRunning) {
     manager().update();
     path->removeAt(0);
     manager().update();
-    EXPECT_TRUE(path->_inManager);
+    EXPECT_TRUE(path->inManager());
     path->destroy();
     EXPECT_FALSE(path->nodes);
 }
@@ -233,8 +233,8 @@ TEST_F(KrPathLoopTest, AStateSwitchDropsRunningPaths) {
     auto path = make<KrPath>(object, nodesAt({{1000, 0}}), 100);
     runSteps(2);
     switchToNewState();
-    EXPECT_TRUE(KrPath::manager->_paths.empty());
-    EXPECT_FALSE(path->_inManager);
+    EXPECT_TRUE(KrPath::manager->paths().empty());
+    EXPECT_FALSE(path->inManager());
     EXPECT_FALSE(path->finished) << "dropped, not cancelled";
 }
 

@@ -367,7 +367,7 @@ protected:
         KrG::camera->bgColor = NAVY;
         sprite = make<KrSprite>(8, 8);
         sprite->makeGraphic(16, 16, WHITE);
-        game->_state->add(sprite);
+        game->state()->add(sprite);
     }
 
     void TearDown() override {
@@ -401,7 +401,7 @@ TEST_F(SpriteUtilSceneTest, FadeOutToBlackReachesBlackAndTransparentOnTime) {
     EXPECT_EQ(sprite->color, 0);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(shown(), NAVY) << "nothing of the sprite is left";
-    EXPECT_TRUE(kestrel::KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(kestrel::KrTween::manager->tweens().empty());
 }
 
 TEST_F(SpriteUtilSceneTest, FadeInWithResetStartsFromNothingAndKeepsTheColour) {

@@ -24,7 +24,7 @@ class KrTimerTest : public kittest::EngineTest {
 protected:
     static kestrel::TimerManager& manager() { return *KrTimer::manager; }
     static bool listed(const std::shared_ptr<KrTimer>& timer) {
-        for (const auto& entry : manager()._timers) {
+        for (const auto& entry : manager().timers()) {
             if (entry == timer) {
                 return true;
             }
@@ -39,7 +39,7 @@ TEST_F(KrTimerTest, AOneLoopTimerFiresInTheStepThatReachesItsTimeThenLeaves) {
     auto timer = make<KrTimer>(
         0.5, [&](KrTimer*) { ++fired; }, 1);
     ASSERT_TRUE(listed(timer));
-    EXPECT_TRUE(timer->_inManager);
+    EXPECT_TRUE(timer->inManager());
     for (int step = 1; step <= 40; ++step) {
         manager().update();
         if (fired == 1 && firedAt == 0) {
@@ -49,38 +49,38 @@ TEST_F(KrTimerTest, AOneLoopTimerFiresInTheStepThatReachesItsTimeThenLeaves) {
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(firedAt, 32) << "31 steps make 0.496 s, 32 make 0.512 s";
     EXPECT_TRUE(timer->finished);
-    EXPECT_FALSE(timer->_inManager);
+    EXPECT_FALSE(timer->inManager());
     EXPECT_FALSE(listed(timer));
 }
 
 TEST_F(KrTimerTest, AStepCoveringSeveralLoopsFiresForEach) {
     std::vector<double> counters;
     auto timer = make<KrTimer>(
-        0.016, [&](KrTimer* t) { counters.push_back(t->_timeCounter); }, 0);
+        0.016, [&](KrTimer* t) { counters.push_back(t->get_elapsedTime()); }, 0);
     KrG::elapsed = 0.05;
     manager().update();
     ASSERT_EQ(counters.size(), 3u);
     EXPECT_NEAR(counters[0], 0.034, 1e-12) << "each call sees the counter reduced by one loop";
-    EXPECT_NEAR(timer->_timeCounter, 0.002, 1e-12);
-    EXPECT_EQ(timer->_loopsCounter, 3);
+    EXPECT_NEAR(timer->get_elapsedTime(), 0.002, 1e-12);
+    EXPECT_EQ(timer->get_elapsedLoops(), 3);
     EXPECT_FALSE(timer->finished) << "endless";
 
     KrG::elapsed = 0.016;
     for (int i = 0; i < 100; ++i) {
         manager().update();
     }
-    EXPECT_GT(timer->_loopsCounter, 100);
+    EXPECT_GT(timer->get_elapsedLoops(), 100);
     EXPECT_TRUE(listed(timer));
 }
 
 TEST_F(KrTimerTest, StartTakesMagnitudesAndReplacesTheCallback) {
     int first = 0;
     auto timer = make<KrTimer>();
-    EXPECT_FALSE(timer->_inManager) << "no time: idle";
+    EXPECT_FALSE(timer->inManager()) << "no time: idle";
     timer->start(
         0.016, [&](KrTimer*) { ++first; }, 2);
     timer->start(-0.032, nullptr, -3);
-    EXPECT_EQ(manager()._timers.size(), 1u) << "registered once";
+    EXPECT_EQ(manager().timers().size(), 1u) << "registered once";
     EXPECT_DOUBLE_EQ(timer->time, 0.032);
     EXPECT_EQ(timer->loops, 3);
     EXPECT_FALSE(timer->complete);
@@ -88,7 +88,7 @@ TEST_F(KrTimerTest, StartTakesMagnitudesAndReplacesTheCallback) {
         manager().update();
     }
     EXPECT_EQ(first, 0) << "the earlier callback was cleared";
-    EXPECT_EQ(timer->_loopsCounter, 3);
+    EXPECT_EQ(timer->get_elapsedLoops(), 3);
     EXPECT_TRUE(timer->finished);
 }
 
@@ -101,7 +101,7 @@ TEST_F(KrTimerTest, APausedTimerHoldsItsCounter) {
         manager().update();
     }
     EXPECT_EQ(fired, 0);
-    EXPECT_DOUBLE_EQ(timer->_timeCounter, 0.016);
+    EXPECT_DOUBLE_EQ(timer->get_elapsedTime(), 0.016);
     timer->active = true;
     manager().update();
     EXPECT_EQ(fired, 0);
@@ -118,7 +118,7 @@ TEST_F(KrTimerTest, ACallbackCanRestartOrCancelItsOwnTimer) {
     });
     manager().update();
     EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(timer->_inManager);
+    EXPECT_TRUE(timer->inManager());
     manager().update();
     EXPECT_EQ(fired, 1) << "a time of 0 never fires";
 
@@ -133,7 +133,7 @@ TEST_F(KrTimerTest, CancelOfAnIdleTimerOnlyFinishesIt) {
     auto timer = make<KrTimer>();
     timer->cancel();
     EXPECT_TRUE(timer->finished);
-    EXPECT_TRUE(manager()._timers.empty());
+    EXPECT_TRUE(manager().timers().empty());
     timer->destroy();
     EXPECT_FALSE(timer->complete);
 }
@@ -141,7 +141,7 @@ TEST_F(KrTimerTest, CancelOfAnIdleTimerOnlyFinishesIt) {
 TEST_F(KrTimerTest, WithoutAManagerATimerNeverRuns) {
     KrTimer::manager = nullptr;
     auto timer = make<KrTimer>(0.016, nullptr);
-    EXPECT_FALSE(timer->_inManager);
+    EXPECT_FALSE(timer->inManager());
     timer->cancel();
     EXPECT_TRUE(timer->finished);
 }
@@ -155,7 +155,7 @@ TEST_F(KrTimerTest, ResetRestartsWithTheSameSettingsOrANewTime) {
     EXPECT_DOUBLE_EQ(timer->get_elapsedTime(), 0.032);
     EXPECT_DOUBLE_EQ(timer->get_progress(), 0.5);
     timer->reset();
-    EXPECT_EQ(manager()._timers.size(), 1u) << "not registered twice";
+    EXPECT_EQ(manager().timers().size(), 1u) << "not registered twice";
     EXPECT_EQ(timer->get_elapsedTime(), 0);
     EXPECT_DOUBLE_EQ(timer->get_timeLeft(), 0.064);
     for (int i = 0; i < 3; ++i) {
@@ -177,7 +177,7 @@ TEST_F(KrTimerTest, ResetRestartsWithTheSameSettingsOrANewTime) {
 
     timer->reset(-5); // below 0: the current time
     EXPECT_DOUBLE_EQ(timer->time, 0.016);
-    EXPECT_TRUE(timer->_inManager) << "a finished timer runs again";
+    EXPECT_TRUE(timer->inManager()) << "a finished timer runs again";
 }
 
 TEST_F(KrTimerTest, AnEndlessTimerCountsItsLoopsLeftBelowZero) {
@@ -211,7 +211,7 @@ TEST_F(KrTimerTest, OutsideTimesHaveADefinedResult) {
             manager().update();
         }
         EXPECT_EQ(fired, c.firedIn100Steps);
-        EXPECT_EQ(timer->_inManager, c.stillListed);
+        EXPECT_EQ(timer->inManager(), c.stillListed);
         const double progress = timer->get_progress();
         EXPECT_TRUE(progress >= 0 && progress < 1) << progress;
         timer->cancel();
@@ -237,7 +237,7 @@ protected:
     void SetUp() override {
         KrTimerTest::SetUp();
         bootScene<CountingState>(64, 48);
-        state = std::dynamic_pointer_cast<CountingState>(game->_state);
+        state = std::dynamic_pointer_cast<CountingState>(game->state());
         ASSERT_TRUE(state);
     }
     void TearDown() override {
@@ -304,7 +304,7 @@ TEST_F(TimerLoopTest, ChainedTimersRunFiftySevenStepsThenFiftySix) {
             EXPECT_EQ(firedAt[i] - previous, c.phases[i]) << "phase " << i;
             previous = firedAt[i];
         }
-        EXPECT_TRUE(manager()._timers.empty());
+        EXPECT_TRUE(manager().timers().empty());
     }
 }
 
@@ -314,17 +314,17 @@ TEST_F(TimerLoopTest, AStateSwitchDropsTimersAndKeepsThoseTheNewStateStarts) {
     runSteps(2);
     auto next = make<CountingState>();
     KrG::switchState(next);
-    for (int frame = 0; frame < 5 && game->_state != next; ++frame) {
+    for (int frame = 0; frame < 5 && game->state() != next; ++frame) {
         step();
     }
-    ASSERT_EQ(game->_state, next);
+    ASSERT_EQ(game->state(), next);
     state = next;
     int fresh = 0;
     make<KrTimer>(0.032, [&](KrTimer*) { ++fresh; });
     runSteps(20);
     EXPECT_EQ(old, 0);
     EXPECT_FALSE(dropped->finished) << "dropped: neither finished nor cancelled";
-    EXPECT_FALSE(dropped->_inManager);
+    EXPECT_FALSE(dropped->inManager());
     EXPECT_EQ(fresh, 1);
     dropped->reset();
     runSteps(7);

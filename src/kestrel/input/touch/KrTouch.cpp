@@ -58,6 +58,14 @@ bool KrTouch::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup,
     return false;
 }
 
+void KrTouch::press() {
+    _current = _current > KrKey::RELEASED ? KrKey::PRESSED : KrKey::JUST_PRESSED;
+}
+
+void KrTouch::release() {
+    _current = _current > KrKey::RELEASED ? KrKey::JUST_RELEASED : KrKey::RELEASED;
+}
+
 void KrTouch::reset(double X, double Y, std::int32_t PointID) {
     updatePosition(X, Y);
     touchPointID = PointID;

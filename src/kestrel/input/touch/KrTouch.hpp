@@ -28,8 +28,6 @@ public:
     std::int32_t screenX = 0;
     std::int32_t screenY = 0;
     std::int32_t touchPointID = 0;
-    std::int32_t _current = 0;
-    std::int32_t _last = 0;
     /// Scratch point; from the pool, owned.
     KrPoint* _point = nullptr;
     /// The touch in the game's own pixels; from the pool, owned.
@@ -54,6 +52,10 @@ public:
     /// in screen space.
     virtual bool overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup,
                           const std::shared_ptr<KrCamera>& Camera = nullptr);
+    /// The finger is down: just pressed, or still pressed when it was down before.
+    void press();
+    /// The finger is up: just released, or still released when it was up before.
+    void release();
     /// Reuses the touch for a new finger at stage position (X, Y).
     virtual void reset(double X, double Y, std::int32_t PointID);
     virtual void deactivate();
@@ -69,6 +71,11 @@ public:
     virtual bool get_isActive() const;
     /// Gives the points back to the pool.
     void destroy() override;
+
+private:
+    // A key's input states (`KrKey`), moved by the touch events and promoted by `update`.
+    std::int32_t _current = 0;
+    std::int32_t _last = 0;
 };
 
 } // namespace kestrel

@@ -1,7 +1,6 @@
 #include "kestrel/input/touch/KrTouchManager.hpp"
 
 #include "kestrel/KrMake.hpp"
-#include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/touch/KrTouch.hpp"
 #include "kit/Lib.hpp"
 #include "kit/Multitouch.hpp"
@@ -84,7 +83,7 @@ std::vector<std::shared_ptr<KrTouch>>
 KrTouchManager::justStarted(std::vector<std::shared_ptr<KrTouch>> TouchArray) const {
     TouchArray.clear();
     for (const std::shared_ptr<KrTouch>& touch : list) {
-        if (touch->_current == KrKey::JUST_PRESSED) {
+        if (touch->get_justPressed()) {
             TouchArray.push_back(touch);
         }
     }
@@ -95,7 +94,7 @@ std::vector<std::shared_ptr<KrTouch>>
 KrTouchManager::justReleased(std::vector<std::shared_ptr<KrTouch>> TouchArray) const {
     TouchArray.clear();
     for (const std::shared_ptr<KrTouch>& touch : list) {
-        if (touch->_current == KrKey::JUST_RELEASED) {
+        if (touch->get_justReleased()) {
             TouchArray.push_back(touch);
         }
     }
@@ -114,15 +113,15 @@ void KrTouchManager::reset() {
 void KrTouchManager::handleTouchBegin(const kit::TouchEvent& FlashEvent) {
     if (std::shared_ptr<KrTouch> touch = getByID(FlashEvent.touchPointID)) {
         touch->updatePosition(FlashEvent.stageX, FlashEvent.stageY);
-        touch->_current = touch->_current > KrKey::RELEASED ? KrKey::PRESSED : KrKey::JUST_PRESSED;
+        touch->press();
         return;
     }
-    recycle(FlashEvent.stageX, FlashEvent.stageY, FlashEvent.touchPointID)->_current = KrKey::JUST_PRESSED;
+    recycle(FlashEvent.stageX, FlashEvent.stageY, FlashEvent.touchPointID)->press();
 }
 
 void KrTouchManager::handleTouchEnd(const kit::TouchEvent& FlashEvent) {
     if (std::shared_ptr<KrTouch> touch = getByID(FlashEvent.touchPointID)) {
-        touch->_current = touch->_current > KrKey::RELEASED ? KrKey::JUST_RELEASED : KrKey::RELEASED;
+        touch->release();
     }
 }
 
@@ -153,7 +152,7 @@ std::shared_ptr<KrTouch> KrTouchManager::recycle(double X, double Y, std::int32_
 void KrTouchManager::update() {
     for (std::size_t i = list.size(); i-- > 0;) {
         std::shared_ptr<KrTouch> touch = list[i];
-        if (touch->_current != KrKey::RELEASED) {
+        if (touch->get_isActive()) {
             touch->update();
         } else {
             touch->deactivate();

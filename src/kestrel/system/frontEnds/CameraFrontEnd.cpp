@@ -40,7 +40,7 @@ std::shared_ptr<KrCamera> CameraFrontEnd::add(const std::shared_ptr<KrCamera>& C
         // Below the input container, above the cameras added earlier. A game without its container
         // in the display list shows the camera at the top.
         const int index =
-            KrG::game->_inputContainer ? KrG::game->getChildIndex(KrG::game->_inputContainer.get()) : -1;
+            KrG::game->inputContainer() ? KrG::game->getChildIndex(KrG::game->inputContainer().get()) : -1;
         if (index >= 0) {
             KrG::game->addChildAt(Camera->flashSprite, index);
         } else {

@@ -41,8 +41,6 @@ void BaseScaleMode::updateDeviceSize(std::int32_t Width, std::int32_t Height) {
 }
 
 void BaseScaleMode::updateScaleOffset() {
-    scale->x = gameSize->x / KrG::width;
-    scale->y = gameSize->y / KrG::height;
     zoom->set(KrCamera::defaultZoom, KrCamera::defaultZoom);
     if (KrG::camera) {
         KrPoint* cameraScale = KrG::camera->getScale();
@@ -50,11 +48,10 @@ void BaseScaleMode::updateScaleOffset() {
     }
     // The cameras scale their own display objects by their zoom; the game object supplies the
     // rest of the way to gameSize.
-    scale->x /= zoom->x;
-    scale->y /= zoom->y;
+    scale->set(gameSize->x / KrG::width / zoom->x, gameSize->y / KrG::height / zoom->y);
     // An odd leftover puts the picture half a pixel right of or below the exact centre.
-    offset->x = KrNumber::ceilInt((deviceSize->x - gameSize->x) * 0.5);
-    offset->y = KrNumber::ceilInt((deviceSize->y - gameSize->y) * 0.5);
+    offset->set(KrNumber::ceilInt((deviceSize->x - gameSize->x) * 0.5),
+                KrNumber::ceilInt((deviceSize->y - gameSize->y) * 0.5));
 }
 
 void BaseScaleMode::updateGameScale() {

@@ -14,11 +14,9 @@ void RatioScaleMode::updateGameSize(std::int32_t Width, std::int32_t Height) {
     const double realRatio = static_cast<double>(Width) / Height;
     if (realRatio < ratio) {
         // Relatively taller than the game: the full width, bars above and below.
-        gameSize->x = Width;
-        gameSize->y = KrNumber::floorInt(gameSize->x / ratio);
+        gameSize->set(Width, KrNumber::floorInt(Width / ratio));
     } else {
-        gameSize->y = Height;
-        gameSize->x = KrNumber::floorInt(gameSize->y * ratio);
+        gameSize->set(KrNumber::floorInt(Height * ratio), Height);
     }
 }
 

@@ -484,7 +484,7 @@ TEST_F(KrMouseSceneTest, AStateSwitchReleasesTheButtons) {
 
 TEST_F(KrMouseSceneTest, AReplacedMouseIsDestroyedAndHearsNoMoreEvents) {
     auto old = KrG::mouse;
-    auto replacement = kestrel::make<KrMouse>(game->_inputContainer);
+    auto replacement = kestrel::make<KrMouse>(game->inputContainer());
     EXPECT_EQ(KrG::set_mouse(replacement), replacement);
     EXPECT_EQ(KrG::mouse, replacement);
     EXPECT_EQ(old->_leftButton, nullptr);

@@ -34,7 +34,7 @@ TEST_F(KrTouchTest, OverlapsTestsTheObjectOrTheGroupsMembersOnTheScreen) {
 
 TEST_F(KrTouchTest, ResetReusesTheTouchForAnotherFinger) {
     auto touch = kestrel::make<KrTouch>(15, 15, 1);
-    touch->_current = 2;
+    touch->press();
     touch->reset(30, 40, 9);
     EXPECT_EQ(touch->touchPointID, 9);
     EXPECT_FALSE(touch->isActive());

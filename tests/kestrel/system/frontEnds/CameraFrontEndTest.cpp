@@ -221,7 +221,7 @@ protected:
     std::shared_ptr<kestrel::KrSprite> addSprite(double x, double y, int w, int h, std::uint32_t color) {
         auto sprite = make<kestrel::KrSprite>(x, y);
         sprite->makeGraphic(w, h, color);
-        game->_state->add(sprite);
+        game->state()->add(sprite);
         return sprite;
     }
 
@@ -248,13 +248,13 @@ TEST_F(CameraSceneTest, CamerasSitBelowTheInputContainerInTheOrderAdded) {
     auto first = KrG::camera;
     ASSERT_TRUE(first);
     auto second = KrG::cameras->add(make<KrCamera>());
-    const int input = game->getChildIndex(game->_inputContainer.get());
+    const int input = game->getChildIndex(game->inputContainer().get());
     EXPECT_EQ(game->getChildIndex(first->flashSprite.get()), input - 2);
     EXPECT_EQ(game->getChildIndex(second->flashSprite.get()), input - 1);
     KrG::cameras->remove(second);
     EXPECT_EQ(second->flashSprite, nullptr);
     EXPECT_EQ(game->getChildIndex(first->flashSprite.get()),
-              game->getChildIndex(game->_inputContainer.get()) - 1);
+              game->getChildIndex(game->inputContainer().get()) - 1);
 }
 
 TEST_F(CameraSceneTest, AScrolledZoomedCameraShowsTheWorldMagnified) {

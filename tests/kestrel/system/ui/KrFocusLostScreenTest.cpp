@@ -28,7 +28,7 @@ protected:
         step();
     }
 
-    std::shared_ptr<kestrel::KrFocusLostScreen> screen() { return game->_focusLostScreen; }
+    std::shared_ptr<kestrel::KrFocusLostScreen> screen() { return game->focusLostScreen(); }
 };
 
 TEST_F(KrFocusLostScreenTest, ShownWhileTheFocusIsLostAndHiddenWhenItReturns) {

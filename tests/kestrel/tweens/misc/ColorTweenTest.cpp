@@ -41,7 +41,7 @@ TEST_F(ColorTweenTest, MixesTheChannelsAndAlphaThenEndsExactlyOnTheTarget) {
     };
     // The alpha bytes of both colours are ignored.
     auto tween = KrTween::color(sprite, 0.032, 0x80000000, 0x12FFFFFF, 0.2, 1, &options);
-    ASSERT_EQ(KrTween::manager->_tweens.size(), 1u);
+    ASSERT_EQ(KrTween::manager->tweens().size(), 1u);
     EXPECT_EQ(tween->color, 0);
     EXPECT_DOUBLE_EQ(tween->alpha, 0.2);
 
@@ -56,7 +56,7 @@ TEST_F(ColorTweenTest, MixesTheChannelsAndAlphaThenEndsExactlyOnTheTarget) {
     EXPECT_EQ(sprite->color, 0xFFFFFF);
     EXPECT_DOUBLE_EQ(sprite->alpha, 1);
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(KrTween::manager->_tweens.empty()) << "a one-shot tween leaves when it is done";
+    EXPECT_TRUE(KrTween::manager->tweens().empty()) << "a one-shot tween leaves when it is done";
     EXPECT_FALSE(tween->sprite) << "and is destroyed";
     EXPECT_FALSE(tween->complete);
 
@@ -101,9 +101,9 @@ TEST_F(ColorTweenTest, CancelAndStateSwitchDestroyWithoutCompleting) {
     cancelled->cancel();
     EXPECT_FALSE(cancelled->active);
     EXPECT_TRUE(cancelled->finished);
-    EXPECT_EQ(KrTween::manager->_tweens.size(), 1u);
+    EXPECT_EQ(KrTween::manager->tweens().size(), 1u);
     KrG::plugins->onStateSwitch();
-    EXPECT_TRUE(KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(KrTween::manager->tweens().empty());
     EXPECT_FALSE(switched->complete);
     EXPECT_FALSE(switched->sprite);
     steps(100);
@@ -116,7 +116,7 @@ TEST_F(ColorTweenTest, ADurationOfZeroNeverRunsAndStaysRegistered) {
     steps(3);
     EXPECT_FALSE(tween->active);
     EXPECT_EQ(sprite->color, 0xFFFFFF) << "untouched";
-    EXPECT_EQ(KrTween::manager->_tweens.size(), 1u);
+    EXPECT_EQ(KrTween::manager->tweens().size(), 1u);
 }
 
 } // namespace

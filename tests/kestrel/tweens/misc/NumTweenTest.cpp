@@ -44,7 +44,7 @@ TEST_F(NumTweenTest, AFunctionCanCancelItsOwnTween) {
     KrTween::manager->update();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(self->_tweenFunction) << "destroyed";
-    EXPECT_EQ(KrTween::manager->_tweens.size(), 1u);
+    EXPECT_EQ(KrTween::manager->tweens().size(), 1u);
     EXPECT_GE(other, 1);
 }
 

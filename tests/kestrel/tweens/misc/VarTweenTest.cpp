@@ -68,7 +68,7 @@ TEST_F(VarTweenTest, WritesThroughTheSettersAndEndsExactlyOnTheTarget) {
     EXPECT_TRUE(tween->active);
     runSteps(1);
     EXPECT_EQ(object->x, 10) << "63 steps make 1.008 s";
-    EXPECT_TRUE(KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(KrTween::manager->tweens().empty());
     EXPECT_FALSE(tween->_object) << "a one-shot tween is destroyed";
 }
 

@@ -39,7 +39,7 @@ TEST_F(LinearMotionTest, TheObjectFollowsOneUpdateBehindAndLandsOnTheEnd) {
     runSteps(61);
     EXPECT_EQ(object->x, 100);
     EXPECT_EQ(object->y, 0);
-    EXPECT_TRUE(KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(KrTween::manager->tweens().empty());
     EXPECT_TRUE(object->immovable) << "nothing sets it back";
 }
 

@@ -63,7 +63,7 @@ TEST_F(LinearPathTest, PositionsAlongThePathEitherWay) {
             EXPECT_NEAR(object->x, x, 1e-9);
             EXPECT_NEAR(object->y, y, 1e-9);
         }
-        EXPECT_TRUE(KrTween::manager->_tweens.empty());
+        EXPECT_TRUE(KrTween::manager->tweens().empty());
         EXPECT_TRUE(path->points.empty()) << "the points went back to the pool";
     }
 }
@@ -85,7 +85,7 @@ TEST_F(LinearPathTest, TooFewPointsRaiseAtSetUp) {
     } catch (const kit::Error& error) {
         EXPECT_EQ(std::string(error.what()), "A LinearPath must have at least 2 points to operate.");
     }
-    EXPECT_TRUE(KrTween::manager->_tweens.empty()) << "neither started nor registered";
+    EXPECT_TRUE(KrTween::manager->tweens().empty()) << "neither started nor registered";
     auto empty = make<kestrel::LinearPath>();
     EXPECT_THROW(empty->getPoint(0), kit::Error);
 }

@@ -76,7 +76,7 @@ TEST_F(QuadPathTest, AnEvenOrTooSmallNumberOfPointsRaises) {
                       "A QuadPath must have at least 3 points to operate and number of points must be a odd.");
         }
     }
-    EXPECT_TRUE(KrTween::manager->_tweens.empty());
+    EXPECT_TRUE(KrTween::manager->tweens().empty());
 }
 
 TEST_F(QuadPathTest, APathOfNoLengthStaysOnItsPoint) {
