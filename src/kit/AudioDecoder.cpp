@@ -275,8 +275,14 @@ std::shared_ptr<SoundData> AudioDecoder::resample(const float* samples, std::int
     const std::int64_t expected = resampledFrames(frames, fromRate, toRate);
     data->samples.resize(static_cast<std::size_t>(expected) * static_cast<std::size_t>(channels));
     // In slices, so no single call's byte count overflows an int; each slice's output is taken
-    // at once, so the stream never queues a second copy of the whole sound.
+    // at once, so the stream never queues a second copy of the whole sound. A slice's input is
+    // cut so that its output, the input times the rates' ratio, stays near SLICE samples too.
     constexpr std::size_t SLICE = 1 << 20;
+    const std::size_t frameSamples = static_cast<std::size_t>(channels);
+    const std::size_t inputSlice =
+        std::clamp<std::size_t>(static_cast<std::size_t>(static_cast<double>(SLICE) * fromRate / toRate) /
+                                    frameSamples * frameSamples,
+                                frameSamples * 256, SLICE);
     std::size_t written = 0;
     const auto take = [&]() {
         while (written < data->samples.size()) {
@@ -290,8 +296,8 @@ std::shared_ptr<SoundData> AudioDecoder::resample(const float* samples, std::int
         return true;
     };
     bool ok = true;
-    for (std::size_t at = 0; at < inputCount && ok; at += SLICE) {
-        const std::size_t count = std::min(SLICE, inputCount - at);
+    for (std::size_t at = 0; at < inputCount && ok; at += inputSlice) {
+        const std::size_t count = std::min(inputSlice, inputCount - at);
         ok = SDL_AudioStreamPut(stream, samples + at, static_cast<int>(count * sizeof(float))) == 0 && take();
     }
     // SDL's flush keeps back the resampler's last window; silence after the sound pushes the
