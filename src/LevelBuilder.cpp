@@ -41,12 +41,12 @@ void LevelBuilder::buildTileLayers(kestrel::TiledMap& map, const std::string& so
         }
         const auto tileSetName = layer->properties->get("tileset");
         if (!tileSetName) {
-            throw kit::Error("'tileset' property not defined for the '" + layer->name +
+            throw kit::Error(source + ": 'tileset' property not defined for the '" + layer->name +
                              "' layer. Please add the property to the layer.");
         }
         const auto tileSet = tileSetNamed(map, *tileSetName);
         if (!tileSet) {
-            throw kit::Error("Tileset '" + *tileSetName +
+            throw kit::Error(source + ": Tileset '" + *tileSetName +
                              " not found. Did you mispell the 'tilesheet' property in " + layer->name +
                              "' layer?");
         }

@@ -185,9 +185,13 @@ TEST_F(TiledLevelTest, MapsThatBreakTheConventionsAreRefusedWithTheirName) {
     <data encoding="base64">AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</data></layer>)";
     const Case cases[] = {
         {"a layer without \"tileset\"", noTileset,
-         "'tileset' property not defined for the 'ground' layer. Please add the property to the layer."},
+         "assets/tiled/test.tmx: 'tileset' property not defined for the 'ground' layer. Please add the "
+         "property "
+         "to the layer."},
         {"an unknown tile set", unknownTileset,
-         "Tileset 'rocks not found. Did you mispell the 'tilesheet' property in ground' layer?"},
+         "assets/tiled/test.tmx: Tileset 'rocks not found. Did you mispell the 'tilesheet' property in "
+         "ground' "
+         "layer?"},
         {"no hero", noHero, "assets/tiled/test.tmx: the map has no \"player_start\" object"},
         {"no exit", noExit, "assets/tiled/test.tmx: the map has no \"exit\" object"},
         {"a component without a tile", coinWithoutTile, "assets/tiled/test.tmx: the \"coin\" object"},

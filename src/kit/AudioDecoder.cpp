@@ -114,6 +114,17 @@ void checkOggPages(const std::uint8_t* bytes, std::size_t size, const std::strin
         fail(name, "truncated: the Ogg stream has no end page");
 }
 
+// The frames `frames` source frames resample to, as `resample` sizes its output.
+std::int64_t resampledFrames(std::int64_t frames, int fromRate, int toRate) {
+    return static_cast<std::int64_t>(static_cast<double>(frames) * toRate / fromRate);
+}
+
+void checkLength(std::int64_t frames, int fromRate, int toRate, const std::string& name) {
+    if (frames > AudioDecoder::MAX_FRAMES ||
+        resampledFrames(frames, fromRate, toRate) > AudioDecoder::MAX_FRAMES)
+        fail(name, "too long to decode (more than an hour at " + std::to_string(toRate) + " Hz)");
+}
+
 } // namespace
 
 AudioDecoder::Result AudioDecoder::decode(const std::uint8_t* bytes, std::size_t size,
@@ -154,8 +165,7 @@ AudioDecoder::Result AudioDecoder::decodeWav(const std::uint8_t* bytes, std::siz
     if (frameBytes <= 0)
         fail(name, "unsupported sample format");
     const std::int64_t frames = length / static_cast<Uint32>(frameBytes);
-    if (frames > MAX_FRAMES)
-        fail(name, "too long to decode");
+    checkLength(frames, wav.freq, rate, name);
 
     // To float at the source rate first; resampling is shared with the Vorbis path.
     SDL_AudioStream* convert =
@@ -202,11 +212,12 @@ AudioDecoder::Result AudioDecoder::decodeVorbis(const std::uint8_t* bytes, std::
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     if (total < 0)
         fail(name, "the length of the sound cannot be read");
-    if (total > MAX_FRAMES)
-        fail(name, "too long to decode");
+    checkLength(total, sourceRate, rate, name);
 
+    // The length is the last page's claim: room grows with what is decoded, never past the claim,
+    // so a cut file claiming hours costs no more than the sound it holds.
+    const std::size_t claimed = static_cast<std::size_t>(total) * static_cast<std::size_t>(channels);
     std::vector<float> samples;
-    samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
     int section = 0;
     for (;;) {
         float** pcm = nullptr;
@@ -220,6 +231,10 @@ AudioDecoder::Result AudioDecoder::decodeVorbis(const std::uint8_t* bytes, std::
             fail(name, "chained streams of different formats are not supported");
         if (static_cast<ogg_int64_t>(samples.size() / static_cast<std::size_t>(channels)) + got > total)
             fail(name, "more audio data than its header announces");
+        const std::size_t needed =
+            samples.size() + static_cast<std::size_t>(got) * static_cast<std::size_t>(channels);
+        if (needed > samples.capacity())
+            samples.reserve(std::min(claimed, std::max(needed, samples.capacity() * 2)));
         for (long i = 0; i < got; ++i) {
             for (int c = 0; c < channels; ++c)
                 samples.push_back(pcm[c][i]);
@@ -246,6 +261,7 @@ std::shared_ptr<SoundData> AudioDecoder::resample(const float* samples, std::int
     data->rate = toRate;
     if (frames <= 0)
         return data;
+    checkLength(frames, fromRate, toRate, name);
     const std::size_t inputCount = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
     if (fromRate == toRate) {
         data->samples.assign(samples, samples + inputCount);
@@ -256,14 +272,33 @@ std::shared_ptr<SoundData> AudioDecoder::resample(const float* samples, std::int
                                                  AUDIO_F32SYS, static_cast<Uint8>(channels), toRate);
     if (!stream)
         fail(name, std::string("cannot be resampled (") + SDL_GetError() + ")");
-    const auto expected = static_cast<std::int64_t>(static_cast<double>(frames) * toRate / fromRate);
+    const std::int64_t expected = resampledFrames(frames, fromRate, toRate);
     data->samples.resize(static_cast<std::size_t>(expected) * static_cast<std::size_t>(channels));
-    // In slices, so no single call's byte count overflows an int.
+    // In slices, so no single call's byte count overflows an int; each slice's output is taken
+    // at once, so the stream never queues a second copy of the whole sound. A slice's input is
+    // cut so that its output, the input times the rates' ratio, stays near SLICE samples too.
     constexpr std::size_t SLICE = 1 << 20;
+    const std::size_t frameSamples = static_cast<std::size_t>(channels);
+    const std::size_t inputSlice =
+        std::clamp<std::size_t>(static_cast<std::size_t>(static_cast<double>(SLICE) * fromRate / toRate) /
+                                    frameSamples * frameSamples,
+                                frameSamples * 256, SLICE);
+    std::size_t written = 0;
+    const auto take = [&]() {
+        while (written < data->samples.size()) {
+            const std::size_t room = std::min(data->samples.size() - written, SLICE);
+            const int got = SDL_AudioStreamGet(stream, data->samples.data() + written,
+                                               static_cast<int>(room * sizeof(float)));
+            if (got <= 0)
+                return got == 0;
+            written += static_cast<std::size_t>(got) / sizeof(float);
+        }
+        return true;
+    };
     bool ok = true;
-    for (std::size_t at = 0; at < inputCount && ok; at += SLICE) {
-        const std::size_t count = std::min(SLICE, inputCount - at);
-        ok = SDL_AudioStreamPut(stream, samples + at, static_cast<int>(count * sizeof(float))) == 0;
+    for (std::size_t at = 0; at < inputCount && ok; at += inputSlice) {
+        const std::size_t count = std::min(inputSlice, inputCount - at);
+        ok = SDL_AudioStreamPut(stream, samples + at, static_cast<int>(count * sizeof(float))) == 0 && take();
     }
     // SDL's flush keeps back the resampler's last window; silence after the sound pushes the
     // true end out, and the output is cut to the converted length.
@@ -271,20 +306,7 @@ std::shared_ptr<SoundData> AudioDecoder::resample(const float* samples, std::int
         static_cast<std::size_t>(fromRate / 10 + 2048) * static_cast<std::size_t>(channels), 0.0f);
     ok = ok &&
          SDL_AudioStreamPut(stream, padding.data(), static_cast<int>(padding.size() * sizeof(float))) == 0;
-    ok = ok && SDL_AudioStreamFlush(stream) == 0;
-    std::size_t written = 0;
-    while (ok) {
-        const std::size_t room = data->samples.size() - written;
-        if (room == 0)
-            break;
-        const int got = SDL_AudioStreamGet(stream, data->samples.data() + written,
-                                           static_cast<int>(std::min(room, SLICE) * sizeof(float)));
-        if (got < 0)
-            ok = false;
-        if (got <= 0)
-            break;
-        written += static_cast<std::size_t>(got) / sizeof(float);
-    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0 && take();
     SDL_FreeAudioStream(stream);
     if (!ok)
         fail(name, std::string("cannot be resampled (") + SDL_GetError() + ")");

@@ -22,15 +22,18 @@ public:
         bool hasTags = false;
     };
 
-    // The longest sound decoded, in frames at the source rate: an hour at 48 kHz. A header that
-    // claims more is refused before anything is allocated.
+    // The longest sound decoded, in frames: an hour at 48 kHz. It bounds the frames at the
+    // source rate and those after resampling to the mixer's rate alike, since a sound at a low
+    // rate grows by the ratio of the rates; a header that claims more is refused before
+    // anything is allocated.
     static constexpr std::int64_t MAX_FRAMES = std::int64_t(48000) * 3600;
 
     // Decodes by content (a "RIFF" header is WAV, "OggS" is Ogg Vorbis). Raises kit::Error whose
     // text starts with `name` for an unknown, broken or truncated file.
     static Result decode(const std::uint8_t* bytes, std::size_t size, const std::string& name, int rate);
 
-    // Converts interleaved float samples of 1 or 2 channels from one rate to another.
+    // Converts interleaved float samples of 1 or 2 channels from one rate to another. Raises
+    // kit::Error when the result would be longer than MAX_FRAMES.
     static std::shared_ptr<SoundData> resample(const float* samples, std::int64_t frames, int channels,
                                                int fromRate, int toRate, const std::string& name);
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+}
 
 namespace kit {
 
@@ -26,15 +28,16 @@ public:
     /// not well-formed XML or is nested too deeply.
     static std::shared_ptr<XmlDocument> parse(std::string_view text, const std::string& source);
 
-    XmlDocument() = default;
-    ~XmlDocument() override = default;
+    XmlDocument();
+    ~XmlDocument() override;
 
     const std::string& source() const { return _source; }
     /// The document itself as an element view (named "Document" in its errors).
     XmlElement root() const;
 
 private:
-    pugi::xml_document _document;
+    // Held apart so that no user of a document sees the parser's header.
+    std::unique_ptr<pugi::xml_document> _document;
     std::string _source;
 };
 

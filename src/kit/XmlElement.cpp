@@ -2,14 +2,21 @@
 
 #include "kit/SourceError.hpp"
 
+#include <pugixml.hpp>
+
 namespace kit {
 
 namespace {
 const std::string NO_SOURCE = "XML";
+
+pugi::xml_node nodeOf(pugi::xml_node_struct* node) {
+    return pugi::xml_node(node);
 }
+} // namespace
 
 std::string XmlElement::name() const {
-    return _node.type() == pugi::node_document ? std::string("Document") : std::string(_node.name());
+    return nodeOf(_node).type() == pugi::node_document ? std::string("Document")
+                                                       : std::string(nodeOf(_node).name());
 }
 
 const std::string& XmlElement::source() const {
@@ -21,7 +28,7 @@ void XmlElement::fail(const std::string& message) const {
 }
 
 std::string XmlElement::att(const char* attribute) const {
-    pugi::xml_attribute found = _node.attribute(attribute);
+    pugi::xml_attribute found = nodeOf(_node).attribute(attribute);
     if (!found) {
         fail(name() + " is missing attribute " + attribute);
     }
@@ -29,36 +36,36 @@ std::string XmlElement::att(const char* attribute) const {
 }
 
 bool XmlElement::has(const char* attribute) const {
-    return static_cast<bool>(_node.attribute(attribute));
+    return static_cast<bool>(nodeOf(_node).attribute(attribute));
 }
 
 std::string XmlElement::attOr(const char* attribute, const std::string& fallback) const {
-    pugi::xml_attribute found = _node.attribute(attribute);
+    pugi::xml_attribute found = nodeOf(_node).attribute(attribute);
     return found ? std::string(found.value()) : fallback;
 }
 
 XmlElement XmlElement::node(const char* child) const {
-    pugi::xml_node found = _node.child(child);
+    pugi::xml_node found = nodeOf(_node).child(child);
     if (!found || found.type() != pugi::node_element) {
         fail(name() + " is missing element " + child);
     }
-    return XmlElement(found, _source);
+    return XmlElement(found.internal_object(), _source);
 }
 
 bool XmlElement::hasNode(const char* child) const {
-    return static_cast<bool>(_node.child(child));
+    return static_cast<bool>(nodeOf(_node).child(child));
 }
 
 std::vector<XmlElement> XmlElement::nodes(const char* child) const {
     std::vector<XmlElement> found;
-    for (pugi::xml_node element : _node.children(child)) {
-        found.emplace_back(element, _source);
+    for (pugi::xml_node element : nodeOf(_node).children(child)) {
+        found.emplace_back(element.internal_object(), _source);
     }
     return found;
 }
 
 std::string XmlElement::innerData() const {
-    pugi::xml_node first = _node.first_child();
+    pugi::xml_node first = nodeOf(_node).first_child();
     if (!first) {
         fail(name() + " does not have data");
     }

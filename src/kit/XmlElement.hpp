@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
+namespace pugi {
+struct xml_node_struct;
+}
 
 namespace kit {
 
@@ -14,9 +16,10 @@ namespace kit {
 class XmlElement {
 public:
     XmlElement() = default;
-    XmlElement(pugi::xml_node node, const std::string* source) : _node(node), _source(source) {}
+    /// The node of a document parsed by `XmlDocument`, which keeps the parser out of this header.
+    XmlElement(pugi::xml_node_struct* node, const std::string* source) : _node(node), _source(source) {}
 
-    bool valid() const { return static_cast<bool>(_node); }
+    bool valid() const { return _node != nullptr; }
     /// The element's name, "Document" for the document.
     std::string name() const;
     /// A required attribute: raises "NAME is missing attribute ATTRIBUTE" when absent.
@@ -37,7 +40,7 @@ public:
     [[noreturn]] void fail(const std::string& message) const;
 
 private:
-    pugi::xml_node _node;
+    pugi::xml_node_struct* _node = nullptr;
     const std::string* _source = nullptr;
 };
 

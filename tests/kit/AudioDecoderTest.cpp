@@ -1,12 +1,15 @@
 #include "kit/AudioDecoder.hpp"
 
 #include "kit/Error.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/SoundFixtures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,89 @@ TEST(AudioDecoderTest, OggVorbisCarriesItsTitleAndArtist) {
     EXPECT_FALSE(beep.hasTags);
     EXPECT_TRUE(beep.tags.songName.empty());
     EXPECT_GT(beep.data->frames, 3000);
+}
+
+// ---- Ogg pages patched in place ---------------------------------------------------------------
+
+std::vector<std::size_t> oggPages(const std::string& bytes) {
+    std::vector<std::size_t> pages;
+    for (std::size_t at = 0; at + 27 <= bytes.size();) {
+        pages.push_back(at);
+        const std::size_t segments = static_cast<std::uint8_t>(bytes[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += static_cast<std::uint8_t>(bytes[at + 27 + i]);
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+// A page carries the CRC of its bytes, the CRC field counted as zero: a patched page needs a new one.
+void resealOggPage(std::string& bytes, std::size_t page) {
+    const std::size_t segments = static_cast<std::uint8_t>(bytes[page + 26]);
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i)
+        size += static_cast<std::uint8_t>(bytes[page + 27 + i]);
+    for (std::size_t i = 22; i < 26; ++i)
+        bytes[page + i] = '\0';
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= std::uint32_t(static_cast<std::uint8_t>(bytes[page + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[page + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+}
+
+void putLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The Ogg Vorbis file with its rate and the length its last page claims replaced.
+std::string oggClaiming(const std::string& ogg, std::uint32_t rate, std::uint64_t frames) {
+    std::string bytes = ogg;
+    const std::vector<std::size_t> pages = oggPages(bytes);
+    // The identification header opens the first page's body: type, "vorbis", version, channels, rate.
+    const std::size_t header = pages.front() + 27 + static_cast<std::uint8_t>(bytes[pages.front() + 26]);
+    putLittleEndian(bytes, header + 12, rate, 4);
+    resealOggPage(bytes, pages.front());
+    putLittleEndian(bytes, pages.back() + 6, frames, 8);
+    resealOggPage(bytes, pages.back());
+    return bytes;
+}
+
+TEST(AudioDecoderTest, LengthIsBoundedAfterResamplingAndByWhatTheFileHolds) {
+    const std::string ogg = kittest::readFileBytes("assets/sounds/kestrel.ogg");
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_EQ(oggClaiming(ogg, 44100, 104958), ogg) << "the file's own rate and length give the file back";
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        // 4 MB of 8-bit sound at 1 kHz: 67 minutes, 176 million frames at 44.1 kHz.
+        {"a long WAV at a low rate", kittest::constantWav(1000, 1, 8, 4000000, 0.25), "too long to decode"},
+        {"a long Ogg at a low rate", oggClaiming(ogg, 1000, 4000000), "too long to decode"},
+        // 11 KB whose last page claims an hour: refused as cut short, without room for the hour.
+        {"an Ogg claiming an hour", oggClaiming(ogg, 44100, AudioDecoder::MAX_FRAMES), "truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kittest::AllocationCounter counter;
+        try {
+            decodeText(c.bytes, "sounds/long.snd");
+            ADD_FAILURE() << "decoded";
+        } catch (const kit::Error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("sounds/long.snd: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        }
+        if (kittest::AllocationCounter::available()) {
+            EXPECT_LT(counter.largest(), std::size_t(16) << 20);
+        }
+    }
 }
 
 struct BrokenFile {

@@ -157,7 +157,26 @@ KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic,
                               std::int32_t DrawIndex, std::int32_t CollideIndex) {
     auto_ = AutoTile;
     _startingIndex = StartingIndex <= 0 ? 0 : StartingIndex;
+    readCells(Data);
+    if (auto_ != OFF) {
+        _startingIndex = 1;
+        DrawIndex = 1;
+        CollideIndex = 1;
+    }
+    mapCells();
+    cutTileSheet(TileGraphic, TileWidth, TileHeight);
+    makeTileObjects(DrawIndex, CollideIndex);
 
+    _scaledTileWidth = _tileWidth * scale->x;
+    _scaledTileHeight = _tileHeight * scale->y;
+    set_width(widthInTiles * _scaledTileWidth);
+    set_height(heightInTiles * _scaledTileHeight);
+
+    updateFrameData();
+    return this;
+}
+
+void KrTilemap::readCells(const MapData& Data) {
     const std::string* csv = Data.csv();
     const std::vector<std::int32_t>* cells = Data.cells();
     std::vector<std::int32_t> fromValue;
@@ -185,59 +204,60 @@ KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic,
                              "' passed into loadMap. Map data must be CSV string or Array<Int>.");
         }
     }
-
     if (csv != nullptr) {
-        std::vector<std::string_view> lines;
-        std::string_view text(*csv);
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t end = text.find('\n', start);
-            lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-            if (end == std::string_view::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-        // Splitting always yields at least one field, so every line counts as a row.
-        const std::int64_t rows = static_cast<std::int64_t>(lines.size());
-        const std::int64_t columns =
-            static_cast<std::int64_t>(std::count(lines.front().begin(), lines.front().end(), ',')) + 1;
-        if (rows * columns > MAX_CELLS) {
-            throw kit::Error("Map data of " + std::to_string(columns) + " x " + std::to_string(rows) +
-                             " cells passed into loadMap is larger than " + std::to_string(MAX_CELLS) + " cells");
-        }
-        heightInTiles = static_cast<std::int32_t>(rows);
-        widthInTiles = static_cast<std::int32_t>(columns);
-        _data.assign(static_cast<std::size_t>(rows * columns), 0);
-        std::size_t out = 0;
-        for (std::string_view line : lines) {
-            std::size_t fieldStart = 0;
-            for (std::int32_t column = 0; column < widthInTiles; ++column) {
-                if (fieldStart > line.size()) {
-                    break;
-                }
-                const std::size_t comma = line.find(',', fieldStart);
-                const std::size_t fieldEnd = comma == std::string_view::npos ? line.size() : comma;
-                _data[out + static_cast<std::size_t>(column)] =
-                    parseField(line.substr(fieldStart, fieldEnd - fieldStart));
-                fieldStart = fieldEnd + 1;
-            }
-            out += static_cast<std::size_t>(widthInTiles);
-        }
+        readCsv(*csv);
     } else {
         _data = *cells;
     }
     totalTiles = static_cast<std::int32_t>(_data.size());
+}
 
+void KrTilemap::readCsv(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    // Splitting always yields at least one field, so every line counts as a row.
+    const std::int64_t rows = static_cast<std::int64_t>(lines.size());
+    const std::int64_t columns =
+        static_cast<std::int64_t>(std::count(lines.front().begin(), lines.front().end(), ',')) + 1;
+    if (rows * columns > MAX_CELLS) {
+        throw kit::Error("Map data of " + std::to_string(columns) + " x " + std::to_string(rows) +
+                         " cells passed into loadMap is larger than " + std::to_string(MAX_CELLS) + " cells");
+    }
+    heightInTiles = static_cast<std::int32_t>(rows);
+    widthInTiles = static_cast<std::int32_t>(columns);
+    _data.assign(static_cast<std::size_t>(rows * columns), 0);
+    std::size_t out = 0;
+    for (std::string_view line : lines) {
+        std::size_t fieldStart = 0;
+        for (std::int32_t column = 0; column < widthInTiles; ++column) {
+            if (fieldStart > line.size()) {
+                break;
+            }
+            const std::size_t comma = line.find(',', fieldStart);
+            const std::size_t fieldEnd = comma == std::string_view::npos ? line.size() : comma;
+            _data[out + static_cast<std::size_t>(column)] =
+                parseField(line.substr(fieldStart, fieldEnd - fieldStart));
+            fieldStart = fieldEnd + 1;
+        }
+        out += static_cast<std::size_t>(widthInTiles);
+    }
+}
+
+void KrTilemap::mapCells() {
     if (auto_ != OFF) {
-        _startingIndex = 1;
-        DrawIndex = 1;
-        CollideIndex = 1;
         for (std::int32_t i = 0; i < totalTiles; ++i) {
             autoTile(i);
         }
     }
-
     if (customTileRemap) {
         const std::vector<std::int32_t>& remap = *customTileRemap;
         for (std::int32_t& cell : _data) {
@@ -266,12 +286,15 @@ KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic,
                 }
                 const std::vector<std::int32_t>& list = choices[j];
                 const double k = std::trunc(static_cast<double>(list.size()) * random());
-                replacement = k >= 0 && k < static_cast<double>(list.size()) ? list[static_cast<std::size_t>(k)] : 0;
+                replacement =
+                    k >= 0 && k < static_cast<double>(list.size()) ? list[static_cast<std::size_t>(k)] : 0;
             }
             cell = replacement;
         }
     }
+}
 
+void KrTilemap::cutTileSheet(const KrGraphic& TileGraphic, std::int32_t TileWidth, std::int32_t TileHeight) {
     set_cachedGraphics(KrG::bitmap ? KrG::bitmap->addWithSpaces(TileGraphic, 0, 0, 1, 1) : nullptr);
     const std::shared_ptr<kit::BitmapData> sheet = cachedGraphics ? cachedGraphics->bitmap : nullptr;
     const std::int32_t sheetWidth = sheet ? sheet->width() : 0;
@@ -301,13 +324,16 @@ KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic,
         region = std::make_shared<Region>();
         region->construct(0, 0, _tileWidth, _tileHeight, 0, 0, regionWidth, regionHeight);
     }
+}
 
+void KrTilemap::makeTileObjects(std::int32_t DrawIndex, std::int32_t CollideIndex) {
     for (const std::shared_ptr<KrTile>& tile : _tileObjects) {
         if (tile) {
             tile->destroy();
         }
     }
-    const std::int32_t numTiles = (_tileWidth > 0 && _tileHeight > 0) ? std::max(0, region->get_numTiles()) : 0;
+    const std::int32_t numTiles =
+        (_tileWidth > 0 && _tileHeight > 0) ? std::max(0, region->get_numTiles()) : 0;
     _tileObjects.clear();
     _tileObjects.reserve(static_cast<std::size_t>(numTiles) + static_cast<std::size_t>(_startingIndex));
     for (std::int64_t k = 0; k < std::int64_t(numTiles) + _startingIndex; ++k) {
@@ -316,14 +342,6 @@ KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic,
                                             static_cast<double>(_tileHeight), index >= DrawIndex,
                                             index >= CollideIndex ? allowCollisions : NONE));
     }
-
-    _scaledTileWidth = _tileWidth * scale->x;
-    _scaledTileHeight = _tileHeight * scale->y;
-    set_width(widthInTiles * _scaledTileWidth);
-    set_height(heightInTiles * _scaledTileHeight);
-
-    updateFrameData();
-    return this;
 }
 
 void KrTilemap::setCustomTileMappings(std::shared_ptr<std::vector<std::int32_t>> mappings,
@@ -335,13 +353,15 @@ void KrTilemap::setCustomTileMappings(std::shared_ptr<std::vector<std::int32_t>>
     _randomChoices = std::move(randomChoices);
     _randomLambda = std::move(randomLambda);
     if (_randomIndices && (!_randomChoices || _randomChoices->empty())) {
-        throw kit::Error("You must provide valid 'randomChoices' if you wish to randomize tilemap indicies, please "
-                         "read documentation of 'setCustomTileMappings' function.");
+        throw kit::Error(
+            "You must provide valid 'randomChoices' if you wish to randomize tilemap indicies, please "
+            "read documentation of 'setCustomTileMappings' function.");
     }
 }
 
 void KrTilemap::autoTile(std::int32_t Index) {
-    if (Index < 0 || Index >= static_cast<std::int32_t>(_data.size()) || _data[static_cast<std::size_t>(Index)] == 0) {
+    if (Index < 0 || Index >= static_cast<std::int32_t>(_data.size()) ||
+        _data[static_cast<std::size_t>(Index)] == 0) {
         return;
     }
     const std::int32_t w = widthInTiles;
@@ -387,30 +407,30 @@ void KrTilemap::autoTile(std::int32_t Index) {
 
 // ---- cells --------------------------------------------------------------------------------------
 
-std::vector<std::int32_t>& KrTilemap::getData() {
-    return _data;
-}
-
-std::vector<std::int32_t> KrTilemap::getData(bool Simple) {
+std::shared_ptr<std::vector<std::int32_t>> KrTilemap::getData(bool Simple) {
     if (!Simple) {
-        return _data;
+        // Shares ownership with the map; a map not held by a shared_ptr gives a plain view.
+        return std::shared_ptr<std::vector<std::int32_t>>(weak_from_this().lock(), &_data);
     }
-    std::vector<std::int32_t> solid(_data.size(), 0);
+    auto solid = std::make_shared<std::vector<std::int32_t>>(_data.size(), 0);
     for (std::size_t i = 0; i < _data.size(); ++i) {
         const KrTile* tile = tileObjectFor(_data[i]);
-        solid[i] = tile != nullptr && tile->allowCollisions > 0 ? 1 : 0;
+        (*solid)[i] = tile != nullptr && tile->allowCollisions > 0 ? 1 : 0;
     }
     return solid;
 }
 
 std::int32_t KrTilemap::getTile(std::int32_t X, std::int32_t Y) const {
     const std::int64_t position = std::int64_t(Y) * widthInTiles + X;
-    return position >= 0 && position < static_cast<std::int64_t>(_data.size()) ? _data[static_cast<std::size_t>(position)]
-                                                                                 : 0;
+    return position >= 0 && position < static_cast<std::int64_t>(_data.size())
+               ? _data[static_cast<std::size_t>(position)]
+               : 0;
 }
 
 std::int32_t KrTilemap::getTileByIndex(std::int32_t Index) const {
-    return Index >= 0 && Index < static_cast<std::int32_t>(_data.size()) ? _data[static_cast<std::size_t>(Index)] : 0;
+    return Index >= 0 && Index < static_cast<std::int32_t>(_data.size())
+               ? _data[static_cast<std::size_t>(Index)]
+               : 0;
 }
 
 std::int32_t KrTilemap::getTileCollisions(std::int32_t Index) const {
@@ -495,14 +515,16 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
     std::int64_t firstRow = 0;
     std::int64_t spanColumns = 0;
     std::int64_t spanRows = 0;
-    if (!toCell(std::floor((Target->x - X) / sw), firstColumn) || !toCell(std::floor((Target->y - Y) / sh), firstRow) ||
-        !toCell(std::ceil(Target->width / sw) + 1, spanColumns) || !toCell(std::ceil(Target->height / sh) + 1, spanRows)) {
+    if (!toCell(std::floor((Target->x - X) / sw), firstColumn) ||
+        !toCell(std::floor((Target->y - Y) / sh), firstRow) ||
+        !toCell(std::ceil(Target->width / sw) + 1, spanColumns) ||
+        !toCell(std::ceil(Target->height / sh) + 1, spanRows)) {
         return false;
     }
     // Columns past the object's own span cannot touch it; stopping there keeps an object far to
     // the left of the map from walking every column between it and the map.
-    const std::int64_t endColumn =
-        std::min(firstColumn + spanColumns, std::clamp<std::int64_t>(firstColumn + spanColumns, 0, widthInTiles));
+    const std::int64_t endColumn = std::min(
+        firstColumn + spanColumns, std::clamp<std::int64_t>(firstColumn + spanColumns, 0, widthInTiles));
     const std::int64_t endRow = std::clamp<std::int64_t>(firstRow + spanRows, 0, heightInTiles);
     const auto cellCount = static_cast<std::int64_t>(_data.size());
 
@@ -517,9 +539,9 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
             if (value < 0) {
                 continue;
             }
-            const std::shared_ptr<KrTile>* slot =
-                static_cast<std::size_t>(value) < _tileObjects.size() ? &_tileObjects[static_cast<std::size_t>(value)]
-                                                                      : nullptr;
+            const std::shared_ptr<KrTile>* slot = static_cast<std::size_t>(value) < _tileObjects.size()
+                                                      ? &_tileObjects[static_cast<std::size_t>(value)]
+                                                      : nullptr;
             if (slot == nullptr || !*slot) {
                 continue;
             }
@@ -535,7 +557,8 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
                                 Target->y + Target->height > tile.y && Target->y < tile.y + tile.height;
             if (tile.allowCollisions != NONE && Callback) {
                 const std::shared_ptr<KrObject> tileObject = *slot;
-                overlapFound = FlipCallbackParams ? Callback(Target, tileObject) : Callback(tileObject, Target);
+                overlapFound =
+                    FlipCallbackParams ? Callback(Target, tileObject) : Callback(tileObject, Target);
             }
             if (overlapFound) {
                 if (tile.callbackFunction && (tile.filter == nullptr || Target->isInstanceOf(*tile.filter))) {
@@ -604,8 +627,8 @@ bool KrTilemap::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InS
     return tilemapOverlapsCallback(ObjectOrGroup, 0, 0, InScreenSpace, Camera);
 }
 
-bool KrTilemap::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InScreenSpace,
-                           const std::shared_ptr<KrCamera>& Camera) {
+bool KrTilemap::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup,
+                           bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
     if (!ObjectOrGroup) {
         return false;
     }
@@ -636,15 +659,14 @@ bool KrTilemap::overlapsPoint(KrPoint* Point, bool InScreenSpace, const std::sha
                               (Point->x - x) / _scaledTileWidth);
     } else {
         const std::shared_ptr<KrCamera>& camera = Camera ? Camera : KrG::camera;
-        double px = Point->x;
-        double py = Point->y;
+        // The caller's point itself moves by the scroll, as callers of tile maps expect.
         if (camera && camera->scroll != nullptr) {
-            px -= camera->scroll->x;
-            py -= camera->scroll->y;
+            Point->x -= camera->scroll->x;
+            Point->y -= camera->scroll->y;
         }
         getScreenXY(_point, camera);
-        position = std::trunc(std::trunc((py - _point->y) / _scaledTileHeight) * widthInTiles +
-                              (px - _point->x) / _scaledTileWidth);
+        position = std::trunc(std::trunc((Point->y - _point->y) / _scaledTileHeight) * widthInTiles +
+                              (Point->x - _point->x) / _scaledTileWidth);
         Point->putWeak();
     }
     // A zero tile size gives NaN or infinities here: no cell.
@@ -666,7 +688,8 @@ void KrTilemap::follow(const std::shared_ptr<KrCamera>& Camera, std::int32_t Bor
         return;
     }
     camera->setBounds(x + Border * _scaledTileWidth, y + Border * _scaledTileHeight,
-                      width - Border * _scaledTileWidth * 2, height - Border * _scaledTileHeight * 2, UpdateWorld);
+                      width - Border * _scaledTileWidth * 2, height - Border * _scaledTileHeight * 2,
+                      UpdateWorld);
 }
 
 // ---- queries ------------------------------------------------------------------------------------
@@ -710,7 +733,8 @@ bool KrTilemap::ray(KrPoint* Start, KrPoint* End, KrPoint* Result, double Resolu
             continue;
         }
         const std::int64_t position = row * widthInTiles + column;
-        const std::int32_t value = position >= 0 && position < cellCount ? _data[static_cast<std::size_t>(position)] : 0;
+        const std::int32_t value =
+            position >= 0 && position < cellCount ? _data[static_cast<std::size_t>(position)] : 0;
         const KrTile* tile = tileObjectFor(value);
         if (tile == nullptr || tile->allowCollisions == NONE) {
             continue;
@@ -780,7 +804,8 @@ std::shared_ptr<std::vector<KrPoint*>> KrTilemap::findPath(KrPoint* Start, KrPoi
     if (solidAt(startIndex) || solidAt(endIndex)) {
         return nullptr;
     }
-    std::shared_ptr<std::vector<std::int32_t>> distances = computePathDistance(startIndex, endIndex, WideDiagonal);
+    std::shared_ptr<std::vector<std::int32_t>> distances =
+        computePathDistance(startIndex, endIndex, WideDiagonal);
     if (!distances) {
         return nullptr;
     }
@@ -807,8 +832,8 @@ std::shared_ptr<std::vector<KrPoint*>> KrTilemap::findPath(KrPoint* Start, KrPoi
 }
 
 std::shared_ptr<std::vector<std::int32_t>> KrTilemap::computePathDistance(std::int32_t StartIndex,
-                                                                          std::int32_t EndIndex, bool WideDiagonal,
-                                                                          bool StopOnEnd) {
+                                                                          std::int32_t EndIndex,
+                                                                          bool WideDiagonal, bool StopOnEnd) {
     const std::int64_t w = widthInTiles;
     const std::int64_t h = heightInTiles;
     const std::int64_t size = w > 0 && h > 0 ? w * h : 0;
@@ -879,7 +904,8 @@ std::shared_ptr<std::vector<std::int32_t>> KrTilemap::computePathDistance(std::i
     return found ? distances : nullptr;
 }
 
-void KrTilemap::walkPath(const std::vector<std::int32_t>& Data, std::int32_t Start, std::vector<KrPoint*>& Points) {
+void KrTilemap::walkPath(const std::vector<std::int32_t>& Data, std::int32_t Start,
+                         std::vector<KrPoint*>& Points) {
     const std::int64_t w = widthInTiles;
     const std::int64_t h = heightInTiles;
     const auto size = static_cast<std::int64_t>(Data.size());
@@ -889,10 +915,10 @@ void KrTilemap::walkPath(const std::vector<std::int32_t>& Data, std::int32_t Sta
     std::int64_t cell = Start;
     // Each step goes to a strictly smaller distance, so the walk ends; the bound is a backstop.
     for (std::int64_t guard = 0; guard <= size; ++guard) {
-        Points.push_back(KrPoint::get(x + static_cast<double>(cell % w) * _scaledTileWidth + _scaledTileWidth * 0.5,
-                                      y + std::floor(static_cast<double>(cell) / static_cast<double>(w)) *
-                                              _scaledTileHeight +
-                                          _scaledTileHeight * 0.5));
+        Points.push_back(KrPoint::get(
+            x + static_cast<double>(cell % w) * _scaledTileWidth + _scaledTileWidth * 0.5,
+            y + std::floor(static_cast<double>(cell) / static_cast<double>(w)) * _scaledTileHeight +
+                _scaledTileHeight * 0.5));
         if (cell < 0 || cell >= size || Data[static_cast<std::size_t>(cell)] == 0) {
             return;
         }
@@ -1025,8 +1051,8 @@ std::shared_ptr<KrSprite> KrTilemap::tileToKrSprite(std::int32_t X, std::int32_t
             ry = (std::int64_t(region->spacingY) + _tileHeight) * (rx / region->width);
             rx %= region->width;
         }
-        source = kit::Rectangle(static_cast<double>(region->startX + rx), static_cast<double>(region->startY + ry),
-                                _tileWidth, _tileHeight);
+        source = kit::Rectangle(static_cast<double>(region->startX + rx),
+                                static_cast<double>(region->startY + ry), _tileWidth, _tileHeight);
         hasSource = true;
     }
     auto sprite = make<KrSprite>();
@@ -1069,8 +1095,8 @@ void KrTilemap::draw() {
 }
 
 void KrTilemap::drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCamera>& Camera) {
-    if (!Camera || Camera->scroll == nullptr || !cachedGraphics || _rectIDs.empty() || !(_scaledTileWidth > 0) ||
-        !(_scaledTileHeight > 0) || widthInTiles <= 0) {
+    if (!Camera || Camera->scroll == nullptr || !cachedGraphics || _rectIDs.empty() ||
+        !(_scaledTileWidth > 0) || !(_scaledTileHeight > 0) || widthInTiles <= 0) {
         return;
     }
     const double scrollX = Camera->scroll->x * scrollFactor->x;

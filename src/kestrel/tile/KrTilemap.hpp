@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,7 +62,9 @@ public:
         MapData(kit::Value value) : _value(std::move(value)) {}
 
         const std::string* csv() const { return std::get_if<std::string>(&_value); }
-        const std::vector<std::int32_t>* cells() const { return std::get_if<std::vector<std::int32_t>>(&_value); }
+        const std::vector<std::int32_t>* cells() const {
+            return std::get_if<std::vector<std::int32_t>>(&_value);
+        }
         const kit::Value* value() const { return std::get_if<kit::Value>(&_value); }
 
     private:
@@ -115,8 +118,8 @@ public:
     void draw() override;
     bool overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InScreenSpace = false,
                   const std::shared_ptr<KrCamera>& Camera = nullptr) override;
-    bool overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InScreenSpace = false,
-                    const std::shared_ptr<KrCamera>& Camera = nullptr) override;
+    bool overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& ObjectOrGroup,
+                    bool InScreenSpace = false, const std::shared_ptr<KrCamera>& Camera = nullptr) override;
     bool overlapsPoint(KrPoint* Point, bool InScreenSpace = false,
                        const std::shared_ptr<KrCamera>& Camera = nullptr) override;
     bool set_pixelPerfectRender(bool Value) override;
@@ -129,20 +132,23 @@ public:
                                std::int32_t StartingIndex = 0, std::int32_t DrawIndex = 1,
                                std::int32_t CollideIndex = 1);
     /// Stored for the next `loadMap`. Raises a kit::Error when random indices come without choices.
-    virtual void setCustomTileMappings(std::shared_ptr<std::vector<std::int32_t>> mappings,
-                                       std::shared_ptr<std::vector<std::int32_t>> randomIndices = nullptr,
-                                       std::shared_ptr<std::vector<std::vector<std::int32_t>>> randomChoices = nullptr,
-                                       RandomSource randomLambda = {});
-    /// The live cells, or with Simple a fresh array of 1 for solid cells and 0 elsewhere.
-    virtual std::vector<std::int32_t>& getData();
-    virtual std::vector<std::int32_t> getData(bool Simple);
+    virtual void
+    setCustomTileMappings(std::shared_ptr<std::vector<std::int32_t>> mappings,
+                          std::shared_ptr<std::vector<std::int32_t>> randomIndices = nullptr,
+                          std::shared_ptr<std::vector<std::vector<std::int32_t>>> randomChoices = nullptr,
+                          RandomSource randomLambda = {});
+    /// Without Simple the map's own cells, not a copy: changes to them change the map, and
+    /// holding them keeps the map alive. With Simple a new array of 1 for solid cells and 0
+    /// elsewhere.
+    virtual std::shared_ptr<std::vector<std::int32_t>> getData(bool Simple = false);
     virtual void setDirty(bool Dirty = true);
     /// Points from Start to End through open cells, or null when either lies in a solid cell or
     /// outside the map, or End cannot be reached. The points come from the point pool.
-    virtual std::shared_ptr<std::vector<KrPoint*>> findPath(KrPoint* Start, KrPoint* End, bool Simplify = true,
-                                                            bool RaySimplify = false, bool WideDiagonal = true);
-    virtual bool tilemapOverlapsCallback(const std::shared_ptr<KrBasic>& ObjectOrGroup, double X = 0, double Y = 0,
-                                         bool InScreenSpace = false,
+    virtual std::shared_ptr<std::vector<KrPoint*>> findPath(KrPoint* Start, KrPoint* End,
+                                                            bool Simplify = true, bool RaySimplify = false,
+                                                            bool WideDiagonal = true);
+    virtual bool tilemapOverlapsCallback(const std::shared_ptr<KrBasic>& ObjectOrGroup, double X = 0,
+                                         double Y = 0, bool InScreenSpace = false,
                                          const std::shared_ptr<KrCamera>& Camera = nullptr);
     virtual bool tilemapOverlapsAtCallback(const std::shared_ptr<KrBasic>& ObjectOrGroup, double X, double Y,
                                            bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera);
@@ -150,19 +156,22 @@ public:
     /// for solid tiles, calls Callback(tile, Object) (or (Object, tile) when Flip). Runs each
     /// overlapped tile's own callback. True when a solid tile overlapped (or its call said so).
     /// With Position the map is taken to stand there.
-    virtual bool overlapsWithCallback(const std::shared_ptr<KrObject>& Object, const ProcessCallback& Callback = {},
-                                      bool FlipCallbackParams = false, KrPoint* Position = nullptr);
+    virtual bool overlapsWithCallback(const std::shared_ptr<KrObject>& Object,
+                                      const ProcessCallback& Callback = {}, bool FlipCallbackParams = false,
+                                      KrPoint* Position = nullptr);
     /// The cell value, 0 outside the cell array.
     virtual std::int32_t getTile(std::int32_t X, std::int32_t Y) const;
     virtual std::int32_t getTileByIndex(std::int32_t Index) const;
     /// The tile object's sides, NONE when the index has no tile object.
     virtual std::int32_t getTileCollisions(std::int32_t Index) const;
     virtual std::shared_ptr<std::vector<std::int32_t>> getTileInstances(std::int32_t Index) const;
-    virtual std::shared_ptr<std::vector<KrPoint*>> getTileCoords(std::int32_t Index, bool Midpoint = true) const;
+    virtual std::shared_ptr<std::vector<KrPoint*>> getTileCoords(std::int32_t Index,
+                                                                 bool Midpoint = true) const;
     virtual bool setTile(std::int32_t X, std::int32_t Y, std::int32_t Tile, bool UpdateGraphics = true);
     virtual bool setTileByIndex(std::int32_t Index, std::int32_t Tile, bool UpdateGraphics = true);
     /// Callback(tile, object) runs when an object overlaps a cell of these indices.
-    using TileCallback = std::function<void(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>;
+    using TileCallback =
+        std::function<void(const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&)>;
     virtual void setTileProperties(std::int32_t Tile, std::int32_t AllowCollisions = ANY,
                                    TileCallback Callback = {}, const kit::Class* CallbackFilter = nullptr,
                                    std::int32_t Range = 1);
@@ -172,7 +181,8 @@ public:
     /// False when the segment meets a solid cell; the entry point (map coordinates) goes to Result.
     virtual bool ray(KrPoint* Start, KrPoint* End, KrPoint* Result = nullptr, double Resolution = 1);
     virtual void updateFrameData();
-    virtual std::shared_ptr<KrSprite> tileToKrSprite(std::int32_t X, std::int32_t Y, std::int32_t NewTile = 0);
+    virtual std::shared_ptr<KrSprite> tileToKrSprite(std::int32_t X, std::int32_t Y,
+                                                     std::int32_t NewTile = 0);
     virtual void updateBuffers();
     virtual void drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCamera>& Camera);
     virtual void simplifyPath(std::vector<KrPoint*>& Points);
@@ -181,7 +191,8 @@ public:
                                                                            std::int32_t EndIndex,
                                                                            bool WideDiagonal,
                                                                            bool StopOnEnd = true);
-    virtual void walkPath(const std::vector<std::int32_t>& Data, std::int32_t Start, std::vector<KrPoint*>& Points);
+    virtual void walkPath(const std::vector<std::int32_t>& Data, std::int32_t Start,
+                          std::vector<KrPoint*>& Points);
     virtual void updateTile(std::int32_t Index);
     virtual void autoTile(std::int32_t Index);
     virtual std::shared_ptr<KrTilemapBuffer> createBuffer(const std::shared_ptr<KrCamera>& Camera);
@@ -207,8 +218,17 @@ public:
     /// The tile object of a cell value, or null when the value has none.
     KrTile* tileObjectFor(std::int32_t value) const {
         return value >= 0 && static_cast<std::size_t>(value) < _tileObjects.size() ? _tileObjects[value].get()
-                                                                                    : nullptr;
+                                                                                   : nullptr;
     }
+
+private:
+    // The steps of `loadMap`, in its order.
+    void readCells(const MapData& Data);
+    void readCsv(std::string_view text);
+    // Auto-tiling, then the custom mappings and random choices.
+    void mapCells();
+    void cutTileSheet(const KrGraphic& TileGraphic, std::int32_t TileWidth, std::int32_t TileHeight);
+    void makeTileObjects(std::int32_t DrawIndex, std::int32_t CollideIndex);
 };
 
 } // namespace kestrel

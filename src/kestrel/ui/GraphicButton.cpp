@@ -21,7 +21,8 @@ std::uint32_t shade(std::uint32_t rgb, int delta) {
 
 } // namespace
 
-GraphicButton::GraphicButton() : kit::BitmapData(WIDTH, FRAME_HEIGHT * 3, true, 0) {
+GraphicButton::GraphicButton(int, int, bool, std::uint32_t)
+    : kit::BitmapData(WIDTH, FRAME_HEIGHT * 3, true, 0) {
     for (int frame = 0; frame < 3; ++frame) {
         const int top = frame * FRAME_HEIGHT;
         const std::uint32_t face = FACES[frame];

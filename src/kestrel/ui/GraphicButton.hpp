@@ -22,7 +22,11 @@ public:
     static constexpr int FRAME_HEIGHT = 20;
     static constexpr std::uint32_t FACES[3] = {0xC0C0C0, 0xD3D3D3, 0xA1A1A1};
 
-    GraphicButton();
+    /// The arguments any bitmap class takes; the picture then replaces that bitmap whole, so
+    /// every instance, whatever its arguments, is the same 80 x 60 picture with its own alpha.
+    /// The class factory makes it with the defaults.
+    explicit GraphicButton(int width = 0, int height = 0, bool transparent = true,
+                           std::uint32_t fillColor = 0xFFFFFFFF);
     ~GraphicButton() override = default;
 };
 

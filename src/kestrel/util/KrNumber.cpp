@@ -2,11 +2,15 @@
 
 #include "kit/Numeric.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <system_error>
 
 namespace kestrel {
 
@@ -94,14 +98,80 @@ bool KrNumber::parseInt(std::string_view text, std::int32_t& out) {
     return true;
 }
 
-double KrNumber::parseFloat(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double value = std::strtod(begin, &end);
-    if (end == begin) {
-        return std::numeric_limits<double>::quiet_NaN();
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether a number that lies out of double's range lies above it (else below it, towards 0):
+// the power of its first significant digit plus its exponent says which.
+bool aboveRange(std::string_view number, bool hex) {
+    const std::size_t mark = number.find_first_of(hex ? "pP" : "eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    std::int64_t exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::size_t i = mark + 1;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) {
+            ++i;
+        }
+        for (; i < number.size() && exponent < 1000000000; ++i) {
+            exponent = exponent * 10 + (number[i] - '0');
+        }
+        exponent = negative ? -exponent : exponent;
     }
-    return value;
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    // Digits before the point from the first significant one, or zeros after the point before it.
+    const std::int64_t digits =
+        first < point ? std::int64_t(point - first) : -std::int64_t(first - point - 1);
+    return digits * (hex ? 4 : 1) + exponent > 0;
+}
+
+} // namespace
+
+double KrNumber::parseFloat(const std::string& text) {
+    // std::from_chars reads the same forms as strtod in the C locale, whatever locale the
+    // program has set: "1.5" must not read as 1 where the decimal mark is a comma.
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    if (first == last || *first == '+' || *first == '-') {
+        return NOT_A_NUMBER;
+    }
+    double value = 0;
+    // "0x" with hex digits after it is a hexadecimal number; without them the "0" alone is read.
+    const bool hex = last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+                     (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])));
+    const char* digits = hex ? first + 2 : first;
+    const std::from_chars_result result =
+        std::from_chars(digits, last, value, hex ? std::chars_format::hex : std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) {
+        return NOT_A_NUMBER;
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        value = aboveRange(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), hex)
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    }
+    return negative ? -value : value;
 }
 
 } // namespace kestrel

@@ -96,7 +96,7 @@ TEST_F(KrTilemapTest, CommaSeparatedTextGivesTheGridItDescribes) {
         EXPECT_EQ(map->widthInTiles, c.width) << c.text;
         EXPECT_EQ(map->heightInTiles, c.height) << c.text;
         EXPECT_EQ(map->totalTiles, c.width * c.height) << c.text;
-        EXPECT_EQ(map->getData(), c.cells) << c.text;
+        EXPECT_EQ(*map->getData(), c.cells) << c.text;
         EXPECT_EQ(map->width, c.width * 16.0) << c.text;
     }
 }
@@ -113,9 +113,9 @@ TEST_F(KrTilemapTest, AnArrayIsCopiedAndLeavesTheSizesToTheCaller) {
     EXPECT_EQ(map->totalTiles, 4);
     EXPECT_EQ(map->height, 32);
 
-    map->loadMap(kit::Value(std::make_shared<kit::ValueList>(kit::ValueList{kit::Value(3), kit::Value(4)})), sheet(),
-                 16, 16);
-    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{3, 4}));
+    map->loadMap(kit::Value(std::make_shared<kit::ValueList>(kit::ValueList{kit::Value(3), kit::Value(4)})),
+                 sheet(), 16, 16);
+    EXPECT_EQ(*map->getData(), (std::vector<std::int32_t>{3, 4}));
 }
 
 TEST_F(KrTilemapTest, MapDataOfAnotherKindIsRefusedWithItsMessage) {
@@ -124,8 +124,9 @@ TEST_F(KrTilemapTest, MapDataOfAnotherKindIsRefusedWithItsMessage) {
         map->loadMap(kit::Value(true), sheet(), 16, 16, KrTilemap::AUTO);
         FAIL() << "no error";
     } catch (const kit::Error& error) {
-        EXPECT_STREQ(error.what(), "Unexpected MapData format 'Bool' passed into loadMap. Map data must be CSV "
-                                   "string or Array<Int>.");
+        EXPECT_STREQ(error.what(),
+                     "Unexpected MapData format 'Bool' passed into loadMap. Map data must be CSV "
+                     "string or Array<Int>.");
     }
     EXPECT_EQ(map->auto_, KrTilemap::AUTO) << "the first step's values stay";
 }
@@ -140,11 +141,12 @@ TEST_F(KrTilemapTest, RandomIndicesWithoutChoicesAreRefusedButStored) {
         std::vector<std::vector<std::int32_t>>{{2, 3}});
     auto remap = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1, 4});
     double draw = 0.75;
-    map->setCustomTileMappings(remap, std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{4}),
+    map->setCustomTileMappings(remap,
+                               std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{4}),
                                choices, [&] { return draw; });
     map->loadMap("2,1,-1,9", sheet(), 16, 16);
     // 2 -> 4 -> replaced by choice 1 (3); 1 stays; -1 -> 0; 9 is past the table.
-    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{3, 1, 0, 9}));
+    EXPECT_EQ(*map->getData(), (std::vector<std::int32_t>{3, 1, 0, 9}));
 }
 
 TEST_F(KrTilemapTest, TheTileSizeDefaultsToTheSheetHeightAndARegionsTileSizeWins) {
@@ -168,11 +170,11 @@ TEST_F(KrTilemapTest, AutoTilingGivesEachCellItsNeighbourMask) {
         std::int32_t position;
         std::int32_t expected;
     } cases[] = {
-        {KrTilemap::AUTO, "0,0,0\n0,1,0\n0,0,0", 4, 1},   // alone: mask 0
-        {KrTilemap::AUTO, "1,0,0\n0,0,0\n0,0,0", 0, 10},  // top-left corner: edges up and left
-        {KrTilemap::AUTO, "1,1,1\n1,1,1\n1,1,1", 4, 16},  // surrounded
-        {KrTilemap::ALT, "1,1,1\n1,1,1\n0,1,1", 4, 2},    // only the lower-left diagonal open
-        {KrTilemap::ALT, "0,1,0\n1,1,1\n0,1,0", 4, 9},    // every diagonal open: lower-right wins
+        {KrTilemap::AUTO, "0,0,0\n0,1,0\n0,0,0", 4, 1},  // alone: mask 0
+        {KrTilemap::AUTO, "1,0,0\n0,0,0\n0,0,0", 0, 10}, // top-left corner: edges up and left
+        {KrTilemap::AUTO, "1,1,1\n1,1,1\n1,1,1", 4, 16}, // surrounded
+        {KrTilemap::ALT, "1,1,1\n1,1,1\n0,1,1", 4, 2},   // only the lower-left diagonal open
+        {KrTilemap::ALT, "0,1,0\n1,1,1\n0,1,0", 4, 9},   // every diagonal open: lower-right wins
     };
     for (const Case& c : cases) {
         auto map = make<KrTilemap>();
@@ -189,7 +191,7 @@ TEST_F(KrTilemapTest, AutoTiledMapsDrawTheAutoTilePictureOfEachMask) {
     EXPECT_EQ(map->_tileObjects.size(), 17u);
     // Top-left: solid right, edges up and left: mask 11; top-right: 15 with the lower-left
     // diagonal open, which ALT turns into 1.
-    EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{12, 2, 0, 8}));
+    EXPECT_EQ(*map->getData(), (std::vector<std::int32_t>{12, 2, 0, 8}));
     const kit::BitmapData& sheet = *map->cachedGraphics->bitmap;
     EXPECT_EQ(sheet.width(), 128);
     EXPECT_EQ(sheet.height(), 8);
@@ -200,7 +202,8 @@ TEST_F(KrTilemapTest, AutoTiledMapsDrawTheAutoTilePictureOfEachMask) {
         << "the alternative picture differs where the diagonal is open";
     auto plain = make<KrTilemap>();
     plain->loadMap("1", kestrel::GraphicAuto::staticClass(), 0, 0, KrTilemap::AUTO);
-    EXPECT_EQ(plain->cachedGraphics->bitmap->getPixel32(15 * 8 + 4, 4), kestrel::GraphicAuto::pixelOf(15, 4, 4, false));
+    EXPECT_EQ(plain->cachedGraphics->bitmap->getPixel32(15 * 8 + 4, 4),
+              kestrel::GraphicAuto::pixelOf(15, 4, 4, false));
 }
 
 TEST_F(KrTilemapTest, SetTilePropertiesCoversItsRangeAndOnlyTilesThatExist) {
@@ -223,14 +226,13 @@ TEST_F(KrTilemapTest, OverlapAtCellEdgesIsStrict) {
         double x, y, w, h;
         bool overlaps;
     } cases[] = {
-        {0, 16, 16, 16, false},      // touches the left edge
-        {0.5, 16, 16, 16, true},     // reaches into it
-        {32, 16, 8, 8, false},       // touches the right edge
-        {31.9, 31.9, 8, 8, true},    // the corner
-        {16, 32, 16, 16, false},     // below, sharing the bottom edge
-        {20, 20, 0, 0, true},        // an empty box strictly inside still overlaps
-        {40, 40, 8, 8, false},
-        {-100, -100, 400, 400, true},
+        {0, 16, 16, 16, false},   // touches the left edge
+        {0.5, 16, 16, 16, true},  // reaches into it
+        {32, 16, 8, 8, false},    // touches the right edge
+        {31.9, 31.9, 8, 8, true}, // the corner
+        {16, 32, 16, 16, false},  // below, sharing the bottom edge
+        {20, 20, 0, 0, true},     // an empty box strictly inside still overlaps
+        {40, 40, 8, 8, false},    {-100, -100, 400, 400, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(map->overlapsWithCallback(box(c.x, c.y, c.w, c.h)), c.overlaps) << c.x << "," << c.y;
@@ -347,11 +349,12 @@ TEST_F(KrTilemapTest, TileCallbacksRunOnOverlapForTheFilteredClassOnly) {
     EXPECT_TRUE(map->overlapsWithCallback(box(16, 4, 4, 4))) << "the solid cell next to it";
     EXPECT_EQ(seen.size(), 1u) << "sharing the edge only: no callback";
 
-    map->setTileProperties(1, KrObject::ANY,
-                           [&](const std::shared_ptr<KrObject>& tile, const std::shared_ptr<KrObject>&) {
-                               seen.push_back(static_cast<KrTile&>(*tile).mapIndex + 100);
-                           },
-                           &Hero::staticClass());
+    map->setTileProperties(
+        1, KrObject::ANY,
+        [&](const std::shared_ptr<KrObject>& tile, const std::shared_ptr<KrObject>&) {
+            seen.push_back(static_cast<KrTile&>(*tile).mapIndex + 100);
+        },
+        &Hero::staticClass());
     EXPECT_TRUE(map->overlapsWithCallback(box(20, 4, 4, 4)));
     EXPECT_EQ(seen.size(), 1u) << "not a hero";
     auto hero = make<Hero>(20.0, 4.0, 4.0, 4.0);
@@ -379,6 +382,18 @@ TEST_F(KrTilemapTest, PointsHitSolidCellsInWorldAndScreenSpace) {
     auto camera = make<KrCamera>(0, 0, 64, 48);
     camera->scroll->set(10, 0);
     EXPECT_TRUE(map->overlapsPoint(KrPoint::weak(30, 4), true, camera));
+
+    // In screen space the caller's own point is moved by the camera's scroll; in world space it
+    // is left alone.
+    KrPoint* point = KrPoint::get(30, 4);
+    camera->scroll->set(10, -6);
+    EXPECT_TRUE(map->overlapsPoint(point, true, camera));
+    EXPECT_EQ(point->x, 20);
+    EXPECT_EQ(point->y, 10);
+    EXPECT_FALSE(map->overlapsPoint(point)) << "world (20, 10) is the open cell";
+    EXPECT_EQ(point->x, 20);
+    EXPECT_EQ(point->y, 10);
+    point->put();
 }
 
 // ---- cells --------------------------------------------------------------------------------------
@@ -398,15 +413,24 @@ TEST_F(KrTilemapTest, CellAccessOutsideTheMapReadsZeroAndWritesNothing) {
     EXPECT_FALSE(map->setTileByIndex(-1, 1));
     EXPECT_TRUE(map->setTile(1, 1, 2));
     EXPECT_EQ(map->getTile(1, 1), 2);
-    EXPECT_EQ(map->getData(true), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 0}));
-    map->getData()[5] = 3;
+    EXPECT_EQ(*map->getData(true), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 0}));
+    (*map->getData(false))[5] = 3;
     EXPECT_EQ(map->getTileByIndex(5), 3) << "the live array";
+    const auto live = map->getData(false);
+    EXPECT_EQ(live.get(), map->getData().get());
+    EXPECT_EQ(*map->getData(true), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 1}));
+    const auto simple = map->getData(true);
+    (*simple)[0] = 7;
+    EXPECT_NE(simple.get(), map->getData(true).get()) << "a new array each time";
+    EXPECT_EQ(map->getTileByIndex(0), 1) << "and not the map's";
+    map.reset();
+    EXPECT_EQ(live->size(), 6u) << "the cells keep the map alive";
 }
 
 TEST_F(KrTilemapTest, CellsWithoutATileObjectAndEmptyMapsAreOpenAndSafe) {
     // Values below 0 and past the sheet have no tile object.
     auto map = mapOf("-5,99,2147483647,1");
-    EXPECT_EQ(map->getData(true), (std::vector<std::int32_t>{0, 0, 0, 1}));
+    EXPECT_EQ(*map->getData(true), (std::vector<std::int32_t>{0, 0, 0, 1}));
     EXPECT_FALSE(map->overlapsWithCallback(box(0, 0, 47, 8)));
     EXPECT_EQ(map->_rectIDs[1], -1);
     EXPECT_TRUE(map->ray(KrPoint::weak(1, 1), KrPoint::weak(47, 1)));
@@ -473,10 +497,10 @@ TEST_F(KrTilemapTest, RaysStopAtTheFirstSolidCellTheyEnter) {
         bool clear;
         double hitX, hitY;
     } cases[] = {
-        {"0,1,0", 4, 4, 44, 4, false, 16, 4},  // three steps; the second sample is in the solid cell
+        {"0,1,0", 4, 4, 44, 4, false, 16, 4}, // three steps; the second sample is in the solid cell
         {"0,0,0", 4, 4, 44, 4, true, 0, 0},
-        {"0,0,1", 4, 4, 4, 4, true, 0, 0},     // start equals end: nothing is tested
-        {"0,1,0", 44, 4, 4, 4, false, 32, 4},  // from the right, the cell's right edge
+        {"0,0,1", 4, 4, 4, 4, true, 0, 0},    // start equals end: nothing is tested
+        {"0,1,0", 44, 4, 4, 4, false, 32, 4}, // from the right, the cell's right edge
         {"0,0\n1,0", 4, 4, 4, 28, false, 4, 16},
         // Along the map's right edge: no sample may read the first cell of the next row.
         {"0,0\n1,0", 32, 1, 32, 31, true, 0, 0},
@@ -526,7 +550,8 @@ TEST_F(KrTilemapTest, PathsGoRoundSolidCellsAndRefuseImpossibleEnds) {
     auto wall = mapOf("0,1,0\n0,1,0\n0,0,0");
     EXPECT_EQ(coords(wall->findPath(KrPoint::weak(8, 8), KrPoint::weak(40, 8))),
               (P{{8, 8}, {8, 40}, {40, 40}, {40, 8}}));
-    EXPECT_EQ(wall->findPath(KrPoint::weak(24, 8), KrPoint::weak(40, 8)), nullptr) << "starts in a solid cell";
+    EXPECT_EQ(wall->findPath(KrPoint::weak(24, 8), KrPoint::weak(40, 8)), nullptr)
+        << "starts in a solid cell";
     auto closed = mapOf("0,1,0\n0,1,0");
     EXPECT_EQ(closed->findPath(KrPoint::weak(8, 8), KrPoint::weak(40, 8)), nullptr) << "cannot be reached";
 
@@ -541,7 +566,7 @@ TEST_F(KrTilemapTest, PathsGoRoundSolidCellsAndRefuseImpossibleEnds) {
 
 TEST_F(KrTilemapTest, SimplifyingDropsPointsOnALineOrSharingACoordinate) {
     auto map = mapOf("0");
-    std::vector<KrPoint*> points{KrPoint::get(0, 0), KrPoint::get(5, 3), KrPoint::get(0, 10),
+    std::vector<KrPoint*> points{KrPoint::get(0, 0),   KrPoint::get(5, 3),   KrPoint::get(0, 10),
                                  KrPoint::get(10, 20), KrPoint::get(20, 30), KrPoint::get(30, 41)};
     KrPoint* offLine = points[1];
     map->simplifyPath(points);
@@ -553,7 +578,8 @@ TEST_F(KrTilemapTest, SimplifyingDropsPointsOnALineOrSharingACoordinate) {
     offLine->put();
 
     auto wall = mapOf("0,0,0\n0,1,0\n0,0,0");
-    std::vector<KrPoint*> route{KrPoint::get(8, 8), KrPoint::get(24, 8), KrPoint::get(40, 8), KrPoint::get(40, 40)};
+    std::vector<KrPoint*> route{KrPoint::get(8, 8), KrPoint::get(24, 8), KrPoint::get(40, 8),
+                                KrPoint::get(40, 40)};
     wall->raySimplifyPath(route);
     EXPECT_EQ(route[1], nullptr) << "the next point is seen from the start";
     EXPECT_NE(route[2], nullptr) << "the last point seen before the wall is kept";
@@ -674,7 +700,7 @@ TEST_F(TilemapSceneTest, ScrolledPixelsShowEveryCellWhereItLands) {
     const char* rows = "1,2,3,4,1,2\n0,1,0,3,0,4\n4,3,2,1,0,1\n2,0,2,0,2,0";
     auto map = make<KrTilemap>();
     map->loadMap(rows, sheet(), 16, 16, KrTilemap::OFF, 1);
-    const std::vector<std::int32_t> cells = map->getData();
+    const std::vector<std::int32_t> cells = *map->getData();
     game->_state->add(map);
 
     struct Scroll {

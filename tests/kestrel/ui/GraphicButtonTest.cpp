@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 using kestrel::GraphicButton;
@@ -43,6 +44,27 @@ TEST(GraphicButtonTest, ThreeOutlinedFramesWithTransparentCornersAndTheirFaces) 
     const std::uint32_t downTop = picture.getPixel32(40, 41) & 0xFF;
     EXPECT_GT(upTop, 0xC0u);
     EXPECT_LT(downTop, 0xA1u);
+}
+
+TEST(GraphicButtonTest, TheBitmapArgumentsGiveThePictureWhole) {
+    const GraphicButton reference;
+    struct Case {
+        int width, height;
+        bool transparent;
+        std::uint32_t fill;
+    } cases[] = {{0, 0, true, 0xFFFFFFFF},
+                 {80, 60, true, 0xFFFFFFFF},
+                 {10, 5, false, 0xFF00FF00},
+                 {200, 100, true, 0}};
+    for (const Case& c : cases) {
+        const GraphicButton picture(c.width, c.height, c.transparent, c.fill);
+        SCOPED_TRACE(c.width);
+        ASSERT_EQ(picture.width(), 80);
+        ASSERT_EQ(picture.height(), 60);
+        EXPECT_TRUE(picture.transparent());
+        EXPECT_EQ(picture.getPixel32(0, 0), 0u) << "the picture's own transparent corner";
+        EXPECT_TRUE(std::equal(picture.pixels(), picture.pixels() + 80 * 60, reference.pixels()));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using kestrel::KrNumber;
@@ -78,4 +79,28 @@ TEST(KrNumberTest, ParsingLeadingNumbers) {
     EXPECT_FALSE(KrNumber::parseInt("px", value));
     EXPECT_EQ(KrNumber::parseFloat("2.5e1x"), 25.0);
     EXPECT_TRUE(std::isnan(KrNumber::parseFloat("abc")));
+}
+
+TEST(KrNumberTest, DecimalsReadWhatTheCLocaleReads) {
+    // Whatever locale the program sets, decimals read as strtod reads them in the C locale,
+    // which is the locale tests run in: strtod is the reference here.
+    const char* texts[] = {"  -1.5e2", "+.5",       "\t7px",      "1,5",
+                           "0x1A",     "0X1.8p1",   "0x",         "0xg",
+                           "0x-1",     "+-1",       "-",          "",
+                           ".",        "1e",        "1e+",        "-0",
+                           "1e999",    "-1e999",    "1e-999",     "0.000001e-400",
+                           "1e-320",   "inf",       "-Infinity",  "nan",
+                           "-nan(1)",  "0x1p99999", "0x1p-99999", "123456789012345678901234567890"};
+    for (const char* text : texts) {
+        const double expected = std::strtod(text, nullptr);
+        char* end = nullptr;
+        std::strtod(text, &end);
+        const double actual = KrNumber::parseFloat(text);
+        if (end == text || std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(actual)) << text << " read as " << actual;
+        } else {
+            EXPECT_EQ(actual, expected) << text;
+            EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << text;
+        }
+    }
 }

@@ -1,18 +1,18 @@
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
 
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/layer/Region.hpp"
 #include "kestrel/system/layer/TileSheetData.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
-#include "kestrel/KrMake.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
 #include "kit/Utf8.hpp"
-
-#include <pugixml.hpp>
+#include "kit/XmlDocument.hpp"
+#include "kit/XmlElement.hpp"
 
 #include <cmath>
 
@@ -65,12 +65,13 @@ PxBitmapFont& PxBitmapFont::loadPixelizer(const std::shared_ptr<kit::BitmapData>
 }
 
 PxBitmapFont& PxBitmapFont::loadAngelCode(const std::shared_ptr<kit::BitmapData>& pxBitmapData,
-                                          const pugi::xml_document* pxXMLData, const std::string& Name) {
+                                          const kit::XmlDocument* pxXMLData) {
     reset();
-    _name = Name;
+    _name = pxXMLData != nullptr ? pxXMLData->source() : std::string();
     if (pxBitmapData && pxXMLData != nullptr) {
         _symbols = std::make_shared<std::vector<HelperSymbol>>();
-        std::shared_ptr<kit::BitmapData> image = prepareAngelCodeBitmapData(pxBitmapData, *pxXMLData, *_symbols);
+        std::shared_ptr<kit::BitmapData> image =
+            prepareAngelCodeBitmapData(pxBitmapData, *pxXMLData, *_symbols);
         adoptImage(image);
         updateGlyphData(cachedGraphics->get_tilesheet());
     }
@@ -124,8 +125,9 @@ void PxBitmapFont::reset() {
     _glyphString.clear();
 }
 
-std::shared_ptr<kit::BitmapData> PxBitmapFont::preparePixelizerBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
-                                                                          std::vector<kit::Rectangle>& rects) {
+std::shared_ptr<kit::BitmapData>
+PxBitmapFont::preparePixelizerBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
+                                         std::vector<kit::Rectangle>& rects) {
     kit::BitmapData& image = *bitmapData;
     const std::uint32_t bg = image.getPixel(0, 0);
     const int w = image.width();
@@ -160,32 +162,43 @@ std::shared_ptr<kit::BitmapData> PxBitmapFont::preparePixelizerBitmapData(const 
     return bitmapData;
 }
 
-std::shared_ptr<kit::BitmapData> PxBitmapFont::prepareAngelCodeBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
-                                                                          const pugi::xml_document& xmlData,
-                                                                          std::vector<HelperSymbol>& symbols) {
-    pugi::xml_node chars;
-    for (pugi::xml_node font : xmlData.children("font")) {
-        if (pugi::xml_node found = font.child("chars")) {
-            chars = found;
+std::shared_ptr<kit::BitmapData>
+PxBitmapFont::prepareAngelCodeBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
+                                         const kit::XmlDocument& xmlData,
+                                         std::vector<HelperSymbol>& symbols) {
+    kit::XmlElement chars;
+    for (const kit::XmlElement& font : xmlData.root().nodes("font")) {
+        if (font.hasNode("chars")) {
+            chars = font.node("chars");
         }
     }
-    if (!chars) {
+    if (!chars.valid()) {
         throw fontError(_name, "no \"font\" element holds a \"chars\" element");
     }
-    for (pugi::xml_node element : chars.children("char")) {
-        const auto read = [this, &element, &symbols](const char* attribute, bool required) {
-            pugi::xml_attribute a = element.attribute(attribute);
+    for (const kit::XmlElement& element : chars.nodes("char")) {
+        const auto problem = [this, &symbols](const std::string& text) {
+            return fontError(_name, "char " + std::to_string(symbols.size() + 1) + " " + text);
+        };
+        const auto read = [&element, &problem](const char* attribute, bool required) {
             std::int32_t value = 0;
-            if (!a) {
+            if (!element.has(attribute)) {
                 if (required) {
-                    throw fontError(_name, "char " + std::to_string(symbols.size() + 1) + " is missing attribute " +
-                                               attribute);
+                    throw problem(std::string("is missing attribute ") + attribute);
                 }
                 return value;
             }
-            if (!KrNumber::parseInt(a.value(), value)) {
-                throw fontError(_name, "char " + std::to_string(symbols.size() + 1) + " has no number in attribute " +
-                                           attribute);
+            if (!KrNumber::parseInt(element.att(attribute), value)) {
+                throw problem(std::string("has no number in attribute ") + attribute);
+            }
+            return value;
+        };
+        // Offsets and advances are added to heights and pen positions: a value no glyph could
+        // need is refused before any sum of them can overflow.
+        const auto readOffset = [&read, &problem](const char* attribute) {
+            const std::int32_t value = read(attribute, false);
+            if (value < -MAX_OFFSET || value > MAX_OFFSET) {
+                throw problem(std::string("has ") + attribute + " " + std::to_string(value) + ", more than " +
+                              std::to_string(MAX_OFFSET) + " pixels");
             }
             return value;
         };
@@ -194,15 +207,14 @@ std::shared_ptr<kit::BitmapData> PxBitmapFont::prepareAngelCodeBitmapData(const 
         symbol.y = read("y", true);
         symbol.width = read("width", true);
         symbol.height = read("height", true);
-        symbol.xoffset = read("xoffset", false);
-        symbol.yoffset = read("yoffset", false);
-        symbol.xadvance = read("xadvance", false);
+        symbol.xoffset = readOffset("xoffset");
+        symbol.yoffset = readOffset("yoffset");
+        symbol.xadvance = readOffset("xadvance");
         symbol.charCode = read("id", true);
         if (symbol.width < 0 || symbol.height < 0 || symbol.x < 0 || symbol.y < 0 ||
             std::int64_t(symbol.x) + symbol.width > bitmapData->width() ||
             std::int64_t(symbol.y) + symbol.height > bitmapData->height()) {
-            throw fontError(_name, "char " + std::to_string(symbols.size() + 1) + " (id " +
-                                       std::to_string(symbol.charCode) + ") lies outside the image");
+            throw problem("(id " + std::to_string(symbol.charCode) + ") lies outside the image");
         }
         symbols.push_back(symbol);
     }
@@ -221,7 +233,8 @@ void PxBitmapFont::setGlyph(const std::shared_ptr<TileSheetData>& tileSheet, std
                             const kit::Rectangle& rect, std::int32_t offsetX, std::int32_t offsetY,
                             std::int32_t xAdvance) {
     PxFontSymbol symbol;
-    symbol.tileID = tileSheet && tileSheet->tileSheet ? tileSheet->tileSheet->addTileRectID(rect, &ZERO_POINT) : -1;
+    symbol.tileID =
+        tileSheet && tileSheet->tileSheet ? tileSheet->tileSheet->addTileRectID(rect, &ZERO_POINT) : -1;
     symbol.xoffset = offsetX;
     symbol.yoffset = offsetY;
     symbol.xadvance = xAdvance;

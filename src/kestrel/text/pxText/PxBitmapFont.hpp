@@ -13,13 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pugi {
-class xml_document;
-}
-
 namespace kit {
 class BitmapData;
-}
+class XmlDocument;
+} // namespace kit
 
 namespace kestrel {
 
@@ -39,6 +36,9 @@ class PxBitmapFont {
 public:
     /// The origin of every glyph tile.
     static const kit::Point ZERO_POINT;
+    /// The largest pen offset or advance a description may give, either way: no glyph of an
+    /// image of the largest size reaches farther, and sums of such values stay far from overflow.
+    static constexpr std::int32_t MAX_OFFSET = 16384;
 
     PxBitmapFont() = default;
     virtual ~PxBitmapFont() = default;
@@ -62,20 +62,22 @@ public:
     /// Cuts the glyph boxes out of the picture (which loses its background) for the letters in
     /// order. `Name` names the picture in errors; a picture without any box is an error.
     virtual PxBitmapFont& loadPixelizer(const std::shared_ptr<kit::BitmapData>& pxBitmapData,
-                                        const std::string& letters, const std::string& Name = "pixelizer font");
-    /// Takes the glyphs the description places on the image. `Name` names the description in
-    /// errors: one without a "font" element holding "chars", a "char" without its "id", "x",
-    /// "y", "width" or "height", or a rectangle outside the image.
+                                        const std::string& letters,
+                                        const std::string& Name = "pixelizer font");
+    /// Takes the glyphs the description places on the image. An error names the description's
+    /// file: one without a "font" element holding "chars", a "char" without its "id", "x", "y",
+    /// "width" or "height", a rectangle outside the image, or an offset or advance past
+    /// `MAX_OFFSET` pixels.
     virtual PxBitmapFont& loadAngelCode(const std::shared_ptr<kit::BitmapData>& pxBitmapData,
-                                        const pugi::xml_document* pxXMLData,
-                                        const std::string& Name = "AngelCode font");
+                                        const kit::XmlDocument* pxXMLData);
     virtual void updateGlyphData(const std::shared_ptr<TileSheetData>& tileSheet);
     virtual void reset();
-    virtual std::shared_ptr<kit::BitmapData> preparePixelizerBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
-                                                                        std::vector<kit::Rectangle>& rects);
-    virtual std::shared_ptr<kit::BitmapData> prepareAngelCodeBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
-                                                                        const pugi::xml_document& xmlData,
-                                                                        std::vector<HelperSymbol>& symbols);
+    virtual std::shared_ptr<kit::BitmapData>
+    preparePixelizerBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
+                               std::vector<kit::Rectangle>& rects);
+    virtual std::shared_ptr<kit::BitmapData>
+    prepareAngelCodeBitmapData(const std::shared_ptr<kit::BitmapData>& bitmapData,
+                               const kit::XmlDocument& xmlData, std::vector<HelperSymbol>& symbols);
     virtual void dispose();
     virtual void setGlyph(const std::shared_ptr<TileSheetData>& tileSheet, std::int32_t charID,
                           const kit::Rectangle& rect, std::int32_t offsetX = 0, std::int32_t offsetY = 0,
@@ -84,7 +86,8 @@ public:
     virtual void render(std::vector<double>& drawData, std::string_view text, std::uint32_t color,
                         std::uint32_t secondColor, double alpha, double offsetX, double offsetY,
                         std::int32_t letterSpacing, double scale, bool useColor = true);
-    virtual std::int32_t getTextWidth(std::string_view text, std::int32_t letterSpacing = 0, double fontScale = 1);
+    virtual std::int32_t getTextWidth(std::string_view text, std::int32_t letterSpacing = 0,
+                                      double fontScale = 1);
     virtual std::int32_t getFontHeight() const;
     /// The graphic's bitmap, or none while it is dumped.
     virtual std::shared_ptr<kit::BitmapData> get_pixels() const;

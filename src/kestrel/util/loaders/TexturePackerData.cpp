@@ -90,6 +90,20 @@ const Json& member(const Json& element, std::string_view name, std::size_t index
     return *found;
 }
 
+// A sprite of the frame draws into a bitmap of its source size: a size no bitmap may have would
+// wrap to a negative size, or cost gigabytes, there.
+void checkSourceSize(double width, double height, std::size_t index, const std::string& description) {
+    const double side = kit::BitmapData::MAX_SIDE;
+    if (!(width >= 0 && width <= side && height >= 0 && height <= side) ||
+        std::trunc(width) * std::trunc(height) > static_cast<double>(kit::BitmapData::MAX_PIXELS)) {
+        fail(description, "frame " + std::to_string(index) + " has a source size of " +
+                              KrNumber::toString(width) + " x " + KrNumber::toString(height) +
+                              ", beyond the bitmap limit of " + std::to_string(kit::BitmapData::MAX_SIDE) +
+                              " pixels a side and " + std::to_string(kit::BitmapData::MAX_PIXELS) +
+                              " pixels");
+    }
+}
+
 } // namespace
 
 void TexturePackerData::construct(const std::string& Description, const std::string& AssetName) {
@@ -138,7 +152,10 @@ void TexturePackerData::parseData() {
         frame->trimmed = flag(element, "trimmed");
         frame->rotated = flag(element, "rotated");
         frame->name = text(element, "filename");
-        frame->sourceSize = KrPoint::get(number(sourceSize, "w"), number(sourceSize, "h"));
+        const double sourceWidth = number(sourceSize, "w");
+        const double sourceHeight = number(sourceSize, "h");
+        checkSourceSize(sourceWidth, sourceHeight, index, description);
+        frame->sourceSize = KrPoint::get(sourceWidth, sourceHeight);
         frame->offset = KrPoint::get(number(spriteSourceSize, "x"), number(spriteSourceSize, "y"));
         const double x = number(rect, "x");
         const double y = number(rect, "y");

@@ -5,10 +5,10 @@
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
+#include "kit/XmlDocument.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -32,10 +32,9 @@ std::shared_ptr<kit::BitmapData> picture(int width, int height,
     return bitmap;
 }
 
-std::unique_ptr<pugi::xml_document> description(const std::string& xml) {
-    auto doc = std::make_unique<pugi::xml_document>();
-    EXPECT_TRUE(doc->load_string(xml.c_str()));
-    return doc;
+std::shared_ptr<kit::XmlDocument> description(const std::string& xml,
+                                              const std::string& file = "fonts/test.fnt") {
+    return kit::XmlDocument::parse(xml, file);
 }
 
 class PxBitmapFontTest : public kittest::EngineTest {};
@@ -162,6 +161,17 @@ TEST_F(PxBitmapFontTest, LoadingAgainReleasesTheOldGraphicAndClearStorageDispose
     PxBitmapFont::clearStorage();
 }
 
+TEST_F(PxBitmapFontTest, OffsetsAndAdvancesUpToTheLimitLoad) {
+    auto doc = description(R"(<font><chars>
+        <char id="65" x="0" y="0" width="2" height="3" xoffset="-16384" yoffset="16384" xadvance="16384"/>
+        </chars></font>)");
+    PxBitmapFont font;
+    font.loadAngelCode(std::make_shared<kit::BitmapData>(4, 4, true, 0), doc.get());
+    EXPECT_EQ(font._glyphs.at('A').xoffset, -16384);
+    EXPECT_EQ(font._glyphs.at('A').xadvance, 16384);
+    EXPECT_EQ(font.getFontHeight(), 3 + 16384);
+}
+
 TEST_F(PxBitmapFontTest, WithoutImageALoaderLeavesTheFontEmpty) {
     PxBitmapFont font;
     font.loadPixelizer(nullptr, "abc");
@@ -181,10 +191,10 @@ struct BrokenCase {
 class PxBitmapFontBrokenTest : public PxBitmapFontTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(PxBitmapFontBrokenTest, AnIncompleteDescriptionIsAnErrorNamingIt) {
-    auto doc = description(GetParam().xml);
+    auto doc = description(GetParam().xml, "fonts/broken.fnt");
     PxBitmapFont font;
     try {
-        font.loadAngelCode(std::make_shared<kit::BitmapData>(16, 16, true, 0), doc.get(), "fonts/broken.fnt");
+        font.loadAngelCode(std::make_shared<kit::BitmapData>(16, 16, true, 0), doc.get());
         FAIL() << "no error";
     } catch (const kit::Error& e) {
         const std::string message = e.what();
@@ -196,21 +206,38 @@ TEST_P(PxBitmapFontBrokenTest, AnIncompleteDescriptionIsAnErrorNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PxBitmapFontBrokenTest,
-    ::testing::Values(BrokenCase{"nothing", "<info/>", "\"chars\""},
-                      BrokenCase{"noChars", "<font><common/></font>", "\"chars\""},
-                      BrokenCase{"noX", R"(<font><chars><char id="65" y="0" width="2" height="2"/></chars></font>)",
-                                 "missing attribute x"},
-                      BrokenCase{"noId", R"(<font><chars><char x="0" y="0" width="2" height="2"/></chars></font>)",
-                                 "missing attribute id"},
-                      BrokenCase{"wordWidth",
-                                 R"(<font><chars><char id="65" x="0" y="0" width="wide" height="2"/></chars></font>)",
-                                 "no number in attribute width"},
-                      BrokenCase{"outside",
-                                 R"(<font><chars><char id="65" x="10" y="0" width="7" height="2"/></chars></font>)",
-                                 "outside the image"},
-                      BrokenCase{"negative",
-                                 R"(<font><chars><char id="65" x="1" y="1" width="-3" height="2"/></chars></font>)",
-                                 "outside the image"}),
+    ::testing::Values(
+        BrokenCase{"nothing", "<info/>", "\"chars\""},
+        BrokenCase{"noChars", "<font><common/></font>", "\"chars\""},
+        BrokenCase{"noX", R"(<font><chars><char id="65" y="0" width="2" height="2"/></chars></font>)",
+                   "missing attribute x"},
+        BrokenCase{"noId", R"(<font><chars><char x="0" y="0" width="2" height="2"/></chars></font>)",
+                   "missing attribute id"},
+        BrokenCase{"wordWidth",
+                   R"(<font><chars><char id="65" x="0" y="0" width="wide" height="2"/></chars></font>)",
+                   "no number in attribute width"},
+        BrokenCase{"outside",
+                   R"(<font><chars><char id="65" x="10" y="0" width="7" height="2"/></chars></font>)",
+                   "outside the image"},
+        BrokenCase{"negative",
+                   R"(<font><chars><char id="65" x="1" y="1" width="-3" height="2"/></chars></font>)",
+                   "outside the image"},
+        BrokenCase{
+            "yOffsetOfIntMax",
+            R"(<font><chars><char id="65" x="0" y="0" width="2" height="2" yoffset="2147483647"/></chars></font>)",
+            "has yoffset 2147483647, more than 16384 pixels"},
+        BrokenCase{
+            "yOffsetPastTheLimit",
+            R"(<font><chars><char id="65" x="0" y="0" width="2" height="2" yoffset="16385"/></chars></font>)",
+            "yoffset 16385"},
+        BrokenCase{
+            "xOffsetBelowTheLimit",
+            R"(<font><chars><char id="65" x="0" y="0" width="2" height="2" xoffset="-16385"/></chars></font>)",
+            "xoffset -16385"},
+        BrokenCase{
+            "xAdvancePastTheLimit",
+            R"(<font><chars><char id="65" x="0" y="0" width="2" height="2" xadvance="99999"/></chars></font>)",
+            "xadvance 99999"}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PxBitmapFontTest, APixelizerPictureWithoutBoxesIsAnErrorNamingIt) {

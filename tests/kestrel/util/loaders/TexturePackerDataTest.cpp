@@ -76,6 +76,16 @@ TEST_F(TexturePackerDataTest, FramesAreReadInOrderWithRotationTrimmingAndSizes) 
     EXPECT_EQ(data->frames[3]->frame, kit::Rectangle(90, 0, 10, 10)) << "cut to the image";
 }
 
+TEST_F(TexturePackerDataTest, SourceSizesUpToTheBitmapLimitAreKept) {
+    assets.addFile("atlas.json", R"({"frames": [
+        {"frame": {}, "sourceSize": {"w": 16384, "h": 4096}, "spriteSourceSize": {}},
+        {"frame": {}, "sourceSize": {"w": 4096.9, "h": 16384}, "spriteSourceSize": {}}]})");
+    auto data = make<TexturePackerData>("atlas.json", "atlas.png");
+    ASSERT_EQ(data->frames.size(), 2u);
+    EXPECT_EQ(data->frames[0]->sourceSize->x, 16384);
+    EXPECT_EQ(data->frames[1]->sourceSize->x, 4096.9) << "a fraction is cut off where a bitmap is made";
+}
+
 TEST_F(TexturePackerDataTest, ParsingAgainChangesNothingUntilFramesAreFound) {
     assets.addFile("atlas.json", GOOD);
     auto data = make<TexturePackerData>("atlas.json", "atlas.png");
@@ -116,6 +126,17 @@ TEST_F(TexturePackerDataTest, BrokenDescriptionsAreErrorsNamingThem) {
          "frame 1 has no \"sourceSize\" object"},
         {R"({"frames": [{"frame": {}, "sourceSize": {}, "spriteSourceSize": 4}]})",
          "frame 0 has no \"spriteSourceSize\" object"},
+        // Past 32 bits a sprite's size would wrap to -1294967296; past the bitmap limit it would
+        // cost gigabytes.
+        {R"({"frames": [{"frame": {}, "sourceSize": {"w": 3000000000, "h": 2}, "spriteSourceSize": {}}]})",
+         "frame 0 has a source size of 3000000000 x 2, beyond the bitmap limit"},
+        {R"({"frames": [{"frame": {}, "sourceSize": {}, "spriteSourceSize": {}},
+                        {"frame": {}, "sourceSize": {"w": 16384, "h": 4097}, "spriteSourceSize": {}}]})",
+         "frame 1 has a source size of 16384 x 4097"},
+        {R"({"frames": [{"frame": {}, "sourceSize": {"w": 16385, "h": 1}, "spriteSourceSize": {}}]})",
+         "source size of 16385 x 1"},
+        {R"({"frames": [{"frame": {}, "sourceSize": {"w": 4, "h": -1}, "spriteSourceSize": {}}]})",
+         "source size of 4 x -1"},
     };
     for (const Case& c : cases) {
         assets.addFile("broken.json", c.json);

@@ -7,7 +7,9 @@
 #include "kit/Error.hpp"
 #include "kit/SourceError.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace kestrel {
 
@@ -156,12 +158,32 @@ std::vector<TiledLayer::GidRange> TiledLayer::gidRanges() const {
     std::vector<GidRange> ranges;
     if (map != nullptr) {
         for (const auto& [setName, set] : map->tilesets) {
-            if (set) {
+            if (set && set->numTiles > 0) {
                 ranges.push_back({set->firstGID, std::int64_t(set->firstGID) + set->numTiles});
             }
         }
     }
-    return ranges;
+    // Whether any set holds an id is all a cell needs, so overlapping ranges merge into one and
+    // a cell costs a binary search, however many sets the map declares.
+    std::sort(ranges.begin(), ranges.end(),
+              [](const GidRange& a, const GidRange& b) { return a.first < b.first; });
+    std::vector<GidRange> merged;
+    for (const GidRange& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().end) {
+            merged.back().end = std::max(merged.back().end, range.end);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    return merged;
+}
+
+bool TiledLayer::held(std::int32_t tilesetID, const std::vector<GidRange>& ranges) {
+    // The last range starting at or before the id is the only one that can hold it.
+    const auto after =
+        std::upper_bound(ranges.begin(), ranges.end(), std::int64_t(tilesetID),
+                         [](std::int64_t id, const GidRange& range) { return id < range.first; });
+    return after != ranges.begin() && tilesetID < std::prev(after)->end;
 }
 
 std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId) {
@@ -170,11 +192,9 @@ std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId) {
 
 std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId, const std::vector<GidRange>& ranges) {
     const auto tilesetID = static_cast<std::int32_t>(GlobalTileId & 0x1FFFFFFFu);
-    for (const GidRange& range : ranges) {
-        if (range.first <= tilesetID && tilesetID < range.end) {
-            tiles.push(GlobalTileId, true);
-            return tilesetID;
-        }
+    if (held(tilesetID, ranges)) {
+        tiles.push(GlobalTileId, true);
+        return tilesetID;
     }
     tiles.push(GlobalTileId, false);
     return 0;
@@ -183,7 +203,7 @@ std::int32_t TiledLayer::resolveTile(std::uint32_t GlobalTileId, const std::vect
 std::string TiledLayer::resolveCsvTiles(std::string_view CsvData) {
     std::string result;
     result.reserve(CsvData.size() + CsvData.size() / 4);
-    // The sets' ranges in their iteration order, read once for the whole text.
+    // The sets' ranges, read once for the whole text.
     const std::vector<GidRange> ranges = gidRanges();
     std::size_t start = 0;
     while (true) {
@@ -193,8 +213,8 @@ std::string TiledLayer::resolveCsvTiles(std::string_view CsvData) {
         std::size_t cellStart = 0;
         while (cellStart <= row.size()) {
             const std::size_t comma = row.find(',', cellStart);
-            const std::string_view cell =
-                row.substr(cellStart, comma == std::string_view::npos ? std::string_view::npos : comma - cellStart);
+            const std::string_view cell = row.substr(
+                cellStart, comma == std::string_view::npos ? std::string_view::npos : comma - cellStart);
             if (!cell.empty()) {
                 result += std::to_string(resolveTile(TiledNumber::toUInt(cell), ranges));
                 result += ',';
@@ -231,8 +251,8 @@ const std::string& TiledLayer::get_csvData() {
             }
         }
         if (cells != declaredCells()) {
-            fail("layer " + name + " holds " + std::to_string(cells) + " cells, not " + std::to_string(width) + " x " +
-                 std::to_string(height));
+            fail("layer " + name + " holds " + std::to_string(cells) + " cells, not " +
+                 std::to_string(width) + " x " + std::to_string(height));
         }
         csvData = std::move(text);
     }
@@ -247,13 +267,14 @@ const std::vector<std::int32_t>& TiledLayer::get_tileArray() {
         }
         const std::size_t length = bytes->length();
         if (length % 4 != 0) {
-            fail("layer " + name + ": " + std::to_string(length) + " bytes of cell data are not a whole number of "
+            fail("layer " + name + ": " + std::to_string(length) +
+                 " bytes of cell data are not a whole number of "
                  "32-bit cells");
         }
         const std::int64_t cells = static_cast<std::int64_t>(length / 4);
         if (cells != declaredCells()) {
-            fail("layer " + name + " holds " + std::to_string(cells) + " cells, not " + std::to_string(width) + " x " +
-                 std::to_string(height));
+            fail("layer " + name + " holds " + std::to_string(cells) + " cells, not " +
+                 std::to_string(width) + " x " + std::to_string(height));
         }
         // The cells resolved as resolveTile does, in one pass without a call per cell.
         std::vector<std::int32_t> values(static_cast<std::size_t>(cells));
@@ -265,16 +286,10 @@ const std::vector<std::int32_t>& TiledLayer::get_tileArray() {
             const std::uint32_t raw = std::uint32_t(cell[0]) | (std::uint32_t(cell[1]) << 8) |
                                       (std::uint32_t(cell[2]) << 16) | (std::uint32_t(cell[3]) << 24);
             const auto tilesetID = static_cast<std::int32_t>(raw & 0x1FFFFFFFu);
-            bool held = false;
-            for (const GidRange& range : ranges) {
-                if (range.first <= tilesetID && tilesetID < range.end) {
-                    held = true;
-                    break;
-                }
-            }
+            const bool inSet = held(tilesetID, ranges);
             ids[i] = raw;
-            found[i] = held ? 1 : 0;
-            values[i] = held ? tilesetID : 0;
+            found[i] = inSet ? 1 : 0;
+            values[i] = inSet ? tilesetID : 0;
         }
         tileArray = std::move(values);
     }

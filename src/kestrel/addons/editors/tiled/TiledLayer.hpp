@@ -24,7 +24,8 @@ class TiledMap;
 /// array, and every problem with them raises kit::SourceError naming the map's file.
 class TiledLayer {
 public:
-    static constexpr const char* BASE64_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    static constexpr const char* BASE64_CHARS =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
     /// The most cells a layer may declare: the declared size bounds what decoding may allocate.
     static constexpr std::int64_t MAX_CELLS = std::int64_t(1) << 24;
 
@@ -64,12 +65,14 @@ public:
     virtual const std::vector<std::int32_t>& get_tileArray();
 
 private:
-    // The global ids a tile set answers for, [first, end).
+    // Global ids some tile set answers for, [first, end).
     struct GidRange {
         std::int64_t first;
         std::int64_t end;
     };
+    // The ids the map's sets answer for, as disjoint ranges sorted by their first id.
     std::vector<GidRange> gidRanges() const;
+    static bool held(std::int32_t tilesetID, const std::vector<GidRange>& ranges);
     std::int32_t resolveTile(std::uint32_t GlobalTileId, const std::vector<GidRange>& ranges);
     [[noreturn]] void fail(const std::string& message) const;
     std::int64_t declaredCells() const;

@@ -65,7 +65,8 @@ void TiledMap::construct(std::shared_ptr<kit::XmlDocument> document) {
     if (width < 0 || height < 0 || tileWidth < 0 || tileHeight < 0 || pixelsWide > INT32_MAX ||
         pixelsHigh > INT32_MAX) {
         source.fail("map of " + std::to_string(width) + " x " + std::to_string(height) + " tiles of " +
-                    std::to_string(tileWidth) + " x " + std::to_string(tileHeight) + " pixels is not a usable size");
+                    std::to_string(tileWidth) + " x " + std::to_string(tileHeight) +
+                    " pixels is not a usable size");
     }
     fullWidth = static_cast<std::int32_t>(pixelsWide);
     fullHeight = static_cast<std::int32_t>(pixelsHigh);
@@ -95,12 +96,24 @@ void TiledMap::construct(std::shared_ptr<kit::XmlDocument> document) {
         set->construct(element);
         tilesets[name] = std::move(set);
     }
+    // Each layer is bounded alone; so is the map, or many layers of the largest size would
+    // decode to gigabytes from a small file.
+    std::int64_t cells = 0;
     for (const kit::XmlElement& element : source.nodes("layer")) {
         if (noLoadHash.count(element.att("name")) != 0) {
             continue;
         }
         auto layer = std::make_shared<TiledLayer>();
         layer->construct(element, this);
+        // A layer too large alone fails on its own when decoded, with its own message.
+        const std::int64_t layerCells = std::int64_t(layer->width) * layer->height;
+        if (layer->width > 0 && layer->height > 0 && layerCells <= TiledLayer::MAX_CELLS) {
+            cells += layerCells;
+        }
+        if (cells > MAX_CELLS) {
+            source.fail("layers of more than " + std::to_string(MAX_CELLS) + " cells in all (at layer " +
+                        layer->name + ")");
+        }
         layers.push_back(std::move(layer));
     }
     for (const kit::XmlElement& element : source.nodes("objectgroup")) {

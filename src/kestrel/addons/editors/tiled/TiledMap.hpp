@@ -28,6 +28,10 @@ class TiledTileSet;
 /// file raises kit::SourceError naming the file and the problem.
 class TiledMap {
 public:
+    /// The most cells the layers of one map may declare together: what decoding them all may
+    /// allocate stays bounded however many layers a file holds.
+    static constexpr std::int64_t MAX_CELLS = std::int64_t(1) << 26;
+
     TiledMap() = default;
     virtual ~TiledMap() = default;
     TiledMap(const TiledMap&) = delete;

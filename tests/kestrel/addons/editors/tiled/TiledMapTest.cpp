@@ -19,8 +19,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -47,8 +52,8 @@ std::string base64(const std::string& bytes) {
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16 | std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 |
-                                std::uint8_t(bytes[i + 2]);
+        const std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16 |
+                                std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 | std::uint8_t(bytes[i + 2]);
         out += alphabet[n >> 18];
         out += alphabet[(n >> 12) & 63];
         out += alphabet[(n >> 6) & 63];
@@ -60,7 +65,8 @@ std::string base64(const std::string& bytes) {
         out += alphabet[(n >> 12) & 63];
         out += "==";
     } else if (i + 2 == bytes.size()) {
-        const std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16 | std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+        const std::uint32_t n =
+            std::uint32_t(std::uint8_t(bytes[i])) << 16 | std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
         out += alphabet[n >> 18];
         out += alphabet[(n >> 12) & 63];
         out += alphabet[(n >> 6) & 63];
@@ -94,8 +100,9 @@ std::string layerText(const std::string& data, const std::string& attributes = R
 }
 
 std::string base64Data(const std::string& bytes, const std::string& compression = "") {
-    return R"(<data encoding="base64")" + (compression.empty() ? "" : R"( compression=")" + compression + "\"") +
-           ">\n   " + base64(bytes) + "\n  </data>";
+    return R"(<data encoding="base64")" +
+           (compression.empty() ? "" : R"( compression=")" + compression + "\"") + ">\n   " + base64(bytes) +
+           "\n  </data>";
 }
 
 class TiledMapTest : public kittest::EngineTest {
@@ -287,6 +294,98 @@ TEST_F(TiledMapTest, EveryEncodingGivesTheSameCells) {
     }
 }
 
+TEST_F(TiledMapTest, ManyTileSetsResolveEveryCellByTheSetsRanges) {
+    // 2,000 sets of two tiles each, ten ids apart, named against their id order, and one set
+    // overlapping another: the cells of a layer of 2^20 cells resolve against all of them.
+    constexpr int SETS = 2000;
+    std::string sets;
+    for (int i = 0; i < SETS; ++i) {
+        sets +=
+            R"(<tileset firstgid=")" + std::to_string(1 + 10 * i) + R"(" name="s)" +
+            std::to_string(SETS - i) +
+            R"(" tilewidth="16" tileheight="16"><image source="t.png" width="32" height="16"/></tileset>)";
+    }
+    sets +=
+        R"(<tileset firstgid="22" name="overlap" tilewidth="16" tileheight="16"><image source="t.png" width="64" height="16"/></tileset>)";
+    sets +=
+        R"(<tileset firstgid="50" name="empty" tilewidth="16" tileheight="16"><image source="t.png" width="8" height="8"/></tileset>)";
+    const auto expected = [](std::uint32_t raw) {
+        const auto id = static_cast<std::int32_t>(raw & 0x1FFFFFFFu);
+        const bool held = (id >= 1 && id < 1 + 10 * SETS && (id - 1) % 10 < 2) || (id >= 22 && id < 26);
+        return held ? id : 0;
+    };
+    struct Case {
+        std::uint32_t raw;
+        std::int32_t cell;
+    } cases[] = {
+        {0, 0},          {1, 1},     {2, 2},   {3, 0},   {11, 11}, {19990, 0}, {19991, 19991},
+        {19992, 19992},  {19993, 0}, {24, 24}, {25, 25}, {26, 0},  {50, 0},    {0x80000000u | 12, 12},
+        {0xFFFFFFFFu, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(expected(c.raw), c.cell) << c.raw;
+    }
+
+    constexpr int SIDE = 1024;
+    std::vector<std::uint32_t> raw(SIDE * SIDE);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        raw[i] = static_cast<std::uint32_t>(i * 7 % 20011) | (i % 5 == 0 ? 0x40000000u : 0u);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        raw[i] = cases[i].raw;
+    }
+    const std::string side =
+        R"(width=")" + std::to_string(SIDE) + R"(" height=")" + std::to_string(SIDE) + R"(")";
+    auto map = read(mapText(sets + layerText(base64Data(zlib(bytesOf(raw)), "zlib"), side), side));
+    TiledLayer& layer = *map->layers.at(0);
+    const std::vector<std::int32_t>& cells = layer.get_tileArray();
+    ASSERT_EQ(cells.size(), raw.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        wrong += cells[i] != expected(raw[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cells[i], cases[i].cell) << cases[i].raw;
+        EXPECT_EQ(layer.tiles[i].has_value(), cases[i].cell != 0) << cases[i].raw;
+    }
+
+    // The CSV path and the one-cell call read the same ranges.
+    std::string csv;
+    std::string resolved;
+    for (const Case& c : cases) {
+        csv += std::to_string(c.raw) + ",";
+        resolved += std::to_string(c.cell) + ",";
+    }
+    csv.pop_back();
+    const std::string row = R"(width=")" + std::to_string(std::size(cases)) + R"(" height="1")";
+    auto csvMap = read(mapText(sets + layerText(R"(<data encoding="csv">)" + csv + "</data>", row), row));
+    TiledLayer& csvLayer = *csvMap->layers.at(0);
+    EXPECT_EQ(csvLayer.resolveCsvTiles(csvLayer.get_csvData()), resolved + "\n");
+    EXPECT_EQ(csvLayer.resolveTile(19992), 19992);
+    EXPECT_EQ(csvLayer.resolveTile(19993), 0);
+}
+
+TEST_F(TiledMapTest, TheLayersOfAMapAreBoundedTogether) {
+    // 4096 x 4096 is the most one layer may declare; four of them are the most a map may hold.
+    const std::string side = R"(width="4096" height="4096")";
+    const auto layers = [&](int count, const std::string& extra = "") {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += R"(<layer name="l)" + std::to_string(i) + R"(" )" + side +
+                    R"(><data encoding="base64">AAAA</data></layer>)";
+        }
+        return mapText(extra + text, side);
+    };
+    EXPECT_EQ(read(layers(4))->layers.size(), 4u);
+    const std::string skipped = R"(<properties><property name="noload" value="l4"/></properties>)";
+    EXPECT_EQ(read(layers(5, skipped))->layers.size(), 4u) << "a layer not loaded counts for nothing";
+    for (int count : {5, 8}) {
+        const std::string message = failure([&] { read(layers(count)); });
+        EXPECT_NE(message.find("more than 67108864 cells in all"), std::string::npos) << message;
+        EXPECT_NE(message.find("layer l4"), std::string::npos) << message;
+    }
+}
+
 TEST_F(TiledMapTest, FlipBitsGiveTheOrientationTable) {
     struct Case {
         std::uint32_t bits;
@@ -326,12 +425,85 @@ TEST_F(TiledMapTest, ATiledMapLoadsIntoATileMapCellForCell) {
     auto tilemap = make<KrTilemap>();
     tilemap->widthInTiles = map->width;
     tilemap->heightInTiles = map->height;
-    tilemap->loadMap(map->layers[0]->get_tileArray(), std::make_shared<kit::BitmapData>(64, 32, true, 0xFFFFFFFF), 16,
-                     16, KrTilemap::OFF, 1, 1, 1);
-    EXPECT_EQ(tilemap->getData(), (std::vector<std::int32_t>{1, 0, 3, 2}));
+    tilemap->loadMap(map->layers[0]->get_tileArray(),
+                     std::make_shared<kit::BitmapData>(64, 32, true, 0xFFFFFFFF), 16, 16, KrTilemap::OFF, 1,
+                     1, 1);
+    EXPECT_EQ(*tilemap->getData(), (std::vector<std::int32_t>{1, 0, 3, 2}));
     EXPECT_EQ(tilemap->width, 32);
     EXPECT_EQ(tilemap->_rectIDs[1], -1);
     EXPECT_NE(tilemap->_rectIDs[2], -1);
+}
+
+// A locale whose decimal mark is a comma, for LC_NUMERIC: one the machine has, else one of
+// the test's own, built with localedef from a definition of that category alone; none when
+// neither can be had. The C locale comes back at the end.
+class CommaLocale {
+public:
+    CommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+            if (use(name)) {
+                return;
+            }
+        }
+        _folder = std::filesystem::temp_directory_path() / ("kr-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_folder);
+        std::ofstream(_folder / "comma.def")
+            << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+               "grouping 3\nEND LC_NUMERIC\n";
+        // Warnings for the categories left undefined make its status non-zero: the locale says
+        // whether it was built.
+        const std::string command = "localedef -c -i '" + (_folder / "comma.def").string() +
+                                    "' -f ANSI_X3.4-1968 '" + (_folder / "comma").string() +
+                                    "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != -1) {
+            ::setenv("LOCPATH", _folder.c_str(), 1);
+            use("comma");
+        }
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        if (!_folder.empty()) {
+            ::unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(_folder, ignored);
+        }
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    bool active() const { return _active; }
+
+private:
+    bool use(const char* name) {
+        _active = std::setlocale(LC_NUMERIC, name) != nullptr &&
+                  std::string(std::localeconv()->decimal_point) == ",";
+        return _active;
+    }
+
+    std::filesystem::path _folder;
+    bool _active = false;
+};
+
+TEST_F(TiledMapTest, DecimalsReadTheSameWhateverTheLocale) {
+    CommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << "no locale with a decimal comma here, and none could be built";
+    }
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the locale reads a point as the end of the number";
+    auto map = read(mapText(R"(
+<layer name="a" width="0" height="0" opacity="0.25"><data encoding="csv">0</data></layer>
+<objectgroup name="g" opacity="0.5">
+  <object x="1" y="2" rotation="1.5"><polygon points="0.5,1.25 -2.75,3e-1"/></object>
+</objectgroup>)"));
+    EXPECT_EQ(map->layers.at(0)->opacity, 0.25);
+    EXPECT_EQ(map->objectGroups.at(0)->opacity, 0.5);
+    const TiledObject& object = *map->objectGroups[0]->objects.at(0);
+    EXPECT_EQ(object.angle, 1.5);
+    ASSERT_EQ(object.points.size(), 2u);
+    EXPECT_EQ(object.points[0]->x, 0.5);
+    EXPECT_EQ(object.points[0]->y, 1.25);
+    EXPECT_EQ(object.points[1]->x, -2.75);
+    EXPECT_EQ(object.points[1]->y, 0.3);
 }
 
 // ---- objects ------------------------------------------------------------------------------------
@@ -392,24 +564,27 @@ TEST_F(TiledMapTest, TheFormatsOwnFailuresRaiseTheirExactMessages) {
         {"<nomap/>", "Document is missing element map", false},
         {R"(<map height="1" tilewidth="1" tileheight="1"/>)", "map is missing attribute width", false},
         {mapText(R"(<tileset name="t"/>)"), "tileset is missing element image", false},
-        {mapText(R"(<tileset><image source="a" width="1" height="1"/></tileset>)"), "tileset is missing attribute name",
-         false},
+        {mapText(R"(<tileset><image source="a" width="1" height="1"/></tileset>)"),
+         "tileset is missing attribute name", false},
         {mapText(R"(<tileset source="a.tsx"/>)"), "tileset is missing attribute name", false},
         {mapText(R"(<layer name="l" width="1" height="1"/>)"), "Error loading TiledLayer level data", false},
         {mapText(R"(<layer name="l" height="1"><data/></layer>)"), "layer is missing attribute width", false},
-        {mapText(R"(<objectgroup><object x="1" y="1"/></objectgroup>)"), "objectgroup is missing attribute name",
+        {mapText(R"(<objectgroup><object x="1" y="1"/></objectgroup>)"),
+         "objectgroup is missing attribute name", false},
+        {mapText(R"(<objectgroup name="g"><object x="1"/></objectgroup>)"), "object is missing attribute y",
          false},
-        {mapText(R"(<objectgroup name="g"><object x="1"/></objectgroup>)"), "object is missing attribute y", false},
         {mapText(R"(<objectgroup name="g"><object x="1" y="1"><polygon/></object></objectgroup>)"),
          "polygon is missing attribute points", false},
-        {mapText(R"(<properties><property name="a"/></properties>)"), "property is missing attribute value", false},
+        {mapText(R"(<properties><property name="a"/></properties>)"), "property is missing attribute value",
+         false},
         {mapText(layerText(R"(<data encoding="base64" compression="gzip">AAAA</data>)")),
          "TiledLayer - data compression type not supported!", true},
         {mapText(layerText(R"(<data encoding="csv">1,2,3,4</data>)")),
          "Must use Base64 encoding (with or without zlip compression) in order to get 1D Array.", true},
         {mapText(layerText(R"(<data><tile gid="1"/></data>)")), "data is missing attribute encoding", true},
         {mapText(layerText(R"(<data encoding="base64"></data>)")), "data does not have data", true},
-        {mapText(layerText(R"(<data encoding="base64">AAAA<x/>AAAA</data>)")), "data does not only have data", true},
+        {mapText(layerText(R"(<data encoding="base64">AAAA<x/>AAAA</data>)")), "data does not only have data",
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.decode ? decodeFailure(c.text) : failure([&] { read(c.text); }), c.message) << c.text;
@@ -441,7 +616,8 @@ TEST_F(TiledMapTest, BrokenFilesEndInAnErrorNamingTheFileAndTheProblem) {
         const char* problem;
     } cases[] = {
         {mapText(layerText(R"(<data encoding="base64">AQAA*AAA</data>)")), "outside the base64 alphabet"},
-        {mapText(layerText(R"(<data encoding="base64">AQAA	AAA</data>)")), "outside the base64 alphabet"},
+        {mapText(layerText(R"(<data encoding="base64">AQAA	AAA</data>)")),
+         "outside the base64 alphabet"},
         {mapText(layerText(R"(<data encoding="base64">AQAAAA</data>)")), "fewer than four characters"},
         {mapText(layerText(R"(<data encoding="base64">A===AAAA</data>)")), "padding"},
         {mapText(layerText(R"(<data encoding="base64">AQ==AAAA</data>)")), "padding"},
@@ -455,7 +631,8 @@ TEST_F(TiledMapTest, BrokenFilesEndInAnErrorNamingTheFileAndTheProblem) {
         {mapText(layerText(base64Data(four), R"(width="1000000" height="1000000")")), "not a usable size"},
         {mapText(layerText(base64Data(four), R"(width="-2" height="-2")")), "not a usable size"},
         {R"(<map width="1000" height="2" tilewidth="5000000" tileheight="16"/>)", "not a usable size"},
-        {mapText(R"(<tileset name="t" tilewidth="1" tileheight="1"><image source="a.png" width="2000000000" height="2000000000"/></tileset>)"),
+        {mapText(
+             R"(<tileset name="t" tilewidth="1" tileheight="1"><image source="a.png" width="2000000000" height="2000000000"/></tileset>)"),
          "too many"},
         {mapText(deep), "nested more than 64 deep"},
         {mapText("<layer"), "not well-formed XML"},
