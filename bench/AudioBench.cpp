@@ -10,13 +10,18 @@
 // as fast as it can; its CPU time is read on that thread (CLOCK_THREAD_CPUTIME_ID) in the
 // post-mix hook, which includes SDL's small per-buffer overhead around the mixing.
 //
-// BM_MixComparison mixes one second with each in turn per iteration and reports both figures and
-// the ratio (SDL2_mixer time / kit time: above 1 means the kit's mixer is faster).
+// The bare call leaves out what SDL2_mixer's figure includes: its audio thread, the device's
+// sample format and SDL's per-buffer work. So the kit is also measured like for like: its mixer
+// called from SDL's audio thread on the same disk driver, with a device of the same format
+// (44,100 Hz signed 16-bit stereo, 1,024 frames), its float mix converted to that format in the
+// callback, and its CPU time read on that thread in the same way. Both then pay the thread, the
+// conversion and the write to /dev/null; each pans in its own way (the kit in the mixing pass,
+// SDL2_mixer in a separate effect pass per channel), which is part of what is compared.
 //
-// Release build, Intel Xeon (8 vCPUs, shared host), taskset -c 2,3, 2026-12-14, medians of three:
-//
-//   CPU time per second of mixed audio, 32 channels     kit 1.9-2.0 ms    SDL2_mixer 6.6-7.0 ms
-//   ratio SDL2_mixer / kit                               3.3-3.4
+// BM_MixComparison mixes one second with each in turn per iteration and reports the figures and
+// the ratios (SDL2_mixer time / kit time: above 1 means the kit's mixer is faster);
+// "ratio_like_for_like" is SDL2_mixer over the kit on the audio thread. Figures are in
+// bench/RESULTS.md.
 //
 // The kit adds each voice into float stereo with SSE2 (mono sources widened on the fly) and takes
 // the peak levels in the same pass; SDL2_mixer mixes 16-bit samples and pans in a separate
@@ -31,6 +36,7 @@
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -133,6 +139,84 @@ struct KitMix {
     }
 };
 
+// CPU seconds of an audio thread while it mixes at least `frames` frames: the thread stores its
+// CPU clock and counts its frames after every buffer; resume and pause start and stop it.
+template <class Resume, class Pause>
+double audioThreadSeconds(std::atomic<long long>& framesMixed, std::atomic<double>& cpuSeconds, int frames,
+                          Resume resume, Pause pause) {
+    resume();
+    // Start at a buffer boundary, so the measured span is whole buffers.
+    const long long first = framesMixed.load(std::memory_order_acquire);
+    while (framesMixed.load(std::memory_order_acquire) == first)
+        std::this_thread::yield();
+    const long long from = framesMixed.load(std::memory_order_acquire);
+    const double start = cpuSeconds.load(std::memory_order_relaxed);
+    while (framesMixed.load(std::memory_order_acquire) - from < frames)
+        std::this_thread::yield();
+    const long long to = framesMixed.load(std::memory_order_acquire);
+    const double end = cpuSeconds.load(std::memory_order_relaxed);
+    pause();
+    return (end - start) * static_cast<double>(frames) / static_cast<double>(to - from);
+}
+
+void useDiskDriver() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+// The kit's mixer (the channels of a KitMix) driven by an SDL device of SDL2_mixer's format.
+struct KitDeviceMix {
+    SDL_AudioDeviceID device = 0;
+    std::vector<float> scratch = std::vector<float>(2 * BLOCK);
+    std::atomic<long long> framesMixed{0};
+    std::atomic<double> cpuSeconds{0};
+
+    static void callback(void* self, Uint8* stream, int length) {
+        auto& mix = *static_cast<KitDeviceMix*>(self);
+        auto* out = reinterpret_cast<Sint16*>(stream);
+        const int frames = length / 4;
+        kit::AudioMixer& mixer = kit::AudioMixer::instance();
+        for (int done = 0; done < frames; done += BLOCK) {
+            const int block = std::min(BLOCK, frames - done);
+            mixer.render(mix.scratch.data(), block);
+            for (int i = 0; i < 2 * block; ++i) {
+                const float sample = std::clamp(mix.scratch[static_cast<std::size_t>(i)], -1.0f, 1.0f);
+                out[2 * done + i] = static_cast<Sint16>(std::lrint(sample * 32767.0f));
+            }
+        }
+        mix.cpuSeconds.store(threadCpuSeconds(), std::memory_order_relaxed);
+        mix.framesMixed.fetch_add(frames, std::memory_order_release);
+    }
+
+    KitDeviceMix() {
+        useDiskDriver();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return;
+        SDL_AudioSpec want{};
+        want.freq = RATE;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = BLOCK;
+        want.callback = &KitDeviceMix::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+
+    ~KitDeviceMix() {
+        if (device != 0)
+            SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    double mix(int frames) {
+        return audioThreadSeconds(
+            framesMixed, cpuSeconds, frames, [this] { SDL_PauseAudioDevice(device, 0); },
+            [this] { SDL_PauseAudioDevice(device, 1); });
+    }
+};
+
 // SDL2_mixer on SDL's disk driver: the audio thread reports its CPU time after every buffer.
 struct SdlMix {
     std::vector<Mix_Chunk*> chunks;
@@ -147,9 +231,7 @@ struct SdlMix {
     }
 
     SdlMix() {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        useDiskDriver();
         if (SDL_Init(SDL_INIT_AUDIO) != 0)
             return;
         if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, BLOCK) != 0)
@@ -186,19 +268,8 @@ struct SdlMix {
 
     // CPU seconds of SDL's audio thread while it mixes at least `frames` frames.
     double mix(int frames) {
-        Mix_Resume(-1);
-        // Start at a buffer boundary, so the measured span is whole buffers.
-        const long long first = framesMixed.load(std::memory_order_acquire);
-        while (framesMixed.load(std::memory_order_acquire) == first)
-            std::this_thread::yield();
-        const long long from = framesMixed.load(std::memory_order_acquire);
-        const double start = cpuSeconds.load(std::memory_order_relaxed);
-        while (framesMixed.load(std::memory_order_acquire) - from < frames)
-            std::this_thread::yield();
-        const long long to = framesMixed.load(std::memory_order_acquire);
-        const double end = cpuSeconds.load(std::memory_order_relaxed);
-        Mix_Pause(-1);
-        return (end - start) * static_cast<double>(frames) / static_cast<double>(to - from);
+        return audioThreadSeconds(
+            framesMixed, cpuSeconds, frames, [] { Mix_Resume(-1); }, [] { Mix_Pause(-1); });
     }
 };
 
@@ -221,19 +292,29 @@ void BM_MixComparison(benchmark::State& state) {
         state.SkipWithError((std::string("SDL2_mixer could not start: ") + SDL_GetError()).c_str());
         return;
     }
+    KitDeviceMix kitDevice;
+    if (kitDevice.device == 0) {
+        state.SkipWithError((std::string("the kit's device could not open: ") + SDL_GetError()).c_str());
+        return;
+    }
     double kitCpu = 0;
+    double kitDeviceCpu = 0;
     double sdlCpu = 0;
     for (auto _ : state) {
         const double kitSeconds = kitMix.mix(RATE);
+        const double kitDeviceSeconds = kitDevice.mix(RATE);
         const double sdlSeconds = sdlMix.mix(RATE);
         state.SetIterationTime(kitSeconds);
         kitCpu += kitSeconds;
+        kitDeviceCpu += kitDeviceSeconds;
         sdlCpu += sdlSeconds;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["kit_ms_per_audio_s"] = 1000 * kitCpu / n;
+    state.counters["kit_on_audio_thread_ms_per_audio_s"] = 1000 * kitDeviceCpu / n;
     state.counters["sdl_mixer_ms_per_audio_s"] = 1000 * sdlCpu / n;
     state.counters["ratio_sdl_over_kit"] = sdlCpu / kitCpu;
+    state.counters["ratio_like_for_like"] = sdlCpu / kitDeviceCpu;
 }
 BENCHMARK(BM_MixComparison)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

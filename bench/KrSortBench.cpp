@@ -9,13 +9,7 @@
 
 using kestrel::KrSort;
 
-// Release build, AMD EPYC (8 cores), 2026-12-14, nanoseconds per sort:
-//
-//   length                         100      1000     10000
-//   sortList, nearly sorted       1886     30715    496694
-//   std::stable_sort, nearly      1903     28127    392075
-//   sortList, shuffled            5120     83299   2306497
-//   std::stable_sort, shuffled    1848     30596    981530
+// Nanoseconds per sort; figures are in bench/RESULTS.md.
 //
 // The list sort merges in place (O(n log^2 n)) to allocate nothing; a group sorted every frame
 // is nearly sorted, where it keeps up with the buffered library sort.

@@ -7,13 +7,7 @@
 // Run from the repository root (the game reads "manifest" and "assets/" there):
 //   taskset -c 5 build/rel/bench/MissionBench --benchmark_repetitions=3
 //
-// Release build, Intel Xeon (8 vCPUs at 2.6 GHz, shared host), pinned to one core, 2026-12-14,
-// medians of three, wall time per frame (update and draw):
-//
-//   mission        one     two    three    four    five
-//   frame, us      237     235     211     197     205
-//
-// Every mission stays far under the 1 ms goal (6 % of a 60 Hz frame).
+// Figures are kept in bench/RESULTS.md only.
 #include "GameStatics.hpp"
 #include "Main.hpp"
 #include "MapFiveState.hpp"

@@ -5,14 +5,11 @@
 // BM_SpriteFrame is the whole frame; BM_SpriteFrameNoPixels stops after the batches are filled,
 // so its per-sprite figure is the engine's own cost (motion, animation, culling, tile record).
 //
-// Release build, AMD EPYC (8 vCPUs, shared host), pinned to one core, 2026-12-14, medians of three:
-//
-//   sprites                      1000     2500     5000    10000    20000
-//   whole frame, ms              0.33     0.89     2.29     5.89     15.6
-//   without pixel work, ms       0.24                       3.55     10.1
-//
-// About 20,000 sprites fit one 16.7 ms frame; outside the pixel work a sprite costs about 355 ns
-// at 10,000 sprites, mostly cache misses on the way from the sprite to its animation and points.
+// BM_SceneAfterBigScene measures a 1,000-sprite scene without pixel work twice in one process:
+// first alone, then after a 20,000-sprite scene has run and been destroyed, as a game that
+// switches missions would. It must be the first benchmark of its process for "alone" to mean
+// alone: run it with --benchmark_filter=BM_SceneAfterBigScene (bench/run.sh runs every benchmark
+// in a process of its own). Figures are in bench/RESULTS.md.
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
@@ -33,6 +30,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -156,5 +154,50 @@ void BM_SpriteFrameNoPixels(benchmark::State& state) {
     perSprite(state, n);
 }
 BENCHMARK(BM_SpriteFrameNoPixels)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of one frame without pixel work, the median of `frames` after a warm-up.
+double frameSeconds(Scene& scene, int frames) {
+    for (int i = 0; i < 20; ++i) {
+        scene.updateAndFill();
+    }
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        const double start = threadSeconds();
+        scene.updateAndFill();
+        times.push_back(threadSeconds() - start);
+    }
+    std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
+    return times[std::size_t(frames / 2)];
+}
+
+void BM_SceneAfterBigScene(benchmark::State& state) {
+    constexpr int SMALL = 1000;
+    constexpr int BIG = 20000;
+    double alone = 0;
+    double after = 0;
+    for (auto _ : state) {
+        {
+            Scene small(SMALL);
+            alone = frameSeconds(small, 300);
+        }
+        {
+            Scene big(BIG);
+            frameSeconds(big, 10);
+        }
+        Scene small(SMALL);
+        after = frameSeconds(small, 300);
+        state.SetIterationTime(after);
+    }
+    state.counters["alone_ms"] = alone * 1e3;
+    state.counters["after_20k_ms"] = after * 1e3;
+    state.counters["ratio"] = after / alone;
+}
+BENCHMARK(BM_SceneAfterBigScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

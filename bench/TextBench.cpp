@@ -8,6 +8,16 @@
 //   BM_SdlTtfTypewriter     SDL2_ttf's TTF_RenderUTF8_Blended_Wrapped of the same text and font
 //   BM_TypewriterRatio      both of the first and third in the same loop; "ratio" is SDL2_ttf's
 //                           time over the text sprite's (above 1: the text sprite is faster)
+//
+// The two do not do the same work. SDL2_ttf (2.20 here, built with HarfBuzz) shapes every string
+// with HarfBuzz: kerning, ligatures and script rules, from scratch per call; the text sprite
+// places glyphs by their advances and kerning pairs only. "sdlttf_harfbuzz" is 1 when SDL2_ttf
+// reports HarfBuzz (TTF_SetFontScriptName succeeds). The pictures differ in size as well:
+// SDL2_ttf returns a surface just big enough for the wrapped lines, the text sprite a bitmap as
+// wide as its field and as high as its lines plus the field's gutters. BM_TypewriterRatio
+// reports both sizes of the full paragraph ("krtext_w" x "krtext_h", "sdlttf_w" x "sdlttf_h")
+// and "pixels_ratio", the text sprite's pixels over SDL2_ttf's, so the time ratio can be read
+// against the pixels each one fills.
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrStatics.hpp"
@@ -20,6 +30,7 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -56,8 +67,9 @@ void BM_KrTextTypewriter(benchmark::State& state) {
         text->set_text("");
         text->calcFrame();
     }
-    state.counters["per_char"] = benchmark::Counter(double(all.size()) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] =
+        benchmark::Counter(double(all.size()) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_KrTextTypewriter)->Unit(benchmark::kMillisecond);
 
@@ -91,14 +103,25 @@ TTF_Font* sdlFont() {
     return font;
 }
 
-void sdlTypewriter() {
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Types the paragraph; answers the size of the last picture, the whole paragraph's.
+Size sdlTypewriter() {
     const std::string& all = paragraph();
+    Size last;
     for (std::size_t n = 1; n <= all.size(); ++n) {
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended_Wrapped(sdlFont(), all.substr(0, n).c_str(), SDL_Color{255, 255, 255, 255}, WIDTH);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(sdlFont(), all.substr(0, n).c_str(),
+                                                              SDL_Color{255, 255, 255, 255}, WIDTH);
         benchmark::DoNotOptimize(surface);
+        if (surface != nullptr) {
+            last = {surface->w, surface->h};
+        }
         SDL_FreeSurface(surface);
     }
+    return last;
 }
 
 void BM_SdlTtfTypewriter(benchmark::State& state) {
@@ -123,16 +146,19 @@ void BM_TypewriterRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{};
     Clock::duration theirs{};
+    Size krText;
+    Size sdlTtf;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (std::size_t n = 1; n <= all.size(); ++n) {
             text->set_text(all.substr(0, n));
             text->calcFrame();
         }
+        krText = {text->cachedGraphics->bitmap->width(), text->cachedGraphics->bitmap->height()};
         text->set_text("");
         text->calcFrame();
         const auto t1 = Clock::now();
-        sdlTypewriter();
+        sdlTtf = sdlTypewriter();
         const auto t2 = Clock::now();
         ours += t1 - t0;
         theirs += t2 - t1;
@@ -141,6 +167,13 @@ void BM_TypewriterRatio(benchmark::State& state) {
     state.counters["krtext_ms"] = std::chrono::duration<double, std::milli>(ours).count() / iterations;
     state.counters["sdlttf_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / iterations;
     state.counters["ratio"] = double(theirs.count()) / double(ours.count());
+    state.counters["krtext_w"] = krText.width;
+    state.counters["krtext_h"] = krText.height;
+    state.counters["sdlttf_w"] = sdlTtf.width;
+    state.counters["sdlttf_h"] = sdlTtf.height;
+    state.counters["pixels_ratio"] =
+        double(krText.width) * krText.height / std::max(1.0, double(sdlTtf.width) * sdlTtf.height);
+    state.counters["sdlttf_harfbuzz"] = TTF_SetFontScriptName(sdlFont(), "Latn") == 0 ? 1 : 0;
 }
 BENCHMARK(BM_TypewriterRatio)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,10 @@
 // game draws it: the camera's batches emptied, each map's visible cells appended, the batches
 // rendered and the camera composed into the frame. Against it, in the same run, the same cells at
 // the same (snapped) places through SDL2's software renderer, one SDL_RenderCopy per tile.
-// BM_TilemapFrame reports frames per second; the SDL figure over ours is the speed ratio.
+// BM_TilemapFrame reports frames per second; the SDL figure over ours is the speed ratio. The
+// sheet is opaque, so SDL is measured twice: with SDL_BLENDMODE_NONE (blend:0), the mode a game
+// would choose for it, which lets SDL copy rows; and with SDL_BLENDMODE_BLEND (blend:1), which
+// runs its per-pixel blend loop as ours does for any sheet with an alpha channel.
 //
 // Loading: a 200 x 200 TMX map of four base64 + zlib layers read from its text (XML parse, every
 // layer decoded and resolved) against the floor for that format: bare base64 decoding and zlib
@@ -44,7 +47,7 @@ namespace {
 constexpr int W = 640;
 constexpr int H = 480;
 constexpr int TILE = 16;
-constexpr int SHEET_TILES = 16;      // a 4 x 4 sheet
+constexpr int SHEET_TILES = 16; // a 4 x 4 sheet
 constexpr int MAP_W = 120;
 constexpr int MAP_H = 90;
 constexpr int LAYERS = 3;
@@ -58,7 +61,8 @@ std::shared_ptr<kit::BitmapData> sheetImage() {
     for (int y = 0; y < 4 * TILE; ++y) {
         for (int x = 0; x < 4 * TILE; ++x) {
             const std::uint32_t k = std::uint32_t((y / TILE) * 4 + x / TILE);
-            image->setPixel32(x, y, 0xFF000000u | (k * 15u) << 16 | std::uint32_t(x * 4) << 8 | std::uint32_t(y * 4));
+            image->setPixel32(
+                x, y, 0xFF000000u | (k * 15u) << 16 | std::uint32_t(x * 4) << 8 | std::uint32_t(y * 4));
         }
     }
     return image;
@@ -142,7 +146,8 @@ void BM_TilemapFrame(benchmark::State& state) {
         scene.frameOnce();
         benchmark::DoNotOptimize(scene.frame->pixels());
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TilemapFrame)->Unit(benchmark::kMicrosecond);
 
@@ -162,15 +167,16 @@ void BM_TilemapRecords(benchmark::State& state) {
 BENCHMARK(BM_TilemapRecords)->Unit(benchmark::kMicrosecond);
 
 // The same cells at the same snapped places, one SDL_RenderCopy per visible tile, into a software
-// renderer's surface.
+// renderer's surface, without blending or with it.
 void BM_TilemapSdlSoftware(benchmark::State& state) {
+    const bool blend = state.range(0) == 1;
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     auto image = sheetImage();
     SDL_Surface* sheetSurface = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels(), 4 * TILE, 4 * TILE, 32,
                                                                    4 * TILE * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, sheetSurface);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const auto layers = layerCells();
     Scroller scroll;
     const int columns = W / TILE + 1;
@@ -199,13 +205,14 @@ void BM_TilemapSdlSoftware(benchmark::State& state) {
         SDL_RenderPresent(renderer);
         benchmark::DoNotOptimize(target->pixels);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(texture);
     SDL_FreeSurface(sheetSurface);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
 }
-BENCHMARK(BM_TilemapSdlSoftware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TilemapSdlSoftware)->ArgName("blend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---- loading ------------------------------------------------------------------------------------
 
@@ -264,8 +271,8 @@ struct TmxFixture {
             }
             uLongf size = compressBound(static_cast<uLong>(raw.size()));
             std::string packed(size, '\0');
-            compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                      static_cast<uLong>(raw.size()), 9);
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                      reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
             packed.resize(size);
             payloads.push_back(base64(packed));
             text += R"( <layer name="layer)" + std::to_string(l) +
@@ -287,7 +294,8 @@ void BM_TmxLoad(benchmark::State& state) {
             benchmark::DoNotOptimize(layer->get_tileArray().data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t(fixture.text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            std::int64_t(fixture.text.size()));
 }
 BENCHMARK(BM_TmxLoad)->Unit(benchmark::kMicrosecond);
 
@@ -315,14 +323,16 @@ void BM_TmxFloorBase64Inflate(benchmark::State& state) {
             }
             std::size_t i = 0;
             for (; i + 4 <= n; i += 4) {
-                const std::uint32_t v = std::uint32_t(table[text[i]]) << 18 | std::uint32_t(table[text[i + 1]]) << 12 |
+                const std::uint32_t v = std::uint32_t(table[text[i]]) << 18 |
+                                        std::uint32_t(table[text[i + 1]]) << 12 |
                                         std::uint32_t(table[text[i + 2]]) << 6 | table[text[i + 3]];
                 packed.push_back(std::uint8_t(v >> 16));
                 packed.push_back(std::uint8_t(v >> 8));
                 packed.push_back(std::uint8_t(v));
             }
             if (n - i >= 2) {
-                const std::uint32_t v = std::uint32_t(table[text[i]]) << 18 | std::uint32_t(table[text[i + 1]]) << 12 |
+                const std::uint32_t v = std::uint32_t(table[text[i]]) << 18 |
+                                        std::uint32_t(table[text[i + 1]]) << 12 |
                                         (n - i == 3 ? std::uint32_t(table[text[i + 2]]) << 6 : 0);
                 packed.push_back(std::uint8_t(v >> 16));
                 if (n - i == 3) {
@@ -338,7 +348,8 @@ void BM_TmxFloorBase64Inflate(benchmark::State& state) {
             benchmark::DoNotOptimize(cells.data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t(fixture.text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            std::int64_t(fixture.text.size()));
 }
 BENCHMARK(BM_TmxFloorBase64Inflate)->Unit(benchmark::kMicrosecond);
 

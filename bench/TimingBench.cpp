@@ -23,16 +23,7 @@
 #include <vector>
 
 // One update step of a manager with 10,000 running timers, tweens or paths, on one core.
-// Release build, Intel Xeon (8 cores, shared with other builds: load average 33), 2026-12-14,
-// CPU time per step (median of 5 runs), allocations per step:
-//
-//   timersRunning                    48 us   0
-//   timersFiringEveryStep            98 us   0
-//   varTweensRunning                703 us   0   (a setter by name per tween and step)
-//   numTweensRunning                276 us   0
-//   numTweensLoopingEveryOtherStep  327 us   0
-//   linearMotionsRunning            390 us   0
-//   pathsRunning                   1163 us   0   (diagonal: angle and fast rotation each step)
+// CPU time per step and allocations per step; figures are in bench/RESULTS.md.
 //
 // "allocs/step" counts every operator new made during the measured steps, divided by the
 // steps: 0 means that running steps allocate nothing.
@@ -101,7 +92,8 @@ void timersRunning(benchmark::State& state) {
     std::vector<std::shared_ptr<KrTimer>> timers;
     long fired = 0;
     for (int i = 0; i < COUNT; ++i) {
-        timers.push_back(make<KrTimer>(1e9, [&fired](KrTimer*) { ++fired; }, 0));
+        timers.push_back(make<KrTimer>(
+            1e9, [&fired](KrTimer*) { ++fired; }, 0));
     }
     measure(state, [] { KrTimer::manager->update(); });
     benchmark::DoNotOptimize(fired);
@@ -114,7 +106,8 @@ void timersFiringEveryStep(benchmark::State& state) {
     std::vector<std::shared_ptr<KrTimer>> timers;
     long fired = 0;
     for (int i = 0; i < COUNT; ++i) {
-        timers.push_back(make<KrTimer>(0.016, [&fired](KrTimer*) { ++fired; }, 0));
+        timers.push_back(make<KrTimer>(
+            0.016, [&fired](KrTimer*) { ++fired; }, 0));
     }
     measure(state, [] { KrTimer::manager->update(); });
     benchmark::DoNotOptimize(fired);

@@ -22,6 +22,18 @@ std::shared_ptr<T> make(Args&&... args) {
     return object;
 }
 
+/// As `make`, with the object's memory from `allocator` (see `std::allocate_shared`).
+template <class T, class Allocator, class... Args>
+std::shared_ptr<T> makeAllocated(const Allocator& allocator, Args&&... args) {
+    auto object = std::allocate_shared<T>(allocator);
+    if constexpr (requires { object->construct(std::forward<Args>(args)...); }) {
+        object->construct(std::forward<Args>(args)...);
+    } else {
+        static_assert(sizeof...(Args) == 0, "this class has no construct() taking these arguments");
+    }
+    return object;
+}
+
 /// Registers a class under its dotted name, with a factory that makes it with no arguments.
 template <class T>
 kit::Class& registerClass() {

@@ -2,6 +2,7 @@
 
 #include "kestrel/KrBasic.hpp"
 #include "kestrel/group/KrGroupMembers.hpp"
+#include "kestrel/group/KrMemberIndex.hpp"
 #include "kestrel/group/KrTypedGroupIterator.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
 #include "kestrel/util/KrRandom.hpp"
@@ -29,6 +30,9 @@ namespace kestrel {
 ///
 /// Every walk goes from slot 0 while the slot is below `length`, reading `length` again after
 /// each call, so members added by a callback are visited in the same walk.
+///
+/// The slots are changed through the group's operations only: the group keeps an index of its
+/// members and a count of its holes beside them, so that `add` takes constant time.
 template <class T>
 class KrTypedGroup : public KrBasic, public KrGroupMembers {
     KIT_CLASS(KrTypedGroup, KrBasic)
@@ -101,8 +105,8 @@ public:
             broken = "the ring's marker is outside the group";
         }
         if (broken != nullptr) {
-            std::fprintf(stderr, "KrTypedGroup invariant broken: %s (length %d, slots %zu, maxSize %d)\n", broken,
-                         length, members->size(), maxSize);
+            std::fprintf(stderr, "KrTypedGroup invariant broken: %s (length %d, slots %zu, maxSize %d)\n",
+                         broken, length, members->size(), maxSize);
             std::abort();
         }
     }
@@ -114,6 +118,8 @@ public:
         KrBasic::destroy();
         std::shared_ptr<MemberList> list = std::move(members);
         members = nullptr;
+        _index.clear();
+        _holes = 0;
         if (!list) {
             return;
         }
@@ -163,18 +169,23 @@ public:
         if (!Element || !members) {
             return nullptr;
         }
-        if (indexOf(Element) >= 0) {
+        if (contains(Element)) {
             return Element;
         }
-        std::int32_t index = getFirstNull();
+        // Only a group with holes is searched for one.
+        std::int32_t index = _holes > 0 ? getFirstNull() : -1;
         if (index != -1) {
             (*members)[static_cast<std::size_t>(index)] = Element;
+            --_holes;
+            _index.add(Element.get());
             return Element;
         }
+        _holes = 0;
         if (maxSize > 0 && length >= maxSize) {
             return nullptr;
         }
         members->push_back(Element);
+        _index.add(Element.get());
         length = static_cast<std::int32_t>(members->size());
         return Element;
     }
@@ -219,6 +230,8 @@ public:
             }
             Member created = createMember(*ObjectClass, ConstructorArgs);
             (*members)[static_cast<std::size_t>(index)] = created;
+            _holes = _holes > 0 ? _holes - 1 : 0;
+            _index.add(created.get());
             return created;
         }
         if (ObjectClass == nullptr) {
@@ -231,7 +244,7 @@ public:
     /// Answers the object, or null when it is not a member. The object is left alive.
     virtual Member remove(const Member& Element, bool Splice = false) {
         [[maybe_unused]] ChangeCheck check(*this);
-        if (!members) {
+        if (!members || !contains(Element)) {
             return nullptr;
         }
         std::int32_t index = indexOf(Element);
@@ -243,14 +256,16 @@ public:
             length = static_cast<std::int32_t>(members->size());
         } else {
             (*members)[static_cast<std::size_t>(index)] = nullptr;
+            ++_holes;
         }
+        _index.remove(Element.get());
         return Element;
     }
 
     /// Puts NewObject in OldObject's slot; null when OldObject is not a member.
     virtual Member replace(const Member& OldObject, const Member& NewObject) {
         [[maybe_unused]] ChangeCheck check(*this);
-        if (!members) {
+        if (!members || !contains(OldObject)) {
             return nullptr;
         }
         std::int32_t index = indexOf(OldObject);
@@ -258,6 +273,12 @@ public:
             return nullptr;
         }
         (*members)[static_cast<std::size_t>(index)] = NewObject;
+        _index.remove(OldObject.get());
+        if (NewObject) {
+            _index.add(NewObject.get());
+        } else {
+            ++_holes;
+        }
         return NewObject;
     }
 
@@ -386,6 +407,8 @@ public:
         if (members) {
             members->clear();
         }
+        _index.clear();
+        _holes = 0;
     }
 
     // ----- visiting -------------------------------------------------------------------------
@@ -434,19 +457,33 @@ public:
             }
         }
         if (members && static_cast<std::int32_t>(members->size()) > maxSize) {
+            for (std::size_t i = static_cast<std::size_t>(maxSize); i < members->size(); ++i) {
+                _index.remove((*members)[i].get());
+            }
             members->resize(static_cast<std::size_t>(maxSize));
         }
         length = members ? static_cast<std::int32_t>(members->size()) : length;
         return maxSize;
     }
 
-    std::int32_t get_maxSize() const { return maxSize; }
+    std::int32_t get_maxSize() const {
+        return maxSize;
+    }
+
+    /// Whether the object fills a slot, in constant time.
+    bool contains(const Member& Element) const {
+        return members && _index.count(Element.get()) > 0;
+    }
 
     // ----- the untyped view -----------------------------------------------------------------
 
-    std::int32_t get_length() const override { return length; }
+    std::int32_t get_length() const override {
+        return length;
+    }
 
-    std::shared_ptr<KrBasic> memberAt(std::int32_t index) const override { return slot(index); }
+    std::shared_ptr<KrBasic> memberAt(std::int32_t index) const override {
+        return slot(index);
+    }
 
     /// The member in slot `index`, or null for an empty slot, an index outside the list or a
     /// destroyed group.
@@ -471,6 +508,11 @@ protected:
     }
 
 private:
+    /// The members by identity, for `contains`.
+    KrMemberIndex _index;
+    /// At least the number of empty slots: with none, `add` appends without a search.
+    std::int32_t _holes = 0;
+
     template <class Predicate>
     Member findFirst(Predicate predicate) const {
         for (std::int32_t i = 0; i < length; ++i) {

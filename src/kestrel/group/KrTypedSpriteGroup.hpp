@@ -702,6 +702,9 @@ private:
     }
 
     bool isMember(const Member& Sprite) const {
+        if (group && group->members == _sprites) {
+            return group->contains(Sprite);
+        }
         return _sprites && std::find(_sprites->begin(), _sprites->end(), Sprite) != _sprites->end();
     }
 

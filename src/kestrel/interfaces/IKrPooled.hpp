@@ -9,9 +9,6 @@ public:
 
     /// Returns the object to its pool; the caller must not use it afterwards.
     virtual void put() = 0;
-
-    /// Set while the object lies in its pool, so that a second `put` is ignored in constant time.
-    bool _inPool = false;
 };
 
 } // namespace kestrel

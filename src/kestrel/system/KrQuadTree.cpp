@@ -6,7 +6,6 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrTypedGroup.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
-#include "kestrel/system/KrList.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Class.hpp"
@@ -37,7 +36,10 @@ std::int32_t KrQuadTree::_list = KrQuadTree::A_LIST;
 bool KrQuadTree::_useBothLists = false;
 KrQuadTree::ProcessCallback KrQuadTree::_processingCallback;
 KrQuadTree::NotifyCallback KrQuadTree::_notifyCallback;
-KrList* KrQuadTree::_iterator = nullptr;
+KrQuadTree::EntryList* KrQuadTree::_iteratedList = nullptr;
+std::size_t KrQuadTree::_iterator = 0;
+std::uint64_t KrQuadTree::_callbacksRun = 0;
+KrQuadTree::Entry KrQuadTree::_entry;
 double KrQuadTree::_objectHullX = 0;
 double KrQuadTree::_objectHullY = 0;
 double KrQuadTree::_objectHullWidth = 0;
@@ -81,16 +83,20 @@ KrObject* asObject(KrBasic& basic) {
 KrQuadTree* KrQuadTree::*const CHILDREN[4] = {&KrQuadTree::_northWestTree, &KrQuadTree::_northEastTree,
                                               &KrQuadTree::_southWestTree, &KrQuadTree::_southEastTree};
 
-void prefetchObjects(const KrList* head) {
-    for (const KrList* node = head; node != nullptr; node = node->next) {
-        if (node->object != nullptr) {
-            __builtin_prefetch(node->object);
-            __builtin_prefetch(reinterpret_cast<const char*>(node->object) + 64);
-        }
+// Once a callback has run, every entry is read again from its object before use: ask for the
+// memory a few entries ahead, the object first and its last point once the object is there, so
+// that the walk does not wait for each object in turn.
+void prefetchStale(const KrQuadTree::EntryList& list, std::size_t at, std::uint64_t now) {
+    constexpr std::size_t OBJECT_AHEAD = 8;
+    constexpr std::size_t POINT_AHEAD = 4;
+    if (at + OBJECT_AHEAD < list.size() && list[at + OBJECT_AHEAD].readAt != now) {
+        const char* object = reinterpret_cast<const char*>(list[at + OBJECT_AHEAD].object);
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
     }
-    for (const KrList* node = head; node != nullptr; node = node->next) {
-        if (node->object != nullptr && node->object->last != nullptr) {
-            __builtin_prefetch(node->object->last);
+    if (at + POINT_AHEAD < list.size() && list[at + POINT_AHEAD].readAt != now) {
+        if (const KrPoint* last = list[at + POINT_AHEAD].object->last) {
+            __builtin_prefetch(&last->x);
         }
     }
 }
@@ -105,51 +111,32 @@ void fail(const std::string& what) {
     throw kit::Error("KrQuadTree invariant broken: " + what);
 }
 
-// A list in use: a head, nodes in use, the tail at its end; an empty list is one empty head.
-void checkList(const KrList* head, const KrList* tail, const KrQuadTree& node) {
-    if (head == nullptr || tail == nullptr) {
-        fail("a node in use has no list");
-    }
-    if (head->object == nullptr) {
-        if (head != tail || head->next != nullptr) {
-            fail("an empty list has more than its head");
+// Every entry of a node holds an object placed by its box, which lies in the node's rectangle.
+void checkList(const KrQuadTree::EntryList& list, const KrQuadTree& node) {
+    for (const KrQuadTree::Entry& entry : list) {
+        if (entry.object == nullptr) {
+            fail("a list holds an empty entry");
         }
-        return;
-    }
-    const KrList* last = nullptr;
-    for (const KrList* item = head; item != nullptr; item = item->next) {
-        if (!item->exists || item->object == nullptr) {
-            fail("a list holds a pooled or empty node");
-        }
-        const KrObject& o = *item->object;
+        const KrObject& o = *entry.object;
         // Placed by its box at load; objects do not move before the walk.
-        if (o.x + o.width < node.x || o.x > node.x + node.width || o.y + o.height < node.y ||
-            o.y > node.y + node.height) {
-            if (node._canSubdivide) {
-                fail("a node holds an object outside its rectangle");
-            }
+        if (node._canSubdivide && (o.x + o.width < node.x || o.x > node.x + node.width ||
+                                   o.y + o.height < node.y || o.y > node.y + node.height)) {
+            fail("a node holds an object outside its rectangle");
         }
-        last = item;
-    }
-    if (last != tail) {
-        fail("a list's tail is not its last node");
     }
 }
 
 // Every object of a node is also held by each of its children, in the same order.
-void checkHeldByChild(const KrList* parent, const KrList* child) {
-    if (parent->object == nullptr) {
-        return;
-    }
-    const KrList* item = child;
-    for (const KrList* wanted = parent; wanted != nullptr; wanted = wanted->next) {
-        while (item != nullptr && item->object != wanted->object) {
-            item = item->next;
+void checkHeldByChild(const KrQuadTree::EntryList& parent, const KrQuadTree::EntryList& child) {
+    auto item = child.begin();
+    for (const KrQuadTree::Entry& wanted : parent) {
+        while (item != child.end() && item->object != wanted.object) {
+            ++item;
         }
-        if (item == nullptr) {
+        if (item == child.end()) {
             fail("a child does not hold its parent's objects in order");
         }
-        item = item->next;
+        ++item;
     }
 }
 
@@ -157,8 +144,8 @@ void checkTree(const KrQuadTree& node) {
     if (!node.exists) {
         fail("a tree in use is marked as pooled");
     }
-    checkList(node._headA, node._tailA, node);
-    checkList(node._headB, node._tailB, node);
+    checkList(node._listA, node);
+    checkList(node._listB, node);
     for (const KrQuadTree* child :
          {node._northWestTree, node._northEastTree, node._southEastTree, node._southWestTree}) {
         if (child == nullptr) {
@@ -170,29 +157,23 @@ void checkTree(const KrQuadTree& node) {
         if (child->width != node._halfWidth || child->height != node._halfHeight) {
             fail("a child is not a quadrant of its parent");
         }
-        checkHeldByChild(node._headA, child->_headA);
-        checkHeldByChild(node._headB, child->_headB);
+        checkHeldByChild(node._listA, child->_listA);
+        checkHeldByChild(node._listB, child->_listB);
         checkTree(*child);
     }
 }
 
-void checkPools() {
+void checkPool() {
     std::int32_t trees = 0;
     for (const KrQuadTree* tree = KrQuadTree::_cachedTreesHead; tree != nullptr; tree = tree->next) {
-        if (tree->exists || tree->_headA != nullptr || tree->_northWestTree != nullptr) {
-            fail("a pooled tree still holds lists or children");
+        if (tree->exists || !tree->_listA.empty() || !tree->_listB.empty() ||
+            tree->_northWestTree != nullptr) {
+            fail("a pooled tree still holds objects or children");
         }
         ++trees;
     }
-    std::int32_t nodes = 0;
-    for (const KrList* node = KrList::_cachedListsHead; node != nullptr; node = node->next) {
-        if (node->exists || node->object != nullptr) {
-            fail("a pooled list node still holds an object");
-        }
-        ++nodes;
-    }
-    if (trees != KrQuadTree::_NUM_CACHED_QUAD_TREES || nodes != KrList::_NUM_CACHED_KR_LIST) {
-        fail("a pool's count does not match its contents");
+    if (trees != KrQuadTree::_NUM_CACHED_QUAD_TREES) {
+        fail("the pool's count does not match its contents");
     }
 }
 
@@ -229,11 +210,12 @@ bool KrQuadTree::isQueryRunning() {
 
 void KrQuadTree::staticInit() {
     clearCache();
-    KrList::clearCache();
     _queryRoot = nullptr;
     _holders.clear();
     _object = nullptr;
-    _iterator = nullptr;
+    _iteratedList = nullptr;
+    _iterator = 0;
+    _callbacksRun = 0;
     _processingCallback = nullptr;
     _notifyCallback = nullptr;
     _useBothLists = false;
@@ -249,26 +231,13 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
     height = Height;
     exists = true;
 
-    _headA = _tailA = KrList::recycle();
-    _headB = _tailB = KrList::recycle();
-
     if (Parent != nullptr) {
         // Objects that cover the parent cover this quadrant as well.
-        for (int which = A_LIST; which <= B_LIST; ++which) {
-            const KrList* source = which == A_LIST ? Parent->_headA : Parent->_headB;
-            if (source->object == nullptr) {
-                continue;
-            }
-            KrList*& tail = which == A_LIST ? _tailA : _tailB;
-            for (; source != nullptr; source = source->next) {
-                if (tail->object != nullptr) {
-                    tail->next = KrList::recycle();
-                    tail = tail->next;
-                }
-                tail->object = source->object;
-            }
-        }
+        _listA.assign(Parent->_listA.begin(), Parent->_listA.end());
+        _listB.assign(Parent->_listB.begin(), Parent->_listB.end());
     } else {
+        _listA.clear();
+        _listB.clear();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
         _min = KrNumber::floorInt((width + height) / parts);
@@ -297,6 +266,7 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
                          "inside another one's callback");
     }
     _queryRoot = this;
+    _callbacksRun = 0;
     add(ObjectOrGroup1, A_LIST);
     if (ObjectOrGroup2) {
         add(ObjectOrGroup2, B_LIST);
@@ -311,6 +281,34 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
 #endif
 }
 
+void KrQuadTree::refresh(Entry& entry) {
+    const KrObject& object = *entry.object;
+    const double lastX = object.last != nullptr ? object.last->x : object.x;
+    const double lastY = object.last != nullptr ? object.last->y : object.y;
+    entry.left = object.x < lastX ? object.x : lastX;
+    entry.top = object.y < lastY ? object.y : lastY;
+    entry.right = entry.left + (std::abs(object.x - lastX) + object.width);
+    entry.bottom = entry.top + (std::abs(object.y - lastY) + object.height);
+    entry.collides = object.exists && object.allowCollisions > 0;
+    entry.readAt = _callbacksRun;
+}
+
+void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
+    KrObject* object = asObject(basic);
+    _object = object;
+    if (!object->exists || object->allowCollisions == KrObject::NONE) {
+        return;
+    }
+    _holders.push_back(std::move(holder));
+    _objectLeftEdge = object->x;
+    _objectTopEdge = object->y;
+    _objectRightEdge = object->x + object->width;
+    _objectBottomEdge = object->y + object->height;
+    _entry.object = object;
+    refresh(_entry);
+    addObject();
+}
+
 void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List) {
     _list = List;
     if (!ObjectOrGroup) {
@@ -322,16 +320,7 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
         group = KrGroup::resolveGroup(ObjectOrGroup);
     }
     if (!group) {
-        KrObject* object = asObject(*ObjectOrGroup);
-        _object = object;
-        if (object->exists && object->allowCollisions != KrObject::NONE) {
-            _holders.push_back(ObjectOrGroup);
-            _objectLeftEdge = object->x;
-            _objectTopEdge = object->y;
-            _objectRightEdge = object->x + object->width;
-            _objectBottomEdge = object->y + object->height;
-            addObject();
-        }
+        addMember(*ObjectOrGroup, std::shared_ptr<KrBasic>(ObjectOrGroup));
         return;
     }
     // The group's own flag is not consulted: a group passed in contributes its members.
@@ -367,16 +356,8 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
                 continue;
             }
         }
-        KrObject* object = asObject(*basic);
-        _object = object;
-        if (object->allowCollisions != KrObject::NONE) {
-            _objectLeftEdge = object->x;
-            _objectTopEdge = object->y;
-            _objectRightEdge = object->x + object->width;
-            _objectBottomEdge = object->y + object->height;
-            _holders.push_back(std::move(basic));
-            addObject();
-        }
+        KrBasic& member = *basic;
+        addMember(member, std::move(basic));
     }
 }
 
@@ -403,12 +384,16 @@ void KrQuadTree::addObject() {
         if (!((inLeft | inRight) & (inTop | inBottom))) {
             break;
         }
-        const int quadrant = int(inRight) + 2 * int(inBottom);
+        // A box of negative width or height can lie inside both halves: west is tried before
+        // east, and north before south.
+        const bool east = !inLeft;
+        const bool south = !inTop;
+        const int quadrant = int(east) + 2 * int(south);
         KrQuadTree*& child = node->*CHILDREN[quadrant];
         if (child == nullptr) {
-            child = recycle(inRight ? node->_midpointX : node->_leftEdge,
-                            inBottom ? node->_midpointY : node->_topEdge, node->_halfWidth, node->_halfHeight,
-                            node);
+            child =
+                recycle(east ? node->_midpointX : node->_leftEdge, south ? node->_midpointY : node->_topEdge,
+                        node->_halfWidth, node->_halfHeight, node);
         }
         node = child;
     }
@@ -439,21 +424,8 @@ void KrQuadTree::addToChild(KrQuadTree*& child, double X, double Y) {
     child->addObject();
 }
 
-void KrQuadTree::appendToList(KrList*& tail) {
-    if (tail->object != nullptr) {
-        KrList* node = KrList::recycle();
-        tail->next = node;
-        tail = node;
-    }
-    tail->object = _object;
-}
-
 void KrQuadTree::addToList() {
-    if (_list == A_LIST) {
-        appendToList(_tailA);
-    } else {
-        appendToList(_tailB);
-    }
+    (_list == A_LIST ? _listA : _listB).push_back(_entry);
     if (!_canSubdivide) {
         return;
     }
@@ -473,20 +445,19 @@ void KrQuadTree::addToList() {
 
 bool KrQuadTree::execute() {
     bool overlapProcessed = false;
-    if (_headA->object != nullptr) {
-        // The walk below reads every object of the node many times; ask for all of them at once
-        // rather than waiting for each in turn.
-        prefetchObjects(_headA);
-        if (_useBothLists) {
-            prefetchObjects(_headB);
+    EntryList* const candidates = _useBothLists ? &_listB : &_listA;
+    for (std::size_t i = 0; i < _listA.size(); ++i) {
+        prefetchStale(_listA, i, _callbacksRun);
+        Entry& entry = _listA[i];
+        if (entry.readAt != _callbacksRun) {
+            refresh(entry);
         }
-        for (KrList* iterator = _headA; iterator != nullptr; iterator = iterator->next) {
-            _object = iterator->object;
-            _iterator = _useBothLists ? _headB : iterator->next;
-            if (_object != nullptr && _object->exists && _object->allowCollisions > 0 &&
-                _iterator != nullptr && _iterator->object != nullptr && overlapNode()) {
-                overlapProcessed = true;
-            }
+        _object = entry.object;
+        _entry = entry;
+        _iteratedList = candidates;
+        _iterator = _useBothLists ? 0 : i + 1;
+        if (entry.collides && _iterator < candidates->size() && overlapNode()) {
+            overlapProcessed = true;
         }
     }
     if (_northWestTree != nullptr && _northWestTree->execute()) {
@@ -506,47 +477,55 @@ bool KrQuadTree::execute() {
 
 bool KrQuadTree::overlapNode() {
     KrObject* const object = _object;
-    const double objectLastX = object->last != nullptr ? object->last->x : object->x;
-    const double objectLastY = object->last != nullptr ? object->last->y : object->y;
-    const double hullX = object->x < objectLastX ? object->x : objectLastX;
-    const double hullY = object->y < objectLastY ? object->y : objectLastY;
-    const double hullRight = hullX + (std::abs(object->x - objectLastX) + object->width);
-    const double hullBottom = hullY + (std::abs(object->y - objectLastY) + object->height);
+    // The object's box as it stands now: `execute` leaves its entry in `_entry`.
+    if (_entry.object != object || _entry.readAt != _callbacksRun) {
+        _entry.object = object;
+        refresh(_entry);
+    }
+    const double hullX = _entry.left;
+    const double hullY = _entry.top;
+    const double hullRight = _entry.right;
+    const double hullBottom = _entry.bottom;
     _objectHullX = hullX;
     _objectHullY = hullY;
     _objectHullWidth = hullRight - hullX;
     _objectHullHeight = hullBottom - hullY;
+    if (!_entry.collides) {
+        return false;
+    }
 
     bool overlapProcessed = false;
-    for (; _iterator != nullptr; _iterator = _iterator->next) {
+    EntryList& list = *_iteratedList;
+    for (; _iterator < list.size(); ++_iterator) {
+        prefetchStale(list, _iterator, _callbacksRun);
+        Entry& check = list[_iterator];
+        if (check.readAt != _callbacksRun) {
+            refresh(check);
+        }
+        if (!(hullRight > check.left && hullX < check.right && hullBottom > check.top &&
+              hullY < check.bottom) ||
+            !check.collides || check.object == object) {
+            continue;
+        }
+        _checkObjectHullX = check.left;
+        _checkObjectHullY = check.top;
+        _checkObjectHullWidth = check.right - check.left;
+        _checkObjectHullHeight = check.bottom - check.top;
+        KrObject* const other = check.object;
+        const std::size_t current = _iterator;
+        // Whatever the callbacks do, every entry read before them is read again before its next use.
+        ++_callbacksRun;
+        if (!_processingCallback || _processingCallback(shared(object), shared(other))) {
+            overlapProcessed = true;
+            if (_notifyCallback) {
+                _notifyCallback(shared(object), shared(other));
+            }
+        }
+        _iteratedList = &list;
+        _iterator = current;
         // A callback that killed the object (or made it stop colliding) ends its part in the query.
         if (!object->exists || object->allowCollisions <= 0) {
             break;
-        }
-        KrObject* const check = _iterator->object;
-        if (check == object || check == nullptr || !check->exists || check->allowCollisions <= 0) {
-            continue;
-        }
-        const double checkLastX = check->last != nullptr ? check->last->x : check->x;
-        const double checkLastY = check->last != nullptr ? check->last->y : check->y;
-        const double checkX = check->x < checkLastX ? check->x : checkLastX;
-        const double checkY = check->y < checkLastY ? check->y : checkLastY;
-        const double checkWidth = std::abs(check->x - checkLastX) + check->width;
-        const double checkHeight = std::abs(check->y - checkLastY) + check->height;
-        if (hullRight > checkX && hullX < checkX + checkWidth && hullBottom > checkY &&
-            hullY < checkY + checkHeight) {
-            _checkObjectHullX = checkX;
-            _checkObjectHullY = checkY;
-            _checkObjectHullWidth = checkWidth;
-            _checkObjectHullHeight = checkHeight;
-            KrList* const current = _iterator;
-            if (!_processingCallback || _processingCallback(shared(object), shared(check))) {
-                overlapProcessed = true;
-                if (_notifyCallback) {
-                    _notifyCallback(shared(object), shared(check));
-                }
-            }
-            _iterator = current;
         }
     }
     return overlapProcessed;
@@ -557,13 +536,9 @@ void KrQuadTree::destroy() {
     if (!exists) {
         return;
     }
-    // The tails went back with their heads; destroying them again does nothing.
-    for (KrList** list : {&_headA, &_headB, &_tailA, &_tailB}) {
-        if (*list != nullptr) {
-            (*list)->destroy();
-            *list = nullptr;
-        }
-    }
+    // The arrays keep their room for the tree's next use.
+    _listA.clear();
+    _listB.clear();
     for (KrQuadTree** child : {&_northWestTree, &_northEastTree, &_southWestTree, &_southEastTree}) {
         if (*child != nullptr) {
             (*child)->destroy();
@@ -575,7 +550,8 @@ void KrQuadTree::destroy() {
     const bool endsQuery = _queryRoot == this;
     if (endsQuery || _queryRoot == nullptr) {
         _object = nullptr;
-        _iterator = nullptr;
+        _entry.object = nullptr;
+        _iteratedList = nullptr;
         _processingCallback = nullptr;
         _notifyCallback = nullptr;
     }
@@ -588,7 +564,7 @@ void KrQuadTree::destroy() {
         _queryRoot = nullptr;
         _holders.clear();
 #ifdef KR_QUADTREE_CHECKS
-        checkPools();
+        checkPool();
 #endif
     }
 }

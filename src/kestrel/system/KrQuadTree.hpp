@@ -10,7 +10,6 @@
 namespace kestrel {
 
 class KrBasic;
-class KrList;
 class KrObject;
 
 /// The broad phase of `KrG::overlap` and `KrG::collide`: a quad tree over `KrG::worldBounds`,
@@ -22,10 +21,17 @@ class KrObject;
 /// the query), in every quadrant it overlaps, and a node's objects are also held by all of its
 /// children; so one pair is reported once per node that holds both.
 ///
-/// Trees and list nodes come from pools of their own. The state of the running query lives in
-/// statics so that the recursive walks take no arguments: only one query can run at a time, and
-/// `load` refuses to start a second one while the first has not been destroyed (a callback that
-/// starts a query is an error, never a corrupted list).
+/// A list is one array of entries, each an object with its swept box and whether it collides,
+/// so the pair tests of a node read consecutive memory instead of chasing every object. An entry
+/// is exact until a callback runs, since only a callback can move an object or stop it
+/// colliding during the walk: each entry remembers how many callbacks had run when it was read,
+/// and a stale one is read again from its object before it is used.
+///
+/// Trees come from a pool of their own and keep their arrays, so that once the pool holds
+/// enough of them a query allocates nothing. The state of the running query lives in statics so
+/// that the recursive walks take no arguments: only one query can run at a time, and `load`
+/// refuses to start a second one while the first has not been destroyed (a callback that starts
+/// a query is an error, never a corrupted list).
 ///
 /// One query: `recycle` a root over the world, `load`, `execute`, `destroy`.
 class KrQuadTree : public KrRect {
@@ -42,6 +48,22 @@ public:
     static constexpr std::int32_t A_LIST = 0;
     static constexpr std::int32_t B_LIST = 1;
 
+    /// One object of a node's list, as the pair tests need it.
+    struct Entry {
+        KrObject* object = nullptr;
+        /// The swept box: from the smaller of the position and the last position, over the
+        /// distance moved plus the size.
+        double left = 0;
+        double top = 0;
+        double right = 0;
+        double bottom = 0;
+        /// The number of callbacks of the query that had run when the entry was read.
+        std::uint64_t readAt = 0;
+        /// The object exists and its `allowCollisions` is above 0.
+        bool collides = false;
+    };
+    using EntryList = std::vector<Entry>;
+
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
     /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`.
@@ -57,8 +79,11 @@ public:
     static bool _useBothLists;
     static ProcessCallback _processingCallback;
     static NotifyCallback _notifyCallback;
-    /// The list node being tested against `_object`.
-    static KrList* _iterator;
+    /// The list being tested against `_object`, and the position in it.
+    static EntryList* _iteratedList;
+    static std::size_t _iterator;
+    /// The number of callbacks run by the query so far.
+    static std::uint64_t _callbacksRun;
     /// The swept box of `_object`.
     static double _objectHullX;
     static double _objectHullY;
@@ -80,7 +105,7 @@ public:
     static void clearCache();
     /// True from `load` until the loaded tree is destroyed.
     static bool isQueryRunning();
-    /// Empties both pools and forgets the last query (a statics reset).
+    /// Empties the pool and forgets the last query (a statics reset).
     static void staticInit();
 
     KrQuadTree() = default;
@@ -89,10 +114,8 @@ public:
     /// True from `reset` until `destroy`.
     bool exists = false;
     bool _canSubdivide = false;
-    KrList* _headA = nullptr;
-    KrList* _tailA = nullptr;
-    KrList* _headB = nullptr;
-    KrList* _tailB = nullptr;
+    EntryList _listA;
+    EntryList _listB;
     KrQuadTree* _northWestTree = nullptr;
     KrQuadTree* _northEastTree = nullptr;
     KrQuadTree* _southEastTree = nullptr;
@@ -125,10 +148,10 @@ public:
     virtual void addToList();
     /// Tests the pairs of this node and all its descendants; true when any pair was processed.
     virtual bool execute();
-    /// Tests `_object` against the list from `_iterator` on.
+    /// Tests `_object` against `_iteratedList` from `_iterator` on.
     virtual bool overlapNode();
-    /// Returns the lists, the children and the node itself to their pools; destroying the
-    /// loaded root ends the query.
+    /// Empties the lists and returns the children and the node itself to the pool; destroying
+    /// the loaded root ends the query.
     void destroy() override;
 
 private:
@@ -138,8 +161,13 @@ private:
     static KrQuadTree* _queryRoot;
     static std::vector<std::shared_ptr<KrQuadTree>> _storage;
 
+    /// The entry of `_object`, whose box is the object edge statics.
+    static Entry _entry;
+
     void addToChild(KrQuadTree*& child, double X, double Y);
-    void appendToList(KrList*& tail);
+    void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
+    /// Reads the entry again from its object when a callback has run since it was read.
+    static void refresh(Entry& entry);
 };
 
 } // namespace kestrel

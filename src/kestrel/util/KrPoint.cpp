@@ -44,7 +44,6 @@ void KrPoint::registerReflection(kit::Class& type) {
 KrPoint* KrPoint::get(double X, double Y) {
     KrPoint* point = pointPool().get();
     point->set(X, Y);
-    point->_inPool = false;
     point->_weak = false;
     return point;
 }
@@ -57,16 +56,15 @@ KrPoint* KrPoint::weak(double X, double Y) {
 
 void KrPoint::construct(double X, double Y) {
     _weak = false;
-    _inPool = false;
     set(X, Y);
 }
 
 void KrPoint::put() {
     // Points of derived classes (the mouse, touches, replay records) belong to whoever made
-    // them. The pool takes back only points it made and answers from its own records, never from
-    // the flag of a pooled point, whose data is poisoned in the checking build.
-    if (_pool && _pool->put(this)) {
-        _inPool = true;
+    // them. The pool takes back only points it made, and its own records tell whether one is
+    // already in it: a flag on the point would be a second record that could disagree.
+    if (_pool) {
+        _pool->put(this);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/KrMake.hpp"
+#include "kestrel/util/KrArena.hpp"
 
 #include <concepts>
 #include <cstddef>
@@ -45,6 +46,9 @@ concept KrPoisonedInPool = requires(T& object) {
 /// In the sanitized build the data of an object waiting in the pool is poisoned (see
 /// `KrPoisonedInPool`): a pointer kept after `put` fails at its first use instead of silently
 /// sharing the object with its next user.
+///
+/// New objects come from an arena of the pool's own, so the objects one owner takes in a row (a
+/// sprite's points) lie together even in a heap that earlier scenes left scattered.
 ///
 /// `T` needs a `destroy()` operation, which runs every time an object goes back into the pool.
 template <class T>
@@ -126,7 +130,7 @@ private:
     };
 
     T* create() {
-        std::shared_ptr<T> object = make<T>();
+        std::shared_ptr<T> object = makeAllocated<T>(KrArena::Allocator<T>(_arena));
         T* raw = object.get();
         _storage.emplace(raw, Entry{std::move(object), false});
         return raw;
@@ -151,6 +155,7 @@ private:
 #endif
     }
 
+    std::shared_ptr<KrArena> _arena = std::make_shared<KrArena>();
     std::vector<T*> _pool;
     std::unordered_map<const T*, Entry> _storage;
 };

@@ -60,7 +60,6 @@ KrRect* KrRect::get(double X, double Y, double Width, double Height) {
     rect->y = Y;
     rect->width = Width;
     rect->height = Height;
-    rect->_inPool = false;
     return rect;
 }
 
@@ -69,15 +68,14 @@ void KrRect::construct(double X, double Y, double Width, double Height) {
     y = Y;
     width = Width;
     height = Height;
-    _inPool = false;
 }
 
 void KrRect::put() {
     // Rectangles of derived classes (quad-tree nodes) belong to whoever made them. The pool
-    // takes back only rectangles it made and answers from its own records, never from the flag
-    // of a pooled rectangle, whose data is poisoned in the checking build.
-    if (_pool && _pool->put(this)) {
-        _inPool = true;
+    // takes back only rectangles it made, and its own records tell whether one is already in
+    // it: a flag on the rectangle would be a second record that could disagree.
+    if (_pool) {
+        _pool->put(this);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,76 @@ TEST_F(KrGroupTest, ReplaceTakesTheOldSlotOnly) {
     // A member may end up in two slots.
     group->replace(at(*group, 0), replacement);
     EXPECT_EQ(ids(*group), (std::vector<std::int32_t>{9, 9}));
+}
+
+// The group answers membership from an index of its own; a long mix of changes must leave the
+// slots exactly where the plain rules (search every slot, fill the first hole) put them.
+TEST_F(KrGroupTest, MixedChangesKeepTheSlotsOfThePlainRules) {
+    for (const std::int32_t limit : {0, 12}) {
+        auto group = make<KrGroup>(limit);
+        std::vector<std::shared_ptr<KrBasic>> model;
+        std::vector<std::shared_ptr<Probe>> pool;
+        for (int i = 0; i < 24; ++i) {
+            pool.push_back(make<Probe>());
+            pool.back()->ID = i;
+        }
+        auto modelIndex = [&](const std::shared_ptr<KrBasic>& member) {
+            auto found = std::find(model.begin(), model.end(), member);
+            return found == model.end() ? -1 : std::int32_t(found - model.begin());
+        };
+        std::mt19937 random(limit + 3);
+        for (int step = 0; step < 3000; ++step) {
+            auto probe = pool[random() % pool.size()];
+            switch (random() % 8) {
+            case 0:
+            case 1:
+            case 2: {
+                const bool member = modelIndex(probe) >= 0;
+                auto hole = std::find(model.begin(), model.end(), nullptr);
+                const bool room =
+                    member || hole != model.end() || limit == 0 || std::int32_t(model.size()) < limit;
+                if (!member && hole != model.end()) {
+                    *hole = probe;
+                } else if (!member && room) {
+                    model.push_back(probe);
+                }
+                EXPECT_EQ(group->add(probe), room ? probe : nullptr);
+                break;
+            }
+            case 3:
+            case 4:
+            case 5: {
+                const bool splice = random() % 2 == 0;
+                const std::int32_t index = modelIndex(probe);
+                if (index >= 0 && splice) {
+                    model.erase(model.begin() + index);
+                } else if (index >= 0) {
+                    model[std::size_t(index)] = nullptr;
+                }
+                EXPECT_EQ(group->remove(probe, splice), index >= 0 ? probe : nullptr);
+                break;
+            }
+            case 6: {
+                // Sometimes by an empty slot, so holes come from replacing as well.
+                auto other = random() % 3 == 0 ? nullptr : pool[random() % pool.size()];
+                const std::int32_t index = modelIndex(probe);
+                if (index >= 0) {
+                    model[std::size_t(index)] = other;
+                }
+                EXPECT_EQ(group->replace(probe, other), index >= 0 ? other : nullptr);
+                break;
+            }
+            default:
+                if (random() % 40 == 0) {
+                    model.clear();
+                    group->clear();
+                }
+                break;
+            }
+            std::vector<std::shared_ptr<KrBasic>> slots(group->members->begin(), group->members->end());
+            ASSERT_EQ(slots, model) << "after step " << step;
+        }
+    }
 }
 
 TEST_F(KrGroupTest, CountsAndSearchesFollowTheFlags) {

@@ -6,7 +6,6 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
-#include "kestrel/system/KrList.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrRect.hpp"
@@ -30,7 +29,6 @@ namespace {
 using kestrel::KrBasic;
 using kestrel::KrG;
 using kestrel::KrGroup;
-using kestrel::KrList;
 using kestrel::KrObject;
 using kestrel::KrQuadTree;
 using kestrel::make;
@@ -265,6 +263,31 @@ TEST_F(KrQuadTreeTest, PlacementEdgeCases) {
     }
 }
 
+TEST_F(KrQuadTreeTest, ABoxInsideBothHalvesGoesWestThenNorth) {
+    // A box of negative width (or height) can lie inside both halves of a node at once.
+    struct Case {
+        const char* name;
+        double x, y, width, height;
+        KrQuadTree* KrQuadTree::*child;
+    };
+    const Case cases[] = {
+        {"negative width", 400, 100, -300, 10, &KrQuadTree::_northWestTree},
+        {"negative height", 10, 300, 10, -200, &KrQuadTree::_northWestTree},
+        {"negative width and height", 400, 300, -300, -200, &KrQuadTree::_northWestTree},
+        {"negative width, south only", 400, 300, -300, 10, &KrQuadTree::_southWestTree},
+        {"ordinary box, south-east", 400, 300, 10, 10, &KrQuadTree::_southEastTree},
+    };
+    for (const Case& c : cases) {
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        root->load(box(c.x, c.y, c.width, c.height));
+        for (KrQuadTree* KrQuadTree::*child : {&KrQuadTree::_northWestTree, &KrQuadTree::_northEastTree,
+                                               &KrQuadTree::_southEastTree, &KrQuadTree::_southWestTree}) {
+            EXPECT_EQ(root->*child != nullptr, child == c.child) << c.name;
+        }
+        root->destroy();
+    }
+}
+
 TEST_F(KrQuadTreeTest, FastBoxesThatCrossInOneLeafAreFoundByTheirSweptBoxes) {
     ObjectPtr a = box(30, 10, 5, 5);
     a->last->set(10, 10);
@@ -311,6 +334,32 @@ TEST_F(KrQuadTreeTest, AnObjectKilledByACallbackTakesPartInNoFurtherPair) {
     EXPECT_TRUE(enemy2->exists);
 }
 
+TEST_F(KrQuadTreeTest, LaterTestsSeeWhatACallbackDidToOtherObjects) {
+    // All four in one leaf. The first pair's callback moves c out of reach, d into reach and
+    // stops e colliding: every later test of the same query sees the objects as they are then.
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(12, 12, 10, 10);
+    ObjectPtr c = box(14, 14, 10, 10);
+    ObjectPtr d = box(60, 40, 10, 10);
+    ObjectPtr e = box(16, 16, 10, 10);
+    bool first = true;
+    std::vector<Pair> pairs;
+    KrG::overlap(groupOf({a, b, c, d, e}), nullptr, [&](const ObjectPtr& x, const ObjectPtr& y) {
+        pairs.emplace_back(x.get(), y.get());
+        if (first) {
+            first = false;
+            c->set_x(60);
+            c->set_y(40);
+            c->last->set(60, 40);
+            d->set_x(15);
+            d->set_y(15);
+            d->last->set(15, 15);
+            e->allowCollisions = KrObject::NONE;
+        }
+    });
+    EXPECT_EQ(pairs, (std::vector<Pair>{{a.get(), b.get()}, {a.get(), d.get()}, {b.get(), d.get()}}));
+}
+
 TEST_F(KrQuadTreeTest, ACallbackMayDropTheLastReferenceToAnObject) {
     auto group = make<KrGroup>();
     group->add(box(10, 10, 10, 10));
@@ -333,7 +382,6 @@ TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole
     auto group = groupOf(boxes);
     const std::size_t expectedPairs = reported(group, nullptr).size();
     const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
-    const std::int32_t nodes = KrList::_NUM_CACHED_KR_LIST;
 
     const std::function<void(const ObjectPtr&, const ObjectPtr&)> nested[] = {
         [&](const ObjectPtr& a, const ObjectPtr& b) { KrG::overlap(a, b); },
@@ -349,7 +397,6 @@ TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole
                      kit::Error);
         EXPECT_FALSE(KrQuadTree::isQueryRunning());
         EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
-        EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
         EXPECT_EQ(reported(group, nullptr).size(), expectedPairs);
     }
     // Any other error from a callback undoes the query the same way.
@@ -357,7 +404,6 @@ TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole
                               [](const ObjectPtr&, const ObjectPtr&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
-    EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
 }
 
 TEST_F(KrQuadTreeTest, LoadRefusesASecondQueryWithoutTouchingTheFirst) {
@@ -375,22 +421,20 @@ TEST_F(KrQuadTreeTest, LoadRefusesASecondQueryWithoutTouchingTheFirst) {
 
 // ----- pools and the tree's shape ----------------------------------------------------------
 
-TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeAndNodeIsPooledAndHoldsNoObject) {
+TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeIsPooledAndHoldsNoObject) {
     std::mt19937 random(5);
     auto group = groupOf(randomBoxes(random, 50, 30, 0));
     KrG::overlap(group);
     const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
-    const std::int32_t nodes = KrList::_NUM_CACHED_KR_LIST;
     EXPECT_GT(trees, 1);
-    EXPECT_GT(nodes, 50);
-    for (const KrList* node = KrList::_cachedListsHead; node != nullptr; node = node->next) {
-        EXPECT_EQ(node->object, nullptr);
-        EXPECT_FALSE(node->exists);
+    for (const KrQuadTree* tree = KrQuadTree::_cachedTreesHead; tree != nullptr; tree = tree->next) {
+        EXPECT_TRUE(tree->_listA.empty());
+        EXPECT_TRUE(tree->_listB.empty());
+        EXPECT_FALSE(tree->exists);
     }
-    // The same query again takes everything from the pools.
+    // The same query again takes every tree from the pool.
     KrG::overlap(group);
     EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees);
-    EXPECT_EQ(KrList::_NUM_CACHED_KR_LIST, nodes);
     EXPECT_EQ(KrQuadTree::_object, nullptr);
 }
 
@@ -427,9 +471,9 @@ TEST_F(KrQuadTreeTest, ChildrenStartWithCopiesOfTheirParentsLists) {
     ObjectPtr big = box(-1, -1, 700, 500);
     root->load(big);
     KrQuadTree* child = KrQuadTree::recycle(0, 0, 320, 240, root);
-    EXPECT_EQ(child->_headA->object, big.get());
-    EXPECT_EQ(child->_tailA, child->_headA);
-    EXPECT_EQ(child->_headB->object, nullptr);
+    ASSERT_EQ(child->_listA.size(), 1u);
+    EXPECT_EQ(child->_listA[0].object, big.get());
+    EXPECT_TRUE(child->_listB.empty());
     child->destroy();
     root->destroy();
 }

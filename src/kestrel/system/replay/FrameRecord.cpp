@@ -2,8 +2,10 @@
 
 #include "kestrel/KrMake.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
+#include "kestrel/util/KrArena.hpp"
 #include "kestrel/util/KrNumber.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -118,7 +120,7 @@ FrameRecord* FrameRecord::load(std::string_view Line) {
     return this;
 }
 
-bool FrameRecord::read(std::string_view Line) {
+bool FrameRecord::read(std::string_view Line, const std::shared_ptr<KrArena>& Arena) {
     keys = nullptr;
     mouse = nullptr;
     frame = 0;
@@ -131,6 +133,8 @@ bool FrameRecord::read(std::string_view Line) {
     const std::string_view mousePart = byM.nextOrEmpty();
 
     if (!keyPart.empty()) {
+        // Room for every piece at once: a list that grows pair by pair allocates for each step.
+        const auto pieces = static_cast<std::size_t>(std::count(keyPart.begin(), keyPart.end(), ',')) + 1;
         Pieces pairs(keyPart, ',');
         std::string_view piece;
         while (pairs.next(piece)) {
@@ -144,7 +148,9 @@ bool FrameRecord::read(std::string_view Line) {
                 continue;
             }
             if (!keys) {
-                keys = std::make_shared<KeyList>();
+                keys = Arena ? std::allocate_shared<KeyList>(KrArena::Allocator<KeyList>(Arena))
+                             : std::make_shared<KeyList>();
+                keys->reserve(pieces);
             }
             keys->emplace_back(*code, *value);
         }
@@ -163,7 +169,9 @@ bool FrameRecord::read(std::string_view Line) {
             const std::optional<std::int32_t> button = readInt(parts[2]);
             const std::optional<std::int32_t> wheel = readInt(parts[3]);
             if (x && y && button && wheel) {
-                mouse = make<MouseRecord>(*x, *y, *button, *wheel);
+                mouse = Arena ? makeAllocated<MouseRecord>(KrArena::Allocator<MouseRecord>(Arena), *x, *y,
+                                                           *button, *wheel)
+                              : make<MouseRecord>(*x, *y, *button, *wheel);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
+#include "kestrel/util/KrArena.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kit/Error.hpp"
 
@@ -53,8 +54,16 @@ void KrReplay::load(std::string_view FileContents) {
     init();
     seed = *readSeed;
     rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
+    // Room for every line at once: growing by doubling would move the list again and again.
+    _frames->reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
     bool done = firstEnd == std::string_view::npos;
     std::int64_t lastFrame = -1;
+    // The records of one text are made and dropped together: one arena holds them all.
+    auto arena = std::make_shared<KrArena>();
+    const KrArena::Allocator<FrameRecord> allocator(arena);
+    // A record is read in place and kept only when its line is usable, so a skipped line costs
+    // no record.
+    std::shared_ptr<FrameRecord> record;
     while (!done) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -66,12 +75,15 @@ void KrReplay::load(std::string_view FileContents) {
         if (line.size() < SHORTEST_LINE) {
             continue;
         }
-        auto record = std::make_shared<FrameRecord>();
-        if (!record->read(line) || record->frame <= lastFrame) {
+        if (!record) {
+            record = std::allocate_shared<FrameRecord>(allocator);
+        }
+        if (!record->read(line, arena) || record->frame <= lastFrame) {
             continue;
         }
         lastFrame = record->frame;
         store(std::move(record));
+        record = nullptr;
     }
     rewind();
 }

@@ -181,6 +181,25 @@ TEST_F(KrReplayTextTest, DestroyDropsTheRecordsAndKeepsTheirCount) {
     EXPECT_TRUE(replay.finished);
 }
 
+// The records of one text share their memory; a record kept by someone else must stay whole
+// when the replay loads another text and when the replay itself is gone.
+TEST_F(KrReplayTextTest, ARecordKeptOutlivesItsReplay) {
+    std::shared_ptr<FrameRecord> kept;
+    {
+        KrReplay replay;
+        replay.load("1\n3k65:2,66:-1m10,20,1,0\n4km1,2,0,0\n");
+        kept = (*replay._frames)[0];
+        replay.load("2\n5k67:1m\n");
+        EXPECT_EQ(framesOf(replay), (std::vector<std::int32_t>{5}));
+    }
+    ASSERT_NE(kept->keys, nullptr);
+    EXPECT_EQ(*kept->keys, (FrameRecord::KeyList{CodeValuePair(65, 2), CodeValuePair(66, -1)}));
+    ASSERT_NE(kept->mouse, nullptr);
+    EXPECT_EQ(kept->mouse->x, 10);
+    EXPECT_EQ(kept->mouse->button, 1);
+    EXPECT_EQ(kept->save(), "3k65:2,66:-1m10,20,1,0");
+}
+
 // The real loop, the real keyboard: what the replay records and plays in the update steps.
 class KrReplayTest : public kittest::InputSceneTest {};
 
