@@ -14,6 +14,20 @@
 //   frame, us      237     235     211     197     205
 //
 // Every mission stays far under the 1 ms goal (6 % of a 60 Hz frame).
+//
+// Entering a mission (BM_MissionSwitch: the world map destroyed, the mission created, its first
+// update and draw), same machine, 2026-12-15, shared with other engineers' builds (load about
+// 30 on 8 vCPUs), so wall times ran 4 to 5 times the CPU times; pinned to one core, medians of
+// three, two alternating runs of each build, CPU time per entry:
+//
+//   mission                       one      two      three    four     five
+//   before, ms                    4.9-5.5  6.9-7.5  9.7-10.3 7.6-8.0  7.0-9.0
+//   after, ms                     0.9-1.3  0.9-1.2  0.7-0.9  0.7-0.9  0.8-1.0
+//
+// Before, each entry decoded the mission's pictures again (the engine empties its bitmap cache
+// on every switch; the background alone is up to 1280 x 1280) and every text's font look-up
+// canonicalised file paths. The missions now keep their pictures' cache entries and the font
+// look-ups are remembered; what remains is the map's tile layers, the texts and the first draw.
 #include "GameStatics.hpp"
 #include "Main.hpp"
 #include "MapFiveState.hpp"

@@ -16,11 +16,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const char* const DEFAULT_FONT = "/usr/share/fonts/truetype/fonts-atarismall/AtariSmall.ttf";
+// The game's own font, from the repository (tests run from its root).
+const char* const GAME_FONT = "assets/fonts/arcade.ttf";
 
 // The ink of a bitmap: the box around every pixel that is not fully transparent.
 struct Ink {
@@ -254,8 +257,9 @@ TEST_P(TextFieldAlignTest, LinesSitLeftCentredOrRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFieldAlignTest,
-                         ::testing::Values(AlignCase{"left", 0}, AlignCase{"center", 1}, AlignCase{"right", 2},
-                                           AlignCase{"Center", 0}, AlignCase{"justify", 0}));
+                         ::testing::Values(AlignCase{"left", 0}, AlignCase{"center", 1},
+                                           AlignCase{"right", 2}, AlignCase{"Center", 0},
+                                           AlignCase{"justify", 0}));
 
 TEST_F(TextFieldTest, JustifiedLinesFillTheWidthButTheLastLineDoesNot) {
     auto tf = field("ab cd ef gh");
@@ -358,13 +362,16 @@ TEST_P(Utf8Test, BadSequencesBecomeOneReplacementPerBadByte) {
     EXPECT_EQ(kit::Utf8::decode(GetParam().bytes), GetParam().chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Test,
-    ::testing::Values(Utf8Case{"abc", U"abc"}, Utf8Case{"\xC3\xA9", U"\u00E9"}, Utf8Case{"\xE2\x82\xAC", U"\u20AC"},
-                      Utf8Case{"\xF0\x9F\x98\x80", U"\U0001F600"}, Utf8Case{"a\x80z", U"a\uFFFDz"},
-                      Utf8Case{"\xC3", U"\uFFFD"}, Utf8Case{"\xE2\x82", U"\uFFFD\uFFFD"},
-                      Utf8Case{"\xC0\xAF", U"\uFFFD\uFFFD"}, Utf8Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-                      Utf8Case{"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, Utf8Case{"\xFF", U"\uFFFD"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
+                         ::testing::Values(Utf8Case{"abc", U"abc"}, Utf8Case{"\xC3\xA9", U"\u00E9"},
+                                           Utf8Case{"\xE2\x82\xAC", U"\u20AC"},
+                                           Utf8Case{"\xF0\x9F\x98\x80", U"\U0001F600"},
+                                           Utf8Case{"a\x80z", U"a\uFFFDz"}, Utf8Case{"\xC3", U"\uFFFD"},
+                                           Utf8Case{"\xE2\x82", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"\xC0\xAF", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"\xFF", U"\uFFFD"}));
 
 TEST_F(TextFieldTest, BadUtf8DrawsAReplacementGlyphAndKeepsTheRest) {
     // The bad byte is last, so that a read past it would leave the string.
@@ -379,6 +386,65 @@ TEST_F(TextFieldTest, BadUtf8DrawsAReplacementGlyphAndKeepsTheRest) {
     auto bitmap = render(*tf);
     const Ink ink = inkOf(*bitmap);
     EXPECT_GT(ink.x1, kit::TextField::GUTTER + int(sized.glyph(U'A').advance / 64));
+}
+
+// The game's pixel font, 24 font pixels to the em: at 16 it would have two thirds of a screen
+// pixel per font pixel, so it is drawn at one, every edge on a whole pixel.
+TEST_F(TextFieldTest, APixelFontGlyphAt16IsItsOwnPixelsExactly) {
+    const auto font = kit::Font::fromFile(GAME_FONT);
+    auto tf = std::make_unique<kit::TextField>();
+    kit::TextFormat format;
+    format.font = font->fontName;
+    format.size = 16;
+    format.color = 0xFFFFFF;
+    tf->setDefaultTextFormat(format);
+    tf->setAutoSize(kit::TextFieldAutoSize::LEFT);
+    tf->setText("m");
+    // The glyph as the font draws it, font pixel by font pixel, its top 7 pixels under the
+    // line's top (ascent 15, x-height 8).
+    const char* const m[] = {
+        "###.##.", "#######", "##.#.##", "##.#.##", "##.#.##", "##.#.##", "##...##", "##...##",
+    };
+    auto bitmap = render(*tf, 16, 24);
+    const int left = kit::TextField::GUTTER;
+    const int top = kit::TextField::GUTTER + 7;
+    for (int y = 0; y < bitmap->height(); ++y) {
+        for (int x = 0; x < bitmap->width(); ++x) {
+            const int gx = x - left;
+            const int gy = y - top;
+            const bool ink = gx >= 0 && gx < 7 && gy >= 0 && gy < 8 && m[gy][gx] == '#';
+            EXPECT_EQ(bitmap->getPixel32(x, y), ink ? 0xFFFFFFFFu : 0u) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(tf->textWidth(), 8) << "one font pixel per screen pixel: an 8-pixel cell";
+}
+
+// Every size the game draws its two pixel fonts at: no glyph has a partly covered pixel.
+TEST(PixelFontTest, EveryGlyphAtEverySizeTheGameUsesIsCrisp) {
+    const std::pair<const char*, std::vector<double>> uses[] = {
+        {GAME_FONT, {15, 16, 20, 25, 26, 30, 35, 40}},
+        {DEFAULT_FONT, {12, 13, 48}},
+    };
+    for (const auto& [path, sizes] : uses) {
+        const auto face = kit::FontFace::open(path);
+        ASSERT_GT(face->gridPixelsPerEm(), 0) << path << " is a pixel font";
+        for (double size : sizes) {
+            kit::FontFace::Sized& sized = face->sized(size, false, false);
+            for (char32_t c = 0x21; c < 0x7F; ++c) {
+                for (std::uint8_t cover : sized.glyph(c).coverage) {
+                    ASSERT_TRUE(cover == 0 || cover == 255)
+                        << path << " at " << size << ": glyph " << char(c) << " has coverage " << int(cover);
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelFontTest, TheGridIsFoundInTheOutlinesEvenWhereAPointIsOffByAUnit) {
+    // The default font has a point at 376 and one at 424 on its grid of 125 units, whose
+    // lines lie 50 units above the baseline.
+    EXPECT_EQ(kit::FontFace::open(GAME_FONT)->gridPixelsPerEm(), 24);
+    EXPECT_EQ(kit::FontFace::open(DEFAULT_FONT)->gridPixelsPerEm(), 8);
 }
 
 struct BrokenFontCase {
@@ -396,7 +462,8 @@ class BrokenFontTest : public ::testing::TestWithParam<BrokenFontCase> {};
 
 TEST_P(BrokenFontTest, ABrokenFontFileIsAnErrorNamingIt) {
     const BrokenFontCase& c = GetParam();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::string("kr-font-") + c.name + ".ttf");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::string("kr-font-") + c.name + ".ttf");
     {
         std::ofstream out(path, std::ios::binary);
         out << c.bytes;
@@ -418,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFontCase{"text", "this is not a font at all, only some words", "not a font"},
                       BrokenFontCase{"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a font"},
                       BrokenFontCase{"header", readFile(DEFAULT_FONT).substr(0, 12), "not a font"},
-                      BrokenFontCase{"halved", readFile(DEFAULT_FONT).substr(0, readFile(DEFAULT_FONT).size() / 2),
+                      BrokenFontCase{"halved",
+                                     readFile(DEFAULT_FONT).substr(0, readFile(DEFAULT_FONT).size() / 2),
                                      "Cannot use font file"}),
     [](const ::testing::TestParamInfo<BrokenFontCase>& param) { return std::string(param.param.name); });
 
