@@ -17,9 +17,10 @@ zlib-compressed, and the point the teleporter sends the hero to (fixed by the mi
 
 The HUD's two texts stay on the screen's top rows while the camera follows the hero: the
 mission's name (`hud_name`) at the left and the status line at the right (`hud_status`: its
-longest text). No solid tile may lie under them wherever the camera goes; so the border walls
-stop below the rows the HUD covers, where the hero cannot get, and the highest platforms sit
-low enough that the view over a hero on the ground shows sky above them.
+longest text). Nothing the map draws may lie under them wherever the camera goes; so the border
+walls stop below the rows the HUD covers, where the hero cannot get, and the highest platforms
+and their components sit low enough that the view over a hero on the ground shows sky above
+them.
 """
 
 # How missions one and five are won by a script (the tests and the generator's own check use
@@ -72,9 +73,9 @@ LEVELS = {
                 "..................................................",
                 "..................................................",
                 "..................................................",
-                "............o..o..o...............................",
+                "..................................................",
+                "B...........o..o..o..............................B",
                 "B..........=========.............................B",
-                "B................................................B",
                 "B................................................B",
                 "B................................................B",
                 "B................................................B",
@@ -150,9 +151,9 @@ LEVELS = {
                 "............................................................",
                 "............................................................",
                 "............................................................",
-                ".................o...o......................................",
-                "B..............==========..................................B",
-                "B.............................o............................B",
+                "............................................................",
+                "B................o...o.....................................B",
+                "B..............==========.....o............................B",
                 "B...........................====...........................B",
                 "B..........................................................B",
                 "B..................................o.......................B",

@@ -5,8 +5,8 @@ Usage: tools/make_maps.py [output root]   (default: the repository; files go to 
 
 Every map is checked before it is written: the objects the game needs are there, a simulated
 hero with the game's physics (a little weaker, for margin) can collect every component and reach
-the exit from wherever it can get to, no solid tile lies under the HUD's texts wherever the camera
-follows that hero, and maps one and five are won by their scripts. A level that breaks a rule
+the exit from wherever it can get to, nothing the map draws lies under the HUD's texts wherever
+the camera follows that hero, and maps one and five are won by their scripts. A level that breaks a rule
 stops the generator with a message.
 """
 
@@ -337,14 +337,32 @@ def hud_boxes(level):
     return [("the mission's name", name), ("the status line", status)]
 
 
+def drawn_cells(level):
+    """What the map draws in each cell, by name, for the cells that draw anything: tiles of
+    both layers, the components and the exit (which stands a tile and a half wide, two high)."""
+    drawn = {}
+    for r, row in enumerate(level.rows):
+        for c, ch in enumerate(row):
+            if ch in "#=BX" or ch in DECOR or ch == "T":
+                drawn[(c, r)] = f"tile ({c}, {r})"
+            elif ch == "o":
+                drawn[(c, r)] = f"the component at tile ({c}, {r})"
+    x, y, w, h = level.rect_of("exit")[0]
+    for r in range(y // TILE, (y + h - 1) // TILE + 1):
+        for c in range(x // TILE, (x + w - 1) // TILE + 1):
+            drawn[(c, r)] = "the exit"
+    return drawn
+
+
 def check_hud(level, scrolls):
-    """No solid tile lies under the HUD's texts at any of the camera's scroll positions."""
+    """Nothing of the map lies under the HUD's texts at any of the camera's scroll positions."""
+    drawn = drawn_cells(level)
     for sx, sy in sorted(scrolls):
         for what, (x0, y0, x1, y1) in hud_boxes(level):
             for r in range((sy + y0) // TILE, (sy + y1 - 1) // TILE + 1):
                 for c in range((sx + x0) // TILE, (sx + x1 - 1) // TILE + 1):
-                    if 0 <= r < level.h and 0 <= c < level.w and level.solid[r][c]:
-                        raise LevelError(f"{level.name}: tile ({c}, {r}) lies under {what} with the view at ({sx}, {sy})")
+                    if (c, r) in drawn:
+                        raise LevelError(f"{level.name}: {drawn[(c, r)]} lies under {what} with the view at ({sx}, {sy})")
 
 
 def check_rules(level):

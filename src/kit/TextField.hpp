@@ -16,7 +16,7 @@ namespace kit {
 
 /// A box of formatted text: UTF-8 text, one format per character, laid out in lines (broken at
 /// line feeds and, with word wrap, at blanks within the box's width) and drawn as antialiased
-/// glyphs in each character's colour.
+/// glyphs (a pixel font's crisp, see FontFace) in each character's colour.
 ///
 /// The layout is made again only after a change, and the same text, formats and box always
 /// measure the same. The box has a 2-pixel gutter on every side: a line of text starts 2 pixels

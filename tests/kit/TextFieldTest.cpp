@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -28,6 +29,12 @@ std::string builtInFont() {
     const auto bytes = kit::DefaultFont::bytes();
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
+
+std::shared_ptr<kit::FontFace> builtInFace() {
+    return kit::FontFace::fromBytes("built-in", kit::DefaultFont::bytes());
+}
+// The game's own font, from the repository (tests run from its root).
+const char* const GAME_FONT = "assets/fonts/arcade.ttf";
 
 // The ink of a bitmap: the box around every pixel that is not fully transparent.
 struct Ink {
@@ -390,6 +397,65 @@ TEST_F(TextFieldTest, BadUtf8DrawsAReplacementGlyphAndKeepsTheRest) {
     auto bitmap = render(*tf);
     const Ink ink = inkOf(*bitmap);
     EXPECT_GT(ink.x1, kit::TextField::GUTTER + int(sized.glyph(U'A').advance / 64));
+}
+
+// The game's pixel font, 24 font pixels to the em: at 16 it would have two thirds of a screen
+// pixel per font pixel, so it is drawn at one, every edge on a whole pixel.
+TEST_F(TextFieldTest, APixelFontGlyphAt16IsItsOwnPixelsExactly) {
+    const auto font = kit::Font::fromFile(GAME_FONT);
+    auto tf = std::make_unique<kit::TextField>();
+    kit::TextFormat format;
+    format.font = font->fontName;
+    format.size = 16;
+    format.color = 0xFFFFFF;
+    tf->setDefaultTextFormat(format);
+    tf->setAutoSize(kit::TextFieldAutoSize::LEFT);
+    tf->setText("m");
+    // The glyph as the font draws it, font pixel by font pixel, its top 7 pixels under the
+    // line's top (ascent 15, x-height 8).
+    const char* const m[] = {
+        "###.##.", "#######", "##.#.##", "##.#.##", "##.#.##", "##.#.##", "##...##", "##...##",
+    };
+    auto bitmap = render(*tf, 16, 24);
+    const int left = kit::TextField::GUTTER;
+    const int top = kit::TextField::GUTTER + 7;
+    for (int y = 0; y < bitmap->height(); ++y) {
+        for (int x = 0; x < bitmap->width(); ++x) {
+            const int gx = x - left;
+            const int gy = y - top;
+            const bool ink = gx >= 0 && gx < 7 && gy >= 0 && gy < 8 && m[gy][gx] == '#';
+            EXPECT_EQ(bitmap->getPixel32(x, y), ink ? 0xFFFFFFFFu : 0u) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(tf->textWidth(), 8) << "one font pixel per screen pixel: an 8-pixel cell";
+}
+
+// Every size the game draws its two pixel fonts at: no glyph has a partly covered pixel.
+TEST(PixelFontTest, EveryGlyphAtEverySizeTheGameUsesIsCrisp) {
+    const std::pair<const char*, std::vector<double>> uses[] = {
+        {GAME_FONT, {15, 16, 20, 25, 26, 30, 35, 40}},
+        {"built-in", {12, 13, 48}},
+    };
+    for (const auto& [path, sizes] : uses) {
+        const auto face = std::string(path) == "built-in" ? builtInFace() : kit::FontFace::open(path);
+        ASSERT_GT(face->gridPixelsPerEm(), 0) << path << " is a pixel font";
+        for (double size : sizes) {
+            kit::FontFace::Sized& sized = face->sized(size, false, false);
+            for (char32_t c = 0x21; c < 0x7F; ++c) {
+                for (std::uint8_t cover : sized.glyph(c).coverage) {
+                    ASSERT_TRUE(cover == 0 || cover == 255)
+                        << path << " at " << size << ": glyph " << char(c) << " has coverage " << int(cover);
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelFontTest, TheGridIsFoundInTheOutlinesEvenWhereAPointIsOffByAUnit) {
+    // The default font has a point at 376 and one at 424 on its grid of 125 units, whose
+    // lines lie 50 units above the baseline.
+    EXPECT_EQ(kit::FontFace::open(GAME_FONT)->gridPixelsPerEm(), 24);
+    EXPECT_EQ(builtInFace()->gridPixelsPerEm(), 8);
 }
 
 struct BrokenFontCase {

@@ -40,8 +40,8 @@ const Generator GENERATORS[] = {
 class GeneratorsTest : public ::testing::TestWithParam<Generator> {
 protected:
     void SetUp() override {
-        _out = fs::temp_directory_path() /
-               ("kr-generators-" + std::to_string(::getpid()) + "-" + fs::path(GetParam().script).stem().string());
+        _out = fs::temp_directory_path() / ("kr-generators-" + std::to_string(::getpid()) + "-" +
+                                            fs::path(GetParam().script).stem().string());
         fs::remove_all(_out);
         fs::create_directories(_out);
     }
@@ -85,18 +85,30 @@ TEST(ManifestGeneratorTest, TheManifestListsExactlyTheAssetFiles) {
     fs::remove(out);
 }
 
-TEST(MapGeneratorTest, ALevelThatCannotBeWonStopsTheGenerator) {
-    // The generator's own checks are what keeps the levels winnable; prove one bites: a level
-    // whose only component sits three tiles above the ground.
-    const fs::path dir = fs::temp_directory_path() / ("kr-badlevel-" + std::to_string(::getpid()));
+struct BadLevel {
+    const char* name;
+    // Python: the level's rows.
+    const char* rows;
+    const char* problem;
+};
+
+class MapGeneratorTest : public ::testing::TestWithParam<BadLevel> {};
+
+// The generator's own checks are what keeps the levels winnable and the HUD readable; prove
+// each bites.
+TEST_P(MapGeneratorTest, ABadLevelStopsTheGenerator) {
+    const BadLevel& bad = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("kr-badlevel-" + std::to_string(::getpid()) + "-" + bad.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string script = R"(
+    const std::string script = std::string(R"(
 import sys
 sys.path.insert(0, 'tools')
 import make_maps as m
-rows = ["B........B", "B...o....B", "B........B", "B........B", "B.P....E.B", "##########", "##########"]
-level = m.Level('bad', {'rows': rows, 'theme': 0, 'compress': False, 'teleport_to': None})
+rows = )") + bad.rows + R"(
+level = m.Level('bad', {'rows': rows, 'theme': 0, 'compress': False, 'teleport_to': None,
+                        'hud_name': 'EARTH', 'hud_status': 'Find   the   component'})
 m.check_rules(level)
 try:
     m.check_reachable(level)
@@ -105,13 +117,36 @@ except m.LevelError as e:
     sys.exit(3)
 )";
     std::ofstream(dir / "bad.py") << script;
-    const std::string command = "python3 '" + (dir / "bad.py").string() + "' > '" + (dir / "out.txt").string() + "'";
+    const std::string command =
+        "python3 '" + (dir / "bad.py").string() + "' > '" + (dir / "out.txt").string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_NE(readFile(dir / "out.txt").find("cannot reach the component at tile (4, 1)"), std::string::npos)
-        << readFile(dir / "out.txt");
+    EXPECT_NE(readFile(dir / "out.txt").find(bad.problem), std::string::npos) << readFile(dir / "out.txt");
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapGeneratorTest,
+    ::testing::Values(
+        // The only component three tiles above the ground.
+        BadLevel{
+            "unreachable",
+            R"(["B........B", "B...o....B", "B........B", "B........B", "B.P....E.B", "##########", "##########"])",
+            "cannot reach the component at tile (4, 1)"},
+        // One screen, its border walls up to the top row, under the mission's name.
+        BadLevel{"wall_under_name",
+                 R"(["B" + "." * 18 + "B"] * 12 + ["B.P..o.......E.....B"] + ["#" * 20] * 2)",
+                 "tile (0, 0) lies under the mission's name with the view at (0, 0)"},
+        // Two screens wide: a shelf in the top row, under the status line once the view
+        // has scrolled.
+        BadLevel{
+            "shelf_under_status",
+            R"(["." * 30 + "====" + "." * 6] + ["B" + "." * 38 + "B"] * 11 + ["B.P..o" + "." * 30 + "E..B"] + ["#" * 40] * 2)",
+            "lies under the status line"},
+        // A border wall open where the hero walks: past it the map ends.
+        BadLevel{"open_wall", R"(["B" + "." * 18 + "B"] * 12 + [".P...o.......E.....B"] + ["#" * 20] * 2)",
+                 "gets into the first or last column"}),
+    [](const ::testing::TestParamInfo<BadLevel>& param) { return std::string(param.param.name); });
 
 } // namespace
