@@ -15,7 +15,7 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON -DKR_WERROR=ON \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON -DKR_CHECKING=ON -DKR_WERROR=ON \
   -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF -DKR_SHARED_LIBS=ON "${launcher[@]}"
 cmake --build build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -32,6 +32,15 @@ cmake --build build/release --target CampaignDeterminismTest quelvar
 hashes="$root/build/release/campaign-hashes.txt"
 (cd build/release && KR_CAMPAIGN_HASHES_OUT="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
 (cd build/test && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+
+# The same frames from the Release build with the engine's invariant checks on, and from the
+# Release build held to the scalar kernels, the path a processor without AVX2 takes.
+cmake -S . -B build/checking -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_CHECKING=ON -DKR_BUILD_TESTS=ON \
+  -DKR_BUILD_BENCH=OFF "${launcher[@]}"
+cmake --build build/checking --target CampaignDeterminismTest
+(cd build/checking && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+(cd build/release && KR_CAMPAIGN_LOWEST_ISA=1 KR_CAMPAIGN_HASHES_EXPECTED="$hashes" \
+  ctest --output-on-failure -R '^CampaignDeterminismTest$')
 
 if [ "${KR_SKIP_WINDOW:-0}" != 1 ]; then
   (unset SDL_VIDEODRIVER SDL_AUDIODRIVER && ./scripts/window-check.sh build/release/quelvar)

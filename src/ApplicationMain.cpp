@@ -4,6 +4,7 @@
 
 #include "kit/FileSystem.hpp"
 #include "kit/Lib.hpp"
+#include "kit/SharedObject.hpp"
 #include "kit/Stage.hpp"
 
 #include <exception>
@@ -15,6 +16,7 @@ int ApplicationMain::windowFlags() {
 
 void ApplicationMain::main() {
     kit::Lib::setPackage(std::string(COMPANY), std::string(FILE), std::string(PACKAGE), std::string(VERSION));
+    kit::SharedObject::setFolderName(std::string(SAVE_FOLDER));
     kit::Lib::create(&ApplicationMain::onWindowReady, WIDTH, HEIGHT, FRAME_RATE, BACKGROUND, windowFlags(),
                      std::string(TITLE));
 }

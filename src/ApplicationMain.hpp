@@ -13,6 +13,8 @@ public:
     static constexpr std::string_view PACKAGE = "com.grovetide.quelvar";
     static constexpr std::string_view VERSION = "0.0.1";
     static constexpr std::string_view TITLE = "Quelvar";
+    /// The folder, inside the user's data folder, that holds the saves.
+    static constexpr std::string_view SAVE_FOLDER = "quelvar";
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 480;
     static constexpr double FRAME_RATE = 60.0;

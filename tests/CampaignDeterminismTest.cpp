@@ -4,6 +4,7 @@
 //
 //   KR_CAMPAIGN_HASHES_OUT=file       writes one hash per frame, one per line
 //   KR_CAMPAIGN_HASHES_EXPECTED=file  compares every frame with that file's hashes
+//   KR_CAMPAIGN_LOWEST_ISA=1          draws with the scalar kernels, as a processor without AVX2
 #include "MapOneState.hpp"
 #include "MapTwoState.hpp"
 #include "MenuState.hpp"
@@ -16,6 +17,7 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/util/KrRandom.hpp"
+#include "kit/Blit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,9 @@ protected:
 };
 
 TEST_F(CampaignDeterminismTest, TheSameScriptGivesTheSameFramesInEveryRunAndBuild) {
+    if (std::getenv("KR_CAMPAIGN_LOWEST_ISA") != nullptr) {
+        kit::Blit::limitIsa(kit::Blit::Isa::Sse2);
+    }
     playCampaign();
     const std::vector<std::uint64_t> first = hashes;
     ASSERT_GT(first.size(), 1000u);

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace kestrel {
@@ -141,7 +143,13 @@ DrawStackItem* KrCamera::getDrawStackItem(const std::shared_ptr<CachedGraphics>&
         item = fresh.get();
         _currentStackItem = item;
     }
+    [[maybe_unused]] const bool chained = item->initialized;
     item->initialized = true;
+#ifdef KR_CHECKING
+    if (chained && item->position == 0) {
+        checkDrawStack();
+    }
+#endif
     return item;
 }
 
@@ -149,6 +157,9 @@ void KrCamera::clearDrawStack() {
     if (!_headOfDrawStack) {
         return;
     }
+#ifdef KR_CHECKING
+    checkDrawStack();
+#endif
     std::shared_ptr<DrawStackItem> record = _headOfDrawStack->next;
     while (record) {
         std::shared_ptr<DrawStackItem> following = record->next;
@@ -160,6 +171,44 @@ void KrCamera::clearDrawStack() {
     _headOfDrawStack->reset();
     _headOfDrawStack->next = nullptr;
     _currentStackItem = _headOfDrawStack.get();
+#ifdef KR_CHECKING
+    checkDrawStack();
+#endif
+}
+
+void KrCamera::checkDrawStack() const {
+    const char* broken = nullptr;
+    // Longer chains than this are taken for a loop.
+    constexpr std::size_t LONGEST = 1 << 20;
+    std::size_t count = 0;
+    const DrawStackItem* last = nullptr;
+    for (const DrawStackItem* item = _headOfDrawStack.get(); item != nullptr && broken == nullptr;
+         item = item->next.get()) {
+        if (++count > LONGEST) {
+            broken = "the batches loop";
+        } else if (item != _headOfDrawStack.get() && !item->initialized) {
+            broken = "a batch past the head was never handed out";
+        } else if (item->position < 0 || static_cast<std::size_t>(item->position) > item->drawData.size()) {
+            broken = "a batch's position lies outside its floats";
+        }
+        last = item;
+    }
+    if (broken == nullptr && last != _currentStackItem) {
+        broken = "the current batch is not the last of the chain";
+    }
+    count = 0;
+    for (const DrawStackItem* record = _storageHead.get(); record != nullptr && broken == nullptr;
+         record = record->next.get()) {
+        if (++count > LONGEST) {
+            broken = "the free records loop";
+        } else if (record->initialized || record->position != 0 || record->graphics) {
+            broken = "a free record still holds a frame's data";
+        }
+    }
+    if (broken != nullptr) {
+        std::fprintf(stderr, "KrCamera draw stack broken: %s (camera %d)\n", broken, ID);
+        std::abort();
+    }
 }
 
 void KrCamera::render() {

@@ -146,6 +146,11 @@ public:
                                             std::int32_t Blending, bool Antialiasing = false);
     /// Empties the batches for a new draw.
     virtual void clearDrawStack();
+    /// Stops the program with a message when the batches are inconsistent: the current batch is
+    /// not the last of the chain, a batch past the head was never handed out, a batch's position
+    /// lies outside its floats, or a free record still holds a frame's data. The checking build
+    /// runs it as the batches change.
+    void checkDrawStack() const;
     /// One kit tile draw per non-empty batch, into the canvas.
     virtual void render();
     virtual void updateFollow();

@@ -215,70 +215,8 @@ void Blit::overSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_
 
 namespace {
 
-KIT_AVX2 void overSpanAvx2Impl(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        avx2::over8(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    }
-    if (i < n) {
-        avx2::overTail(dst + i,
-                       _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), avx2::tailLanes(n - i)),
-                       n - i);
-    }
-    // Leaving the upper halves dirty would make every later SSE instruction of the caller pay.
-    _mm256_zeroupper();
-}
-
-KIT_AVX2 void modulatedOverAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
-                                const Blit::Modulation& mod) {
-    const __m256i mul = avx2::ModulationLanes::multipliers(mod);
-    const __m256i add = avx2::ModulationLanes::offsets(mod);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        avx2::over8(dst + i,
-                    avx2::modulate(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), mul, add));
-    }
-    if (i < n) {
-        // Lanes past the span may gain alpha from the offset; overTail never stores them.
-        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), avx2::tailLanes(n - i));
-        avx2::overTail(dst + i, avx2::modulate(s, mul, add), n - i);
-    }
-    _mm256_zeroupper();
-}
-
-KIT_AVX512 void overSpanAvx512Impl(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        avx512::over16(dst + i, _mm512_loadu_si512(src + i));
-    }
-    if (i < n) {
-        avx512::overTail(dst + i, _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), src + i), n - i);
-    }
-    _mm256_zeroupper();
-}
-
-KIT_AVX512 void modulatedOverAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n,
-                                    const Blit::Modulation& mod) {
-    const __m512i mul = avx512::ModulationLanes::multipliers(mod);
-    const __m512i add = avx512::ModulationLanes::offsets(mod);
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        avx512::over16(dst + i, avx512::modulate(_mm512_loadu_si512(src + i), mul, add));
-    }
-    if (i < n) {
-        __m512i s = _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), src + i);
-        avx512::overTail(dst + i, avx512::modulate(s, mul, add), n - i);
-    }
-    _mm256_zeroupper();
-}
-
-void overKernelAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
-    overSpanAvx512Impl(dst, src, n);
-}
-
-void overKernelAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
-    overSpanAvx2Impl(dst, src, n);
-}
+// What the source-over kernels are handed when nothing modulates; they do not read it.
+constexpr Blit::Modulation IDENTITY{};
 
 void overKernelSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, const Blit::Modulation&) {
     Blit::overSpanSse2(dst, src, n);
@@ -328,7 +266,7 @@ void Blit::limitIsa(Isa most) {
 
 void Blit::overSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (supportedIsa() >= Isa::Avx2) {
-        overSpanAvx2Impl(dst, src, n);
+        avx2::overSpan<false>(dst, src, n, IDENTITY);
     } else {
         overSpanSse2(dst, src, n);
     }
@@ -336,7 +274,7 @@ void Blit::overSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_
 
 void Blit::overSpanAvx512(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (supportedIsa() >= Isa::Avx512) {
-        overSpanAvx512Impl(dst, src, n);
+        avx512::overSpan<false>(dst, src, n, IDENTITY);
     } else {
         overSpanAvx2(dst, src, n);
     }
@@ -345,10 +283,10 @@ void Blit::overSpanAvx512(std::uint32_t* dst, const std::uint32_t* src, std::siz
 void Blit::overSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     switch (isa()) {
     case Isa::Avx512:
-        overSpanAvx512Impl(dst, src, n);
+        avx512::overSpan<false>(dst, src, n, IDENTITY);
         break;
     case Isa::Avx2:
-        overSpanAvx2Impl(dst, src, n);
+        avx2::overSpan<false>(dst, src, n, IDENTITY);
         break;
     default:
         overSpanSse2(dst, src, n);
@@ -369,14 +307,14 @@ Blit::SpanFunction Blit::spanFunction(BlendMode mode, const Modulation& mod) {
     }
     const Isa level = isa();
     if (mod.identity) {
-        return level == Isa::Avx512 ? &overKernelAvx512
-               : level == Isa::Avx2 ? &overKernelAvx2
+        return level == Isa::Avx512 ? &avx512::overSpan<false>
+               : level == Isa::Avx2 ? &avx2::overSpan<false>
                                     : &overKernelSse2;
     }
     if (level == Isa::Sse2 || !avx2::ModulationLanes::fits(mod)) {
         return &modulatedKernel<BlendMode::NORMAL>;
     }
-    return level == Isa::Avx512 ? &modulatedOverAvx512 : &modulatedOverAvx2;
+    return level == Isa::Avx512 ? &avx512::overSpan<true> : &avx2::overSpan<true>;
 }
 
 void Blit::blendSpan(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, BlendMode mode,

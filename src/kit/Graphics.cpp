@@ -267,108 +267,133 @@ bool Graphics::hitTest(const Matrix& toStage, const Point& stagePoint, BitmapDat
 void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::size_t end,
                            const Command* fill) const {
     BitmapData& target = *state.target;
-    Raster::IntRect clip = state.clip.intersect(Raster::IntRect{0, 0, target.width(), target.height()});
+    const Raster::IntRect clip = state.clip.intersect(Raster::IntRect{0, 0, target.width(), target.height()});
     if (clip.empty()) {
         return;
     }
-    const Matrix m = Raster::snapped(state.matrix);
-    Blit::Modulation mod = Blit::Modulation::from(state.colorTransform);
-
-    // The line style in force at the group's start is the last one issued before it.
-    const Command* line = nullptr;
-    for (std::size_t i = 0; i < begin; ++i) {
-        if (_commands[i].op == Op::LineStyle) {
-            line = &_commands[i];
-        } else if (_commands[i].op == Op::NoLine) {
-            line = nullptr;
-        }
-    }
-
-    // Does the group draw lines at all, and is it nothing but rectangles?
-    bool anyLine = line != nullptr;
-    bool onlyRects = true;
-    bool anyGeometry = false;
-    for (std::size_t i = begin; i < end; ++i) {
-        Op op = _commands[i].op;
-        anyLine = anyLine || op == Op::LineStyle;
-        onlyRects = onlyRects && (op == Op::Rect || op == Op::NoLine);
-        anyGeometry = anyGeometry || op == Op::Rect || op == Op::LineTo || op == Op::CubicTo;
-    }
-    if (!anyGeometry || (fill == nullptr && !anyLine)) {
+    const PathGroup group = describe(begin, end, fill);
+    if (!group.anyGeometry || (fill == nullptr && !group.anyLine)) {
         return;
     }
-
-    // Solid axis-aligned rectangles on whole pixels (camera backgrounds and fades) need no
-    // rasteriser: each one is a plain fill.
-    if (fill != nullptr && !anyLine && onlyRects && m.b == 0 && m.c == 0) {
-        bool exact = true;
-        for (std::size_t i = begin; i < end && exact; ++i) {
-            const Command& c = _commands[i];
-            if (c.op != Op::Rect) {
-                continue;
-            }
-            exact = whole(m.a * c.v[0] + m.tx) && whole(m.d * c.v[1] + m.ty) &&
-                    whole(m.a * (c.v[0] + c.v[2]) + m.tx) && whole(m.d * (c.v[1] + c.v[3]) + m.ty);
-        }
-        int rects = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            rects += _commands[i].op == Op::Rect ? 1 : 0;
-        }
-        // Overlapping rectangles cancel under the even-odd rule, so only one may take this path.
-        if (!exact && rects == 1) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const Command& c = _commands[i];
-                if (c.op == Op::Rect) {
-                    fillOffGrid(target, clip, m.a * c.v[0] + m.tx, m.d * c.v[1] + m.ty,
-                                m.a * (c.v[0] + c.v[2]) + m.tx, m.d * (c.v[1] + c.v[3]) + m.ty,
-                                mod.apply(fill->color), state.blendMode);
-                }
-            }
-            return;
-        }
-        if (exact && rects == 1) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const Command& c = _commands[i];
-                if (c.op != Op::Rect) {
-                    continue;
-                }
-                double x0 = std::round(m.a * c.v[0] + m.tx);
-                double x1 = std::round(m.a * (c.v[0] + c.v[2]) + m.tx);
-                double y0 = std::round(m.d * c.v[1] + m.ty);
-                double y1 = std::round(m.d * (c.v[1] + c.v[3]) + m.ty);
-                Raster::IntRect area = Raster::IntRect::fromRectangle(
-                    Rectangle(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)));
-                Raster::fillSolid(target, area.intersect(clip), mod.apply(fill->color), state.blendMode);
-            }
-            return;
-        }
+    const Matrix m = Raster::snapped(state.matrix);
+    const Blit::Modulation mod = Blit::Modulation::from(state.colorTransform);
+    if (fillRectangle(state, clip, m, mod, group)) {
+        return;
     }
 
     // Everything else goes through cairo into a premultiplied scratch image covering the part of
     // the clip that the group can touch.
+    const Raster::IntRect area = pathArea(group, m, clip);
+    if (area.empty()) {
+        return;
+    }
+    const int w = area.x1 - area.x0;
+    const int h = area.y1 - area.y0;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    cairo_t* cr = pathContext(w, h, stride);
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - area.x0, m.ty - area.y0);
+    cairo_set_matrix(cr, &cm);
+    if (fill != nullptr) {
+        buildPath(cr, group, begin, end);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        setSource(cr, fill->color);
+        cairo_fill(cr);
+    }
+    strokePaths(cr, group);
+    cairo_surface_flush(_pathSurface);
+    Raster::drawPremultiplied(target, clip, _scratch.data(), stride / 4, area.x0, area.y0, w, h,
+                              state.blendMode, mod);
+}
+
+Graphics::PathGroup Graphics::describe(std::size_t begin, std::size_t end, const Command* fill) const {
+    PathGroup group;
+    group.begin = begin;
+    group.end = end;
+    group.fill = fill;
+    // Line style and pen position carry over from the commands before the group.
+    for (std::size_t i = 0; i < begin; ++i) {
+        const Command& c = _commands[i];
+        if (c.op == Op::LineStyle) {
+            group.line = &c;
+        } else if (c.op == Op::NoLine) {
+            group.line = nullptr;
+        } else if (c.op == Op::MoveTo || c.op == Op::LineTo) {
+            group.penX = c.v[0];
+            group.penY = c.v[1];
+        } else if (c.op == Op::CubicTo) {
+            group.penX = c.v[4];
+            group.penY = c.v[5];
+        }
+    }
+    group.anyLine = group.line != nullptr;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Op op = _commands[i].op;
+        group.anyLine = group.anyLine || op == Op::LineStyle;
+        group.onlyRects = group.onlyRects && (op == Op::Rect || op == Op::NoLine);
+        group.anyGeometry = group.anyGeometry || op == Op::Rect || op == Op::LineTo || op == Op::CubicTo;
+        group.rects += op == Op::Rect ? 1 : 0;
+    }
+    return group;
+}
+
+bool Graphics::fillRectangle(const RasterState& state, const Raster::IntRect& clip, const Matrix& m,
+                             const Blit::Modulation& mod, const PathGroup& group) const {
+    // A solid axis-aligned rectangle (a camera background or fade) needs no rasteriser: on whole
+    // pixels it is a plain fill, off them an area-sampled one. Overlapping rectangles cancel
+    // under the even-odd rule, so only a group of one may take this path.
+    if (group.fill == nullptr || group.anyLine || !group.onlyRects || group.rects != 1 || m.b != 0 ||
+        m.c != 0) {
+        return false;
+    }
+    const Command* rect = nullptr;
+    for (std::size_t i = group.begin; i < group.end && rect == nullptr; ++i) {
+        rect = _commands[i].op == Op::Rect ? &_commands[i] : nullptr;
+    }
+    const double* v = rect->v;
+    const double x0 = m.a * v[0] + m.tx;
+    const double y0 = m.d * v[1] + m.ty;
+    const double x1 = m.a * (v[0] + v[2]) + m.tx;
+    const double y1 = m.d * (v[1] + v[3]) + m.ty;
+    const std::uint32_t colour = mod.apply(group.fill->color);
+    if (!(whole(x0) && whole(y0) && whole(x1) && whole(y1))) {
+        fillOffGrid(*state.target, clip, x0, y0, x1, y1, colour, state.blendMode);
+        return true;
+    }
+    const double left = std::round(x0);
+    const double right = std::round(x1);
+    const double top = std::round(y0);
+    const double bottom = std::round(y1);
+    const Raster::IntRect area = Raster::IntRect::fromRectangle(Rectangle(
+        std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)));
+    Raster::fillSolid(*state.target, area.intersect(clip), colour, state.blendMode);
+    return true;
+}
+
+Raster::IntRect Graphics::pathArea(const PathGroup& group, const Matrix& m,
+                                   const Raster::IntRect& clip) const {
     double minX = INFINITY;
     double minY = INFINITY;
     double maxX = -INFINITY;
     double maxY = -INFINITY;
-    double widest = 0;
     auto include = [&](double px, double py) {
-        double tx = m.a * px + m.c * py + m.tx;
-        double ty = m.b * px + m.d * py + m.ty;
+        const double tx = m.a * px + m.c * py + m.tx;
+        const double ty = m.b * px + m.d * py + m.ty;
         minX = std::min(minX, tx);
         maxX = std::max(maxX, tx);
         minY = std::min(minY, ty);
         maxY = std::max(maxY, ty);
     };
-    double scaleMax = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    const double scaleMax = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
     auto lineReach = [&](const Command* l) {
         if (l == nullptr) {
             return 0.0;
         }
-        double w = l->v[0] == 0 ? 1 : l->v[0] * (l->scaleMode == 1 ? 1 : scaleMax);
+        const double w = l->v[0] == 0 ? 1 : l->v[0] * (l->scaleMode == 1 ? 1 : scaleMax);
         return w * std::max(l->v[1], 1.0);
     };
-    widest = lineReach(line);
-    for (std::size_t i = begin; i < end; ++i) {
+    double widest = lineReach(group.line);
+    for (std::size_t i = group.begin; i < group.end; ++i) {
         const Command& c = _commands[i];
         switch (c.op) {
         case Op::MoveTo:
@@ -395,34 +420,32 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
     }
     // Lines start at (0, 0) when nothing moved the pen first.
     include(0, 0);
-    double margin = widest + 2;
+    const double margin = widest + 2;
     if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY) ||
         !std::isfinite(margin)) {
-        return;
+        return Raster::IntRect{};
     }
-    Raster::IntRect area = Raster::IntRect{static_cast<int>(std::clamp(std::floor(minX - margin), -1e9, 1e9)),
-                                           static_cast<int>(std::clamp(std::floor(minY - margin), -1e9, 1e9)),
-                                           static_cast<int>(std::clamp(std::ceil(maxX + margin), -1e9, 1e9)),
-                                           static_cast<int>(std::clamp(std::ceil(maxY + margin), -1e9, 1e9))}
-                               .intersect(clip);
-    if (area.empty()) {
-        return;
-    }
-    int w = area.x1 - area.x0;
-    int h = area.y1 - area.y0;
-    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-    _scratch.assign(std::size_t(stride / 4) * std::size_t(h), 0);
+    return Raster::IntRect{static_cast<int>(std::clamp(std::floor(minX - margin), -1e9, 1e9)),
+                           static_cast<int>(std::clamp(std::floor(minY - margin), -1e9, 1e9)),
+                           static_cast<int>(std::clamp(std::ceil(maxX + margin), -1e9, 1e9)),
+                           static_cast<int>(std::clamp(std::ceil(maxY + margin), -1e9, 1e9))}
+        .intersect(clip);
+}
+
+cairo_t* Graphics::pathContext(int width, int height, int stride) const {
+    _scratch.assign(std::size_t(stride / 4) * std::size_t(height), 0);
     unsigned char* pixels = reinterpret_cast<unsigned char*>(_scratch.data());
-    if (_pathContext == nullptr || w != _pathWidth || h != _pathHeight ||
+    if (_pathContext == nullptr || width != _pathWidth || height != _pathHeight ||
         cairo_image_surface_get_data(_pathSurface) != pixels) {
         if (_pathContext != nullptr) {
             cairo_destroy(_pathContext);
             cairo_surface_destroy(_pathSurface);
         }
-        _pathSurface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+        _pathSurface =
+            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
         _pathContext = cairo_create(_pathSurface);
-        _pathWidth = w;
-        _pathHeight = h;
+        _pathWidth = width;
+        _pathHeight = height;
         cairo_save(_pathContext);
     } else {
         // Back to a fresh drawing state over the cleared pixels.
@@ -430,64 +453,59 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
         cairo_save(_pathContext);
         cairo_surface_mark_dirty(_pathSurface);
     }
-    cairo_surface_t* surface = _pathSurface;
-    cairo_t* cr = _pathContext;
-    cairo_matrix_t cm;
-    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - area.x0, m.ty - area.y0);
+    return _pathContext;
+}
 
-    auto buildPath = [&](std::size_t from, std::size_t to) {
-        cairo_set_matrix(cr, &cm);
-        cairo_new_path(cr);
-        double penX = 0;
-        double penY = 0;
-        // The pen position carries over from commands before the group.
-        for (std::size_t i = 0; i < from; ++i) {
-            const Command& c = _commands[i];
-            if (c.op == Op::MoveTo || c.op == Op::LineTo) {
-                penX = c.v[0];
-                penY = c.v[1];
-            } else if (c.op == Op::CubicTo) {
-                penX = c.v[4];
-                penY = c.v[5];
-            }
+void Graphics::buildPath(cairo_t* cr, const PathGroup& group, std::size_t from, std::size_t to) const {
+    cairo_new_path(cr);
+    // The pen stands where the commands before this run left it.
+    double penX = group.penX;
+    double penY = group.penY;
+    for (std::size_t i = group.begin; i < from; ++i) {
+        const Command& c = _commands[i];
+        if (c.op == Op::MoveTo || c.op == Op::LineTo) {
+            penX = c.v[0];
+            penY = c.v[1];
+        } else if (c.op == Op::CubicTo) {
+            penX = c.v[4];
+            penY = c.v[5];
         }
-        cairo_move_to(cr, penX, penY);
-        for (std::size_t i = from; i < to; ++i) {
-            const Command& c = _commands[i];
-            switch (c.op) {
-            case Op::MoveTo:
-                cairo_move_to(cr, c.v[0], c.v[1]);
-                break;
-            case Op::LineTo:
-                cairo_line_to(cr, c.v[0], c.v[1]);
-                break;
-            case Op::CubicTo:
-                cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
-                break;
-            case Op::Rect:
-                cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
-                break;
-            case Op::Close:
-                cairo_close_path(cr);
-                break;
-            default:
-                break;
-            }
-        }
-    };
-
-    if (fill != nullptr) {
-        buildPath(begin, end);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        setSource(cr, fill->color);
-        cairo_fill(cr);
     }
+    cairo_move_to(cr, penX, penY);
+    for (std::size_t i = from; i < to; ++i) {
+        const Command& c = _commands[i];
+        switch (c.op) {
+        case Op::MoveTo:
+            cairo_move_to(cr, c.v[0], c.v[1]);
+            break;
+        case Op::LineTo:
+            cairo_line_to(cr, c.v[0], c.v[1]);
+            break;
+        case Op::CubicTo:
+            cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
+            break;
+        case Op::Rect:
+            cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
+            break;
+        case Op::Close:
+            cairo_close_path(cr);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Graphics::strokePaths(cairo_t* cr, const PathGroup& group) const {
+    cairo_matrix_t pathMatrix;
+    cairo_get_matrix(cr, &pathMatrix);
     // Outlines over the fill, one run per line style.
     auto stroke = [&](std::size_t from, std::size_t to, const Command* style) {
         if (style == nullptr || from >= to) {
             return;
         }
-        buildPath(from, to);
+        cairo_set_matrix(cr, &pathMatrix);
+        buildPath(cr, group, from, to);
         static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT,
                                                 CAIRO_LINE_CAP_SQUARE};
         static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
@@ -505,21 +523,17 @@ void Graphics::renderPaths(const RasterState& state, std::size_t begin, std::siz
         setSource(cr, style->color);
         cairo_stroke(cr);
     };
-    std::size_t runStart = begin;
-    const Command* style = line;
-    for (std::size_t i = begin; i < end; ++i) {
-        Op op = _commands[i].op;
+    std::size_t runStart = group.begin;
+    const Command* style = group.line;
+    for (std::size_t i = group.begin; i < group.end; ++i) {
+        const Op op = _commands[i].op;
         if (op == Op::LineStyle || op == Op::NoLine) {
             stroke(runStart, i, style);
             style = op == Op::LineStyle ? &_commands[i] : nullptr;
             runStart = i + 1;
         }
     }
-    stroke(runStart, end, style);
-
-    cairo_surface_flush(surface);
-    Raster::drawPremultiplied(target, clip, _scratch.data(), stride / 4, area.x0, area.y0, w, h,
-                              state.blendMode, mod);
+    stroke(runStart, group.end, style);
 }
 
 void Graphics::renderTiles(const RasterState& state, const Command& batch) const {

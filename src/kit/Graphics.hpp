@@ -96,7 +96,28 @@ private:
     /// Appends a path command whose operands are these coordinates, in order.
     void push(Op op, std::initializer_list<double> coordinates);
     void cubicTo(double x1, double y1, double x2, double y2, double x3, double y3);
+    /// What a group of path commands [begin, end) starts from and holds, found in one walk.
+    struct PathGroup {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        const Command* fill = nullptr;
+        const Command* line = nullptr; // the line style in force at the group's start
+        double penX = 0;               // where the pen stands at the group's start
+        double penY = 0;
+        bool anyLine = false;
+        bool anyGeometry = false;
+        bool onlyRects = true;
+        int rects = 0;
+    };
+
     void renderPaths(const RasterState& state, std::size_t begin, std::size_t end, const Command* fill) const;
+    PathGroup describe(std::size_t begin, std::size_t end, const Command* fill) const;
+    bool fillRectangle(const RasterState& state, const Raster::IntRect& clip, const Matrix& m,
+                       const Blit::Modulation& mod, const PathGroup& group) const;
+    Raster::IntRect pathArea(const PathGroup& group, const Matrix& m, const Raster::IntRect& clip) const;
+    _cairo* pathContext(int width, int height, int stride) const;
+    void buildPath(_cairo* cr, const PathGroup& group, std::size_t from, std::size_t to) const;
+    void strokePaths(_cairo* cr, const PathGroup& group) const;
     void renderTiles(const RasterState& state, const Command& batch) const;
 
     std::vector<Command> _commands;

@@ -160,8 +160,8 @@ struct Setup {
 
 // The pixels a nearest-sampling walk along one axis draws, [first, end) within [lo, hi): those
 // whose position start + step * i lies in [from, to). Steps are positive.
-void drawnSpan(std::int64_t start, std::int64_t step, std::int64_t from, std::int64_t to, int lo, int hi, int& first,
-               int& end) {
+void drawnSpan(std::int64_t start, std::int64_t step, std::int64_t from, std::int64_t to, int lo, int hi,
+               int& first, int& end) {
     // Estimated in floating point (a division per tile would cost more than the copy saves),
     // then settled exactly: the smallest i in [lo, hi] with start + step * i >= target.
     const auto firstAtLeast = [&](std::int64_t target) {
@@ -300,100 +300,6 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
     return Plan::Walk;
 }
 
-// Source-over of a translated image, every row in one call so that the vector constants stay
-// in registers.
-template <bool Modulated>
-KIT_AVX2 void translateOverAvx2(BitmapData& target, const BitmapData& src, const Setup& s,
-                                const Blit::Modulation& mod) {
-    const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
-    const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
-    const Raster::IntRect area = s.area;
-    const std::size_t n = std::size_t(area.x1 - area.x0);
-    // Everything a row needs in locals: the compiler cannot tell that the stores leave the bitmap
-    // objects alone, and would reload their fields row after row.
-    const std::size_t srcStride = std::size_t(src.width());
-    const std::size_t dstStride = std::size_t(target.width());
-    const std::uint32_t* texels =
-        src.pixels() + std::size_t(area.y0 - s.oy) * srcStride + std::size_t(area.x0 - s.ox);
-    std::uint32_t* dst = target.pixels() + std::size_t(area.y0) * dstStride + std::size_t(area.x0);
-    for (int y = area.y0; y < area.y1; ++y, texels += srcStride, dst += dstStride) {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
-            if constexpr (Modulated) {
-                t = avx2::modulate(t, mul, add);
-            }
-            avx2::over8(dst + i, t);
-        }
-        if (i < n) {
-            __m256i t =
-                _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), avx2::tailLanes(n - i));
-            if constexpr (Modulated) {
-                t = avx2::modulate(t, mul, add);
-            }
-            avx2::overTail(dst + i, t, n - i);
-        }
-    }
-    _mm256_zeroupper();
-}
-
-template <bool Modulated>
-KIT_AVX512 void translateOverAvx512(BitmapData& target, const BitmapData& src, const Setup& s,
-                                    const Blit::Modulation& mod) {
-    const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
-    const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
-    const Raster::IntRect area = s.area;
-    const std::size_t n = std::size_t(area.x1 - area.x0);
-    // Everything a row needs in locals: the compiler cannot tell that the stores leave the bitmap
-    // objects alone, and would reload their fields row after row.
-    const std::size_t srcStride = std::size_t(src.width());
-    const std::size_t dstStride = std::size_t(target.width());
-    const std::uint32_t* texels =
-        src.pixels() + std::size_t(area.y0 - s.oy) * srcStride + std::size_t(area.x0 - s.ox);
-    std::uint32_t* dst = target.pixels() + std::size_t(area.y0) * dstStride + std::size_t(area.x0);
-    for (int y = area.y0; y < area.y1; ++y, texels += srcStride, dst += dstStride) {
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            __m512i t = _mm512_loadu_si512(texels + i);
-            if constexpr (Modulated) {
-                t = avx512::modulate(t, mul, add);
-            }
-            avx512::over16(dst + i, t);
-        }
-        if (i < n) {
-            __m512i t = _mm512_maskz_loadu_epi32(avx512::tailLanes(n - i), texels + i);
-            if constexpr (Modulated) {
-                t = avx512::modulate(t, mul, add);
-            }
-            avx512::overTail(dst + i, t, n - i);
-        }
-    }
-    _mm256_zeroupper();
-}
-
-void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, BlendMode mode,
-                    const Blit::Modulation& mod) {
-    const Blit::Isa isa = Blit::isa();
-    if (isa != Blit::Isa::Sse2 && Blit::effective(mode) == BlendMode::NORMAL &&
-        (mod.identity || avx2::ModulationLanes::fits(mod))) {
-        if (isa == Blit::Isa::Avx512) {
-            mod.identity ? translateOverAvx512<false>(target, src, s, mod)
-                         : translateOverAvx512<true>(target, src, s, mod);
-        } else {
-            mod.identity ? translateOverAvx2<false>(target, src, s, mod)
-                         : translateOverAvx2<true>(target, src, s, mod);
-        }
-        return;
-    }
-    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
-    const Raster::IntRect& area = s.area;
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
-        blend(target.pixels() + std::size_t(y) * target.width() + area.x0, texels,
-              std::size_t(area.x1 - area.x0), mod);
-    }
-}
-
 // Where each row of a walk is drawn, found without testing pixel by pixel. Along a row each
 // coordinate of the sampled position is linear in x, so the pixels drawn are one run, bounded on
 // each axis by the first x at which the coordinate reaches one edge of the sampled rectangle and
@@ -401,22 +307,35 @@ void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, B
 // the way a line is stepped, so that every run holds exactly the pixels the per-pixel test accepts.
 class RowSpans {
 public:
-    explicit RowSpans(const Walk& w)
-        : _box(w.box), _u(w.uRow, w.du, w.duRow, w.u0, w.u1), _v(w.vRow, w.dv, w.dvRow, w.v0, w.v1) {}
+    /// The pixels [xs, xe) of row y are drawn; pixel xs samples (u, v).
+    struct Run {
+        int y = 0;
+        int xs = 0;
+        int xe = 0;
+        std::int64_t u = 0;
+        std::int64_t v = 0;
+    };
 
-    /// The run [xs, xe) of the current row, then moves on to the next row; false when the run
-    /// is empty.
-    bool next(int& xs, int& xe) {
-        std::int64_t lo = _box.x0;
-        std::int64_t hi = _box.x1;
-        const bool inU = _u.limit(lo, hi);
-        const bool inV = _v.limit(lo, hi);
-        if (!inU || !inV || lo >= hi) {
-            return false;
+    explicit RowSpans(const Walk& w)
+        : _box(w.box), _y(w.box.y0), _du(w.du), _dv(w.dv), _duRow(w.duRow), _dvRow(w.dvRow), _uRow(w.uRow),
+          _vRow(w.vRow), _u(w.uRow, w.du, w.duRow, w.u0, w.u1), _v(w.vRow, w.dv, w.dvRow, w.v0, w.v1) {}
+
+    /// The next row's run that draws anything; false past the last row.
+    bool next(Run& run) {
+        for (; _y < _box.y1; ++_y, _uRow += _duRow, _vRow += _dvRow) {
+            std::int64_t lo = _box.x0;
+            std::int64_t hi = _box.x1;
+            const bool inU = _u.limit(lo, hi);
+            const bool inV = _v.limit(lo, hi);
+            if (inU && inV && lo < hi) {
+                run = Run{_y, static_cast<int>(lo), static_cast<int>(hi), _uRow + _du * lo, _vRow + _dv * lo};
+                ++_y;
+                _uRow += _duRow;
+                _vRow += _dvRow;
+                return true;
+            }
         }
-        xs = static_cast<int>(lo);
-        xe = static_cast<int>(hi);
-        return true;
+        return false;
     }
 
 private:
@@ -497,6 +416,13 @@ private:
     };
 
     Raster::IntRect _box;
+    int _y;
+    std::int64_t _du;
+    std::int64_t _dv;
+    std::int64_t _duRow;
+    std::int64_t _dvRow;
+    std::int64_t _uRow; // of row _y
+    std::int64_t _vRow;
     Axis _u;
     Axis _v;
 };
@@ -535,306 +461,76 @@ struct NearestTexels {
     std::int64_t index(std::int64_t u, std::int64_t v) const { return (v >> 32) * stride + (u >> 32); }
 };
 
-// The texels of n consecutive pixels whose first samples (u, v), eight at a time. next() gives
-// the following eight; tail() the last n < 8, with the lanes past them transparent.
-class FractionalCursor {
-public:
-    KIT_AVX2 explicit FractionalCursor(const NearestTexels& t)
-        : _base(reinterpret_cast<const int*>(t.texels)),
-          _stride(_mm256_set1_epi32(static_cast<int>(t.stride))), _uAdvance(_mm256_set1_epi64x(8 * t.du)),
-          _vAdvance(_mm256_set1_epi64x(8 * t.dv)), _uEvenFrom(load(t.uEven)), _uOddFrom(load(t.uOdd)),
-          _vEvenFrom(load(t.vEven)), _vOddFrom(load(t.vOdd)) {}
+} // namespace
 
-    /// Starts a run whose first pixel samples (u, v).
-    KIT_AVX2 void start(std::int64_t u, std::int64_t v) {
-        const __m256i us = _mm256_set1_epi64x(u);
-        const __m256i vs = _mm256_set1_epi64x(v);
-        _uEven = _mm256_add_epi64(us, _uEvenFrom);
-        _uOdd = _mm256_add_epi64(us, _uOddFrom);
-        _vEven = _mm256_add_epi64(vs, _vEvenFrom);
-        _vOdd = _mm256_add_epi64(vs, _vOddFrom);
-    }
+// The vector draws, once per instruction set.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#include "kit/RasterLanes.hpp"
+} // namespace avx2
+#pragma GCC pop_options
 
-    KIT_AVX2 __m256i next() {
-        __m256i texels = _mm256_i32gather_epi32(_base, indices(), 4);
-        _uEven = _mm256_add_epi64(_uEven, _uAdvance);
-        _uOdd = _mm256_add_epi64(_uOdd, _uAdvance);
-        _vEven = _mm256_add_epi64(_vEven, _vAdvance);
-        _vOdd = _mm256_add_epi64(_vOdd, _vAdvance);
-        return texels;
-    }
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+namespace avx512 {
+#include "kit/RasterLanes.hpp"
+} // namespace avx512
+#pragma GCC pop_options
 
-    KIT_AVX2 __m256i tail(std::size_t n) const {
-        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), _base, indices(), avx2::tailLanes(n), 4);
-    }
+namespace {
 
-private:
-    KIT_AVX2 static __m256i load(const std::int64_t* offsets) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
-    }
-
-    KIT_AVX2 __m256i indices() const {
-        __m256i column = _mm256_blend_epi32(_mm256_srli_epi64(_uEven, 32), _uOdd, 0xAA);
-        __m256i row = _mm256_blend_epi32(_mm256_srli_epi64(_vEven, 32), _vOdd, 0xAA);
-        return _mm256_add_epi32(_mm256_mullo_epi32(row, _stride), column);
-    }
-
-    const int* _base;
-    __m256i _stride;
-    __m256i _uAdvance;
-    __m256i _vAdvance;
-    __m256i _uEvenFrom;
-    __m256i _uOddFrom;
-    __m256i _vEvenFrom;
-    __m256i _vOddFrom;
-    __m256i _uEven = _mm256_setzero_si256();
-    __m256i _uOdd = _mm256_setzero_si256();
-    __m256i _vEven = _mm256_setzero_si256();
-    __m256i _vOdd = _mm256_setzero_si256();
-};
-
-// The same for whole-texel steps: the texel index itself advances by a constant, and runs along
-// a source row, straight or mirrored, are plain loads.
-class WholeStepCursor {
-public:
-    KIT_AVX2 explicit WholeStepCursor(const NearestTexels& t)
-        : _base(reinterpret_cast<const int*>(t.texels)), _stride(t.stride),
-          _step(static_cast<int>(t.indexStep)),
-          _offsets(_mm256_mullo_epi32(_mm256_set1_epi32(_step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
-          _advance(_mm256_set1_epi32(8 * _step)) {}
-
-    /// Starts a run whose first pixel samples (u, v).
-    KIT_AVX2 void start(std::int64_t u, std::int64_t v) {
-        _first = static_cast<int>((v >> 32) * _stride + (u >> 32));
-        _at = _mm256_add_epi32(_mm256_set1_epi32(_first), _offsets);
-    }
-
-    KIT_AVX2 __m256i next() {
-        __m256i texels;
-        if (_step == 1) {
-            texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_base + _first));
-        } else if (_step == -1) {
-            texels = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_base + _first - 7)),
-                _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-        } else {
-            texels = _mm256_i32gather_epi32(_base, _at, 4);
-        }
-        _first += 8 * _step;
-        _at = _mm256_add_epi32(_at, _advance);
-        return texels;
-    }
-
-    KIT_AVX2 __m256i tail(std::size_t n) const {
-        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), _base, _at, avx2::tailLanes(n), 4);
-    }
-
-private:
-    const int* _base;
-    std::int64_t _stride;
-    int _step;
-    __m256i _offsets;
-    __m256i _advance;
-    int _first = 0;
-    __m256i _at = _mm256_setzero_si256();
-};
-
-// Source-over straight from the sampled texels: no intermediate buffer, eight pixels per step.
-template <class Cursor, bool Modulated>
-KIT_AVX2 void walkOverAvx2(BitmapData& target, const NearestTexels& texels, const Walk& w,
-                           const Blit::Modulation& mod) {
-    // The walk copied in: the compiler cannot tell that the vector stores leave it alone, and
-    // would read it again after each of them.
-    const Walk walk = w;
-    RowSpans spans(walk);
-    Cursor cursor(texels);
-    const __m256i mul = Modulated ? avx2::ModulationLanes::multipliers(mod) : _mm256_setzero_si256();
-    const __m256i add = Modulated ? avx2::ModulationLanes::offsets(mod) : _mm256_setzero_si256();
-    std::uint32_t* dstPixels = target.pixels();
-    const std::size_t dstStride = std::size_t(target.width());
-    std::int64_t uRow = walk.uRow;
-    std::int64_t vRow = walk.vRow;
-    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
-        int xs = 0;
-        int xe = 0;
-        if (!spans.next(xs, xe)) {
-            continue;
-        }
-        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
-        std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
-        const std::size_t n = std::size_t(xe - xs);
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            __m256i s = cursor.next();
-            if constexpr (Modulated) {
-                s = avx2::modulate(s, mul, add);
-            }
-            avx2::over8Blended(dst + i, s);
-        }
-        if (i < n) {
-            __m256i s = cursor.tail(n - i);
-            if constexpr (Modulated) {
-                s = avx2::modulate(s, mul, add);
-            }
-            avx2::overTail(dst + i, s, n - i);
-        }
-    }
-    _mm256_zeroupper();
+// Whether the vector source-over draws (translateOver, walkOver) draw this blend.
+bool overInLanes(Blit::Isa isa, BlendMode mode, const Blit::Modulation& mod) {
+    return isa != Blit::Isa::Sse2 && Blit::effective(mode) == BlendMode::NORMAL &&
+           (mod.identity || avx2::ModulationLanes::fits(mod));
 }
 
-// Sampling into a buffer, for the blends the walk above does not do.
-template <class Cursor>
-KIT_AVX2 void fetchAvx2(const NearestTexels& texels, std::uint32_t* out, std::int64_t u, std::int64_t v,
-                        std::size_t n) {
-    Cursor cursor(texels);
-    cursor.start(u, v);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), cursor.next());
+void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, BlendMode mode,
+                    const Blit::Modulation& mod) {
+    const Blit::Isa isa = Blit::isa();
+    if (overInLanes(isa, mode, mod)) {
+        using Draw = void (*)(BitmapData&, const BitmapData&, const Setup&, const Blit::Modulation&);
+        // By instruction set, then by whether the modulation counts.
+        static constexpr Draw draws[2][2] = {{&avx2::translateOver<false>, &avx2::translateOver<true>},
+                                             {&avx512::translateOver<false>, &avx512::translateOver<true>}};
+        draws[isa == Blit::Isa::Avx512][!mod.identity](target, src, s, mod);
+        return;
     }
-    if (i < n) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), cursor.tail(n - i));
+    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
+    const Raster::IntRect& area = s.area;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
+        blend(target.pixels() + std::size_t(y) * target.width() + area.x0, texels,
+              std::size_t(area.x1 - area.x0), mod);
     }
-    _mm256_zeroupper();
 }
 
-// The cursors and walk above at sixteen pixels a step. (The masked forms of a few intrinsics
-// are used with all lanes on: GCC 12's plain ones read an undefined vector and warn about it.)
-class FractionalCursor16 {
-public:
-    KIT_AVX512 explicit FractionalCursor16(const NearestTexels& t)
-        : _base(t.texels), _stride(_mm512_set1_epi32(static_cast<int>(t.stride))),
-          _uAdvance(_mm512_set1_epi64(16 * t.du)), _vAdvance(_mm512_set1_epi64(16 * t.dv)),
-          _uEvenFrom(_mm512_load_si512(t.uEven)), _uOddFrom(_mm512_load_si512(t.uOdd)),
-          _vEvenFrom(_mm512_load_si512(t.vEven)), _vOddFrom(_mm512_load_si512(t.vOdd)) {}
-
-    KIT_AVX512 void start(std::int64_t u, std::int64_t v) {
-        const __m512i us = _mm512_set1_epi64(u);
-        const __m512i vs = _mm512_set1_epi64(v);
-        _uEven = _mm512_add_epi64(us, _uEvenFrom);
-        _uOdd = _mm512_add_epi64(us, _uOddFrom);
-        _vEven = _mm512_add_epi64(vs, _vEvenFrom);
-        _vOdd = _mm512_add_epi64(vs, _vOddFrom);
-    }
-
-    KIT_AVX512 __m512i next() {
-        __m512i texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, indices(), _base, 4);
-        _uEven = _mm512_add_epi64(_uEven, _uAdvance);
-        _uOdd = _mm512_add_epi64(_uOdd, _uAdvance);
-        _vEven = _mm512_add_epi64(_vEven, _vAdvance);
-        _vOdd = _mm512_add_epi64(_vOdd, _vAdvance);
-        return texels;
-    }
-
-    KIT_AVX512 __m512i tail(std::size_t n) const {
-        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), avx512::tailLanes(n), indices(), _base, 4);
-    }
-
-private:
-    KIT_AVX512 __m512i indices() const {
-        __m512i column = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _uEven, 32), _uOdd);
-        __m512i row = _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srli_epi64(0xFF, _vEven, 32), _vOdd);
-        return _mm512_add_epi32(_mm512_mullo_epi32(row, _stride), column);
-    }
-
-    const std::uint32_t* _base;
-    __m512i _stride;
-    __m512i _uAdvance;
-    __m512i _vAdvance;
-    __m512i _uEvenFrom;
-    __m512i _uOddFrom;
-    __m512i _vEvenFrom;
-    __m512i _vOddFrom;
-    __m512i _uEven = _mm512_setzero_si512();
-    __m512i _uOdd = _mm512_setzero_si512();
-    __m512i _vEven = _mm512_setzero_si512();
-    __m512i _vOdd = _mm512_setzero_si512();
-};
-
-class WholeStepCursor16 {
-public:
-    KIT_AVX512 explicit WholeStepCursor16(const NearestTexels& t)
-        : _base(t.texels), _stride(t.stride), _step(static_cast<int>(t.indexStep)),
-          _offsets(
-              _mm512_mullo_epi32(_mm512_set1_epi32(_step),
-                                 _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))),
-          _advance(_mm512_set1_epi32(16 * _step)) {}
-
-    KIT_AVX512 void start(std::int64_t u, std::int64_t v) {
-        _first = static_cast<int>((v >> 32) * _stride + (u >> 32));
-        _at = _mm512_add_epi32(_mm512_set1_epi32(_first), _offsets);
-    }
-
-    KIT_AVX512 __m512i next() {
-        __m512i texels;
-        if (_step == 1) {
-            texels = _mm512_loadu_si512(_base + _first);
-        } else if (_step == -1) {
-            texels = _mm512_maskz_permutexvar_epi32(
-                0xFFFF, _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
-                _mm512_loadu_si512(_base + _first - 15));
-        } else {
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, _at, _base, 4);
-        }
-        _first += 16 * _step;
-        _at = _mm512_add_epi32(_at, _advance);
-        return texels;
-    }
-
-    KIT_AVX512 __m512i tail(std::size_t n) const {
-        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), avx512::tailLanes(n), _at, _base, 4);
-    }
-
-private:
-    const std::uint32_t* _base;
-    std::int64_t _stride;
-    int _step;
-    __m512i _offsets;
-    __m512i _advance;
-    int _first = 0;
-    __m512i _at = _mm512_setzero_si512();
-};
-
-template <class Cursor, bool Modulated>
-KIT_AVX512 void walkOverAvx512(BitmapData& target, const NearestTexels& texels, const Walk& w,
-                               const Blit::Modulation& mod) {
-    // The walk copied in: the compiler cannot tell that the vector stores leave it alone, and
-    // would read it again after each of them.
-    const Walk walk = w;
-    RowSpans spans(walk);
-    Cursor cursor(texels);
-    const __m512i mul = Modulated ? avx512::ModulationLanes::multipliers(mod) : _mm512_setzero_si512();
-    const __m512i add = Modulated ? avx512::ModulationLanes::offsets(mod) : _mm512_setzero_si512();
+// The row loop of the draws that sample a chunk of a run into a buffer, then blend the buffer
+// with a span kernel. `sample(out, u, v, n)` writes the n samples from (u, v) on.
+// Always inlined, so that a sampler built for a vector instruction set is inlined into its loop
+// inside a caller built for that set.
+template <class Sampler>
+__attribute__((always_inline)) inline void walkBuffered(BitmapData& target, const Walk& w, Sampler&& sample,
+                                                        Blit::SpanFunction blend,
+                                                        const Blit::Modulation& mod) {
+    RowSpans spans(w);
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
-    std::int64_t uRow = walk.uRow;
-    std::int64_t vRow = walk.vRow;
-    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
-        int xs = 0;
-        int xe = 0;
-        if (!spans.next(xs, xe)) {
-            continue;
-        }
-        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
-        std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
-        const std::size_t n = std::size_t(xe - xs);
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            __m512i s = cursor.next();
-            if constexpr (Modulated) {
-                s = avx512::modulate(s, mul, add);
-            }
-            avx512::over16Blended(dst + i, s);
-        }
-        if (i < n) {
-            __m512i s = cursor.tail(n - i);
-            if constexpr (Modulated) {
-                s = avx512::modulate(s, mul, add);
-            }
-            avx512::overTail(dst + i, s, n - i);
+    alignas(64) std::uint32_t buffer[CHUNK];
+    for (RowSpans::Run run; spans.next(run);) {
+        std::uint32_t* dstRow = dstPixels + std::size_t(run.y) * dstStride;
+        std::int64_t u = run.u;
+        std::int64_t v = run.v;
+        for (int x = run.xs; x < run.xe;) {
+            const int n = std::min(CHUNK, run.xe - x);
+            sample(buffer, u, v, std::size_t(n));
+            blend(dstRow + x, buffer, std::size_t(n), mod);
+            u += w.du * n;
+            v += w.dv * n;
+            x += n;
         }
     }
-    _mm256_zeroupper();
 }
 
 void fetchScalar(const NearestTexels& t, std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) {
@@ -852,60 +548,38 @@ void fetchScalar(const NearestTexels& t, std::uint32_t* out, std::int64_t u, std
 
 using FetchFunction = void (*)(const NearestTexels&, std::uint32_t*, std::int64_t, std::int64_t, std::size_t);
 
+// Nearest texels a chunk at a time, through the fetch the instruction set allows.
+struct NearestSampler {
+    const NearestTexels& texels;
+    FetchFunction fetch;
+
+    void operator()(std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) const {
+        fetch(texels, out, u, v, n);
+    }
+};
+
 void walkNearest(BitmapData& target, const BitmapData& src, const Walk& w, BlendMode mode,
                  const Blit::Modulation& mod) {
     const Blit::Isa isa = Blit::isa();
     const NearestTexels texels(src, w);
-    if (isa == Blit::Isa::Avx512 && Blit::effective(mode) == BlendMode::NORMAL &&
-        (mod.identity || avx2::ModulationLanes::fits(mod))) {
-        if (texels.wholeSteps) {
-            mod.identity ? walkOverAvx512<WholeStepCursor16, false>(target, texels, w, mod)
-                         : walkOverAvx512<WholeStepCursor16, true>(target, texels, w, mod);
-        } else {
-            mod.identity ? walkOverAvx512<FractionalCursor16, false>(target, texels, w, mod)
-                         : walkOverAvx512<FractionalCursor16, true>(target, texels, w, mod);
-        }
+    if (overInLanes(isa, mode, mod)) {
+        using Draw = void (*)(BitmapData&, const NearestTexels&, const Walk&, const Blit::Modulation&);
+        // By instruction set, then by cursor, then by whether the modulation counts.
+        static constexpr Draw draws[2][2][2] = {
+            {{&avx2::walkOver<avx2::FractionalCursor, false>, &avx2::walkOver<avx2::FractionalCursor, true>},
+             {&avx2::walkOver<avx2::WholeStepCursor, false>, &avx2::walkOver<avx2::WholeStepCursor, true>}},
+            {{&avx512::walkOver<avx512::FractionalCursor, false>,
+              &avx512::walkOver<avx512::FractionalCursor, true>},
+             {&avx512::walkOver<avx512::WholeStepCursor, false>,
+              &avx512::walkOver<avx512::WholeStepCursor, true>}}};
+        draws[isa == Blit::Isa::Avx512][texels.wholeSteps][!mod.identity](target, texels, w, mod);
         return;
     }
-    if (isa == Blit::Isa::Avx2 && Blit::effective(mode) == BlendMode::NORMAL &&
-        (mod.identity || avx2::ModulationLanes::fits(mod))) {
-        if (texels.wholeSteps) {
-            mod.identity ? walkOverAvx2<WholeStepCursor, false>(target, texels, w, mod)
-                         : walkOverAvx2<WholeStepCursor, true>(target, texels, w, mod);
-        } else {
-            mod.identity ? walkOverAvx2<FractionalCursor, false>(target, texels, w, mod)
-                         : walkOverAvx2<FractionalCursor, true>(target, texels, w, mod);
-        }
-        return;
-    }
+    // Both vector levels fetch eight lanes at a time here.
     const FetchFunction fetch = isa == Blit::Isa::Sse2 ? &fetchScalar
-                                : texels.wholeSteps    ? &fetchAvx2<WholeStepCursor>
-                                                       : &fetchAvx2<FractionalCursor>;
-    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
-    RowSpans spans(w);
-    std::uint32_t* dstPixels = target.pixels();
-    const std::size_t dstStride = std::size_t(target.width());
-    alignas(32) std::uint32_t buffer[CHUNK];
-    std::int64_t uRow = w.uRow;
-    std::int64_t vRow = w.vRow;
-    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
-        int xs = 0;
-        int xe = 0;
-        if (!spans.next(xs, xe)) {
-            continue;
-        }
-        std::int64_t u = uRow + w.du * xs;
-        std::int64_t v = vRow + w.dv * xs;
-        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
-        for (int x = xs; x < xe;) {
-            int n = std::min(CHUNK, xe - x);
-            fetch(texels, buffer, u, v, std::size_t(n));
-            blend(dstRow + x, buffer, std::size_t(n), mod);
-            u += w.du * n;
-            v += w.dv * n;
-            x += n;
-        }
-    }
+                                : texels.wholeSteps    ? &avx2::fetch<avx2::WholeStepCursor>
+                                                       : &avx2::fetch<avx2::FractionalCursor>;
+    walkBuffered(target, w, NearestSampler{texels, fetch}, Blit::spanFunction(mode, mod), mod);
 }
 
 // unpremultiply's division as a multiplication: for n < 2^16, (n * reciprocal(a)) >> 32 is n / a
@@ -1002,36 +676,18 @@ private:
     Raster::IntRect _inner;
 };
 
-void walkSmooth(BitmapData& target, const Source& source, const Walk& w, Blit::SpanFunction blend,
-                const Blit::Modulation& mod) {
-    RowSpans spans(w);
-    const BilinearTexels texels(source);
-    std::uint32_t* dstPixels = target.pixels();
-    const std::size_t dstStride = std::size_t(target.width());
-    std::uint32_t buffer[CHUNK];
-    std::int64_t uRow = w.uRow;
-    std::int64_t vRow = w.vRow;
-    for (int y = w.box.y0; y < w.box.y1; ++y, uRow += w.duRow, vRow += w.dvRow) {
-        int xs = 0;
-        int xe = 0;
-        if (!spans.next(xs, xe)) {
-            continue;
-        }
-        std::int64_t u = uRow + w.du * xs;
-        std::int64_t v = vRow + w.dv * xs;
-        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
-        for (int x = xs; x < xe;) {
-            int n = std::min(CHUNK, xe - x);
-            for (int i = 0; i < n; ++i) {
-                buffer[i] = texels.sample(u, v);
-                u += w.du;
-                v += w.dv;
-            }
-            blend(dstRow + x, buffer, std::size_t(n), mod);
-            x += n;
+// Bilinear samples one at a time.
+struct SmoothSampler {
+    BilinearTexels texels;
+    std::int64_t du;
+    std::int64_t dv;
+
+    void operator()(std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) const {
+        for (std::size_t i = 0; i < n; ++i, u += du, v += dv) {
+            out[i] = texels.sample(u, v);
         }
     }
-}
+};
 
 // sampleBilinear on eight pixels at once, with the same clamps, the same transparent texels
 // outside the bitmap and the same integer arithmetic, so every sample is the same to the bit.
@@ -1100,7 +756,7 @@ public:
         const __m256i straight = unpremultiplied(lo[0], lo[1], hi[0], hi[1]);
 
         // On a texel's centre the sample is the texel itself, transparent ones without colour.
-        const __m256i alphaMask = _mm256_set1_epi32(avx2::ALPHA_MASK);
+        const __m256i alphaMask = avx2::Lanes::alphas();
         const __m256i centre = _mm256_cmpeq_epi32(_mm256_or_si256(wx, wy), zero);
         const __m256i texel =
             _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(p00, alphaMask), zero), p00);
@@ -1203,41 +859,41 @@ private:
     __m256i _vOdd = _mm256_setzero_si256();
 };
 
-KIT_AVX2 void walkSmoothAvx2(BitmapData& target, const Source& source, const Walk& w,
-                             Blit::SpanFunction blend, const Blit::Modulation& mod) {
-    const Walk walk = w;
-    RowSpans spans(walk);
-    BilinearCursor cursor(source, walk);
-    std::uint32_t* dstPixels = target.pixels();
-    const std::size_t dstStride = std::size_t(target.width());
-    alignas(32) std::uint32_t buffer[CHUNK];
-    std::int64_t uRow = walk.uRow;
-    std::int64_t vRow = walk.vRow;
-    const __m256i all = _mm256_set1_epi32(-1);
-    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
-        int xs = 0;
-        int xe = 0;
-        if (!spans.next(xs, xe)) {
-            continue;
+// Bilinear samples eight at a time.
+class SmoothSamplerAvx2 {
+public:
+    KIT_AVX2 SmoothSamplerAvx2(const Source& source, const Walk& walk) : _cursor(source, walk) {}
+
+    KIT_AVX2 void operator()(std::uint32_t* out, std::int64_t u, std::int64_t v, std::size_t n) {
+        _cursor.start(u, v);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _cursor.next(_mm256_set1_epi32(-1)));
         }
-        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
-        std::uint32_t* dstRow = dstPixels + std::size_t(y) * dstStride;
-        for (int x = xs; x < xe;) {
-            const int n = std::min(CHUNK, xe - x);
-            int i = 0;
-            for (; i + 8 <= n; i += 8) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(buffer + i), cursor.next(all));
-            }
-            if (i < n) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(buffer + i),
-                                   cursor.next(avx2::tailLanes(std::size_t(n - i))));
-            }
-            // The blend kernels leave the upper halves clean on their own.
-            blend(dstRow + x, buffer, std::size_t(n), mod);
-            x += n;
+        if (i < n) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _cursor.next(avx2::Lanes::tail(n - i)));
         }
     }
+
+private:
+    BilinearCursor _cursor;
+};
+
+KIT_AVX2 void walkSmoothAvx2(BitmapData& target, const Source& source, const Walk& w,
+                             Blit::SpanFunction blend, const Blit::Modulation& mod) {
+    // The blend kernels leave the upper halves clean on their own.
+    walkBuffered(target, w, SmoothSamplerAvx2(source, w), blend, mod);
     _mm256_zeroupper();
+}
+
+void walkSmooth(BitmapData& target, const Source& source, const Walk& w, BlendMode mode,
+                const Blit::Modulation& mod) {
+    const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
+    if (Blit::isa() == Blit::Isa::Sse2) {
+        walkBuffered(target, w, SmoothSampler{BilinearTexels(source), w.du, w.dv}, blend, mod);
+    } else {
+        walkSmoothAvx2(target, source, w, blend, mod);
+    }
 }
 
 } // namespace
@@ -1270,12 +926,7 @@ void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData
     if (p == Plan::Translate) {
         drawTranslated(target, src, setup, mode, mod);
     } else if (smooth) {
-        const Source source{src.pixels(), src.width(), src.height(), srcRect};
-        if (Blit::isa() == Blit::Isa::Sse2) {
-            walkSmooth(target, source, setup.walk, Blit::spanFunction(mode, mod), mod);
-        } else {
-            walkSmoothAvx2(target, source, setup.walk, Blit::spanFunction(mode, mod), mod);
-        }
+        walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk, mode, mod);
     } else {
         walkNearest(target, src, setup.walk, mode, mod);
     }

@@ -36,6 +36,8 @@ constexpr int MAX_DEPTH = 256;
 
 // Constant-initialised: set only by tests, empty for the default folder.
 std::string rootOverride;
+// The application's save folder under the user's data folder; named at start-up.
+std::string folderName;
 
 std::string escapeComponent(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
@@ -419,16 +421,22 @@ void SharedObject::setRootDirectory(const std::string& directory) {
     rootOverride = directory;
 }
 
+void SharedObject::setFolderName(const std::string& name) {
+    folderName = name.empty() ? std::string() : escapeComponent(name);
+}
+
 std::string SharedObject::rootDirectory() {
     if (!rootOverride.empty())
         return rootOverride;
+    if (folderName.empty())
+        throw Error("No save folder: the application names it with SharedObject::setFolderName");
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/')
-        return (std::filesystem::path(xdg) / "quelvar").string();
+        return (std::filesystem::path(xdg) / folderName).string();
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0')
-        return (std::filesystem::path(home) / ".local" / "share" / "quelvar").string();
-    return (std::filesystem::temp_directory_path() / "quelvar").string();
+        return (std::filesystem::path(home) / ".local" / "share" / folderName).string();
+    return (std::filesystem::temp_directory_path() / folderName).string();
 }
 
 std::string SharedObject::fileNameFor(const std::string& name) {

@@ -8,7 +8,7 @@
 namespace kit {
 
 // A named record of values kept on disk between runs: one JSON file per name under the save
-// folder ($XDG_DATA_HOME/quelvar, else ~/.local/share/quelvar).
+// folder the application names ($XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>).
 //
 // Names are escaped into file names, so no name reaches outside the folder. A write goes to a
 // temporary file that replaces the old one only once it is complete on disk; temporary files
@@ -43,6 +43,10 @@ public:
     // The folder all shared objects live in. Tests point it elsewhere; an empty text restores
     // the default.
     static void setRootDirectory(const std::string& directory);
+    // Names the application's save folder inside the user's data folder (escaped like a slot
+    // name); set once at start-up. Until it is named, and no root is set, rootDirectory() and
+    // getLocal raise kit::Error.
+    static void setFolderName(const std::string& name);
     static std::string rootDirectory();
 
     // The file name a slot name is stored under (escaped; long names are shortened with a hash).

@@ -568,6 +568,42 @@ TEST_F(KrCameraTest, ClearingReturnsBatchesToTheSharedFreeListForReuse) {
     EXPECT_EQ(KrCamera::_storageHead.get(), second);
 }
 
+#ifdef KR_CHECKING
+// The checking build stops at the next clear of a corrupted draw stack, not frames later.
+TEST_F(KrCameraTest, ACorruptedDrawStackStopsTheCheckingBuildAtItsNextClear) {
+    struct Case {
+        const char* what;
+        void (*corrupt)(DrawStackItem&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"position", [](DrawStackItem& item) { item.position = 3; },
+         "a batch's position lies outside its floats"},
+        {"stray batch", [](DrawStackItem& item) { item.next = std::make_shared<DrawStackItem>(); },
+         "a batch past the head was never handed out"},
+        {"current",
+         [](DrawStackItem& item) {
+             item.next = std::make_shared<DrawStackItem>();
+             item.next->initialized = true;
+         },
+         "the current batch is not the last of the chain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto camera = make<KrCamera>(0, 0, 640, 480);
+        auto a = graphic("a");
+        auto b = graphic("b");
+        camera->getDrawStackItem(a, false, 0);
+        DrawStackItem* item = camera->getDrawStackItem(b, false, 0);
+        c.corrupt(*item);
+        EXPECT_DEATH(camera->clearDrawStack(), c.message);
+        // The clear died in a child process; mended here, the camera can be destroyed.
+        item->next = nullptr;
+        item->position = 0;
+    }
+}
+#endif
+
 TEST_F(KrCameraTest, RenderIssuesOneDrawPerNonEmptyBatch) {
     auto camera = make<KrCamera>(0, 0, 640, 480);
     auto a = graphic("a");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,31 @@ TEST_F(SharedObjectTest, NewSlotHasAnEmptyRecordAndNoFile) {
     ASSERT_TRUE(slot->data.isRecord());
     EXPECT_TRUE(slot->data.asRecord().empty());
     EXPECT_FALSE(fs::exists(slot->path()));
+}
+
+// Without a root set by a test, saves go in the folder the application names, inside the user's
+// data folder; a name never reaches outside it, and an application that named none gets an error
+// rather than a folder the kit made up.
+TEST_F(SharedObjectTest, SavesGoInTheFolderTheApplicationNames) {
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = oldData != nullptr ? oldData : "";
+    const fs::path data = root / "data";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    SharedObject::setRootDirectory("");
+
+    SharedObject::setFolderName("");
+    EXPECT_THROW(SharedObject::getLocal("kestrel"), kit::Error);
+    SharedObject::setFolderName("my-game");
+    EXPECT_EQ(SharedObject::getLocal("kestrel")->path(), (data / "my-game" / "kestrel.json").string());
+    SharedObject::setFolderName("../outside");
+    EXPECT_EQ(fs::path(SharedObject::rootDirectory()).parent_path(), data);
+
+    SharedObject::setFolderName("");
+    if (oldData != nullptr) {
+        ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
 }
 
 TEST_F(SharedObjectTest, RoundTripKeepsEveryValueExactly) {

@@ -9,7 +9,7 @@
 namespace kittest {
 
 /// Whether the point or rectangle is waiting in its pool, asked of the pool: a pooled object is
-/// poisoned in the sanitized build, so tests never read its own flag.
+/// poisoned in the sanitized checking build, so tests never read its own flag.
 inline bool pooled(const kestrel::KrPoint* point) {
     return kestrel::KrPoint::_pool && kestrel::KrPoint::_pool->contains(point);
 }

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+// The checking build poisons waiting objects when the address sanitizer is there to catch a use.
+#if defined(KR_CHECKING) && defined(__SANITIZE_ADDRESS__)
 #define KR_POOL_POISONING 1
-#elif defined(__has_feature)
+#elif defined(KR_CHECKING) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define KR_POOL_POISONING 1
 #endif
@@ -27,7 +28,7 @@ extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::si
 
 namespace kestrel {
 
-/// A pooled class whose waiting objects the sanitized build poisons: `pooledRange()` names the
+/// A pooled class whose waiting objects the checking build poisons: `pooledRange()` names the
 /// bytes no one may touch while the object is in its pool (its data, not the parts that a second
 /// `put` may still read, such as the virtual table and the pooled flags).
 template <class T>
@@ -43,9 +44,9 @@ concept KrPoisonedInPool = requires(T& object) {
 /// `put` or `putUnsafe` (an object of a derived class owned by someone else, an object of
 /// another pool) is ignored, so a derived type can never be handed out in place of a `T`.
 ///
-/// In the sanitized build the data of an object waiting in the pool is poisoned (see
-/// `KrPoisonedInPool`): a pointer kept after `put` fails at its first use instead of silently
-/// sharing the object with its next user.
+/// In the checking build with the address sanitizer the data of an object waiting in the pool is poisoned
+/// (see `KrPoisonedInPool`): a pointer kept after `put` fails at its first use instead of silently sharing
+/// the object with its next user.
 ///
 /// New objects come from an arena of the pool's own, so the objects one owner takes in a row (a
 /// sprite's points) lie together even in a heap that earlier scenes left scattered.

@@ -131,7 +131,7 @@ public:
     std::pair<void*, std::size_t> pooledRange() { return {&data, sizeof data}; }
 };
 
-// A pointer kept after `put` fails at its first use in the sanitized build; taken out again, the
+// A pointer kept after `put` fails at its first use in the sanitized checking build; taken out again, the
 // object is whole.
 TEST(KrPoolTest, AnObjectWaitingInThePoolIsPoisoned) {
     KrPool<Guarded> pool;
@@ -140,7 +140,7 @@ TEST(KrPoolTest, AnObjectWaitingInThePoolIsPoisoned) {
     pool.put(kept);
     pool.put(kept); // the pool's own records answer, the object is not read
     EXPECT_TRUE(pool.contains(kept));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KR_CHECKING) && defined(__SANITIZE_ADDRESS__)
     EXPECT_DEATH({ [[maybe_unused]] volatile double read = kept->data; }, "use-after-poison");
 #endif
     Guarded* again = pool.get();
