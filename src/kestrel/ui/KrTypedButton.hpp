@@ -98,10 +98,10 @@ public:
                 if (!camera) {
                     continue;
                 }
-                if (KrG::mouse && KrG::mouse->_leftButton) {
+                if (KrG::mouse && KrG::mouse->leftButton()) {
                     KrG::mouse->getWorldPosition(camera.get(), _point);
                     if (overlapsPoint(_point, true, camera)) {
-                        const std::int32_t state = KrG::mouse->_leftButton->current;
+                        const std::int32_t state = KrG::mouse->leftButton()->current;
                         updateStatus(true,
                                      state == KrMouseButton::JUST_PRESSED ||
                                          state == KrMouseButton::FAST_PRESS_RELEASE,
