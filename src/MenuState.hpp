@@ -33,9 +33,6 @@ public:
     MenuState() = default;
     ~MenuState() override = default;
 
-    /// Built, but never added: neither drawn nor clickable.
-    std::shared_ptr<kestrel::KrButton> _btnPlay;
-    std::shared_ptr<kestrel::KrGamepad> _gamePad;
     std::shared_ptr<kestrel::KrSprite> gamepadIcon;
     std::shared_ptr<kestrel::KrText> flashtext;
     std::string _flashtext;
@@ -62,4 +59,11 @@ public:
     virtual void flashTheText();
     virtual void startGame();
     virtual void gamepadControls();
+    const std::shared_ptr<kestrel::KrButton>& btnPlay() const { return _btnPlay; }
+    const std::shared_ptr<kestrel::KrGamepad>& gamePad() const { return _gamePad; }
+
+private:
+    /// Built, but never added: neither drawn nor clickable.
+    std::shared_ptr<kestrel::KrButton> _btnPlay;
+    std::shared_ptr<kestrel::KrGamepad> _gamePad;
 };

@@ -408,7 +408,7 @@ TEST_F(CampaignTest, TheFirstScenarioWithAGamepadOnly) {
     ASSERT_NE(menu, nullptr);
     padAxis(0);
     step();
-    EXPECT_NE(menu->_gamePad, nullptr);
+    EXPECT_NE(menu->gamePad(), nullptr);
     padButton(10, true);
     step();
     padButton(10, false);

@@ -18,8 +18,8 @@
 
 namespace {
 
-using kittest::stepsFor;
 using kestrel::KrKey;
+using kittest::stepsFor;
 
 class MenuStateTest : public kittest::GamePlayTest {};
 
@@ -115,11 +115,11 @@ TEST_F(MenuStateTest, ThePlayButtonIsBuiltButNeitherShownNorClickable) {
     kestrel::KrG::switchState(kestrel::make<MenuState>());
     auto menu = stepUntilState<MenuState>(2);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(menu->_btnPlay);
-    EXPECT_EQ(menu->_btnPlay->get_text(), " PLAY ");
-    EXPECT_EQ(menu->_btnPlay->x, 290);
-    EXPECT_EQ(menu->_btnPlay->y, 270);
-    EXPECT_EQ(menu->members->end(), std::find(menu->members->begin(), menu->members->end(), menu->_btnPlay));
+    ASSERT_TRUE(menu->btnPlay());
+    EXPECT_EQ(menu->btnPlay()->get_text(), " PLAY ");
+    EXPECT_EQ(menu->btnPlay()->x, 290);
+    EXPECT_EQ(menu->btnPlay()->y, 270);
+    EXPECT_EQ(menu->members->end(), std::find(menu->members->begin(), menu->members->end(), menu->btnPlay()));
     step(2);
     machine->mouseMove(350, 290);
     machine->mouseDown(350, 290);
@@ -133,10 +133,10 @@ TEST_F(MenuStateTest, TheGamepadSymbolTurnsOnWhenAGamepadIsActive) {
     auto* menu = current<MenuState>();
     ASSERT_NE(menu, nullptr);
     const auto offPicture = menu->gamepadIcon->cachedGraphics;
-    EXPECT_EQ(menu->_gamePad, nullptr);
+    EXPECT_EQ(menu->gamePad(), nullptr);
     padAxis(0.5);
     step();
-    EXPECT_NE(menu->_gamePad, nullptr);
+    EXPECT_NE(menu->gamePad(), nullptr);
     EXPECT_NE(menu->gamepadIcon->cachedGraphics, offPicture);
 }
 

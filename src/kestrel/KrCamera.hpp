@@ -206,6 +206,20 @@ public:
     /// `flashSprite` out of the game: the camera front end does that first.
     void destroy() override;
 
+    const KrPoint* flashOffset() const { return _flashOffset; }
+    std::uint32_t fxFlashColor() const { return _fxFlashColor; }
+    double fxFlashAlpha() const { return _fxFlashAlpha; }
+    std::uint32_t fxFadeColor() const { return _fxFadeColor; }
+    bool fxFadeIn() const { return _fxFadeIn; }
+    double fxFadeAlpha() const { return _fxFadeAlpha; }
+    double fxShakeDuration() const { return _fxShakeDuration; }
+    std::int32_t fxShakeDirection() const { return _fxShakeDirection; }
+    const KrPoint* fxShakeOffset() const { return _fxShakeOffset; }
+    const KrPoint* lastTargetPosition() const { return _lastTargetPosition; }
+    const KrPoint* scrollTarget() const { return _scrollTarget; }
+    const DrawStackItem* currentStackItem() const { return _currentStackItem; }
+    const std::shared_ptr<DrawStackItem>& headOfDrawStack() const { return _headOfDrawStack; }
+
 private:
     // Puts `flashSprite` at (`x`, `y`) plus half the displayed size.
     void placeDisplay();

@@ -72,7 +72,13 @@ protected:
     void setStageRoot(Stage* stage);
 
 private:
+    // A child's parent link and its children list must change together, and only the container
+    // changing its list knows both: it is the one writer of `_parent`, and it carries the stage
+    // down through `propagateStage` when a child joins a staged container. Nothing else may set
+    // them, or an object could name a parent whose list does not hold it.
     friend class DisplayObjectContainer;
+    // The router dispatches pointer events along a parent chain it has already built, through
+    // `propagate`; it reads nothing else.
     friend class PointerRouter;
     virtual void propagateStage(Stage* stage);
     // Sends a pointer event through `chain`, the target first and then each parent up to the

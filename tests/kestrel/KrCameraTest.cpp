@@ -75,7 +75,7 @@ protected:
 
     static int chainLength(const KrCamera& camera) {
         int n = 0;
-        for (DrawStackItem* item = camera._headOfDrawStack.get(); item != nullptr; item = item->next.get()) {
+        for (DrawStackItem* item = camera.headOfDrawStack().get(); item != nullptr; item = item->next.get()) {
             ++n;
         }
         return n;
@@ -117,8 +117,8 @@ TEST_F(KrCameraTest, SizeSettersMoveTheClipAndOffsetButIgnoreNonPositiveSizes) {
     EXPECT_EQ(camera->height, 40);
     EXPECT_EQ(camera->canvas->scrollRect->width, 60);
     EXPECT_EQ(camera->canvas->scrollRect->height, 40);
-    EXPECT_EQ(camera->_flashOffset->x, 60);
-    EXPECT_EQ(camera->_flashOffset->y, 40);
+    EXPECT_EQ(camera->flashOffset()->x, 60);
+    EXPECT_EQ(camera->flashOffset()->y, 40);
     EXPECT_EQ(camera->canvas->x, -30);
     EXPECT_EQ(camera->canvas->y, -20);
 }
@@ -256,7 +256,7 @@ TEST_F(KrCameraTest, LerpZeroJumpsAndLerpOneHalvesTheDistancePerStep) {
     camera->follow(target, KrCamera::STYLE_LOCKON, nullptr, 0);
     camera->update();
     EXPECT_EQ(camera->scroll->x, 1000);
-    EXPECT_EQ(camera->scroll->x, camera->_scrollTarget->x);
+    EXPECT_EQ(camera->scroll->x, camera->scrollTarget()->x);
 
     auto smooth = make<KrCamera>(0, 0, 640, 480);
     smooth->follow(target, KrCamera::STYLE_LOCKON, nullptr, 1);
@@ -316,7 +316,7 @@ TEST_F(KrCameraTest, TheScrollLeadsAMovingSpriteButNotAPlainObject) {
     plain->x = 10;
     other->update();
     EXPECT_EQ(other->scroll->x, -302);
-    EXPECT_EQ(other->_lastTargetPosition, nullptr);
+    EXPECT_EQ(other->lastTargetPosition(), nullptr);
 }
 
 TEST_F(KrCameraTest, FocusOnCentresThePointAndReturnsAWeakOne) {
@@ -359,27 +359,27 @@ TEST_F(KrCameraTest, FlashRunsForItsDurationAndIgnoresUnforcedRestarts) {
     KrG::elapsed = 0.25;
     camera->flash(0xFFFF0000, 1, [&] { ++calls; });
     camera->update();
-    EXPECT_DOUBLE_EQ(camera->_fxFlashAlpha, 0.75);
+    EXPECT_DOUBLE_EQ(camera->fxFlashAlpha(), 0.75);
     camera->flash(0xFF00FF00, 1);
-    EXPECT_EQ(camera->_fxFlashColor, 0xFFFF0000u) << "unforced: ignored";
+    EXPECT_EQ(camera->fxFlashColor(), 0xFFFF0000u) << "unforced: ignored";
     camera->update();
     camera->update();
     camera->update();
-    EXPECT_LE(camera->_fxFlashAlpha, 0);
+    EXPECT_LE(camera->fxFlashAlpha(), 0);
     camera->update();
     EXPECT_EQ(calls, 1);
 
     camera->flash(0xFF0000FF, 1, nullptr);
     camera->update();
     camera->flash(0xFF00FF00, 2, nullptr, true);
-    EXPECT_EQ(camera->_fxFlashColor, 0xFF00FF00u);
-    EXPECT_EQ(camera->_fxFlashAlpha, 1);
+    EXPECT_EQ(camera->fxFlashColor(), 0xFF00FF00u);
+    EXPECT_EQ(camera->fxFlashAlpha(), 1);
 
     for (double duration : {0.0, -1.0, std::nan("")}) {
         camera->flash(
             0xFFFFFFFF, duration, [&] { ++calls; }, true);
         camera->update();
-        EXPECT_LE(camera->_fxFlashAlpha, 0) << "a flash of no length ends in its first step";
+        EXPECT_LE(camera->fxFlashAlpha(), 0) << "a flash of no length ends in its first step";
     }
     EXPECT_EQ(calls, 4);
 }
@@ -389,22 +389,22 @@ TEST_F(KrCameraTest, FadeOutCoversTheViewUntilStoppedAndFadeInClears) {
     int calls = 0;
     KrG::elapsed = 0.3;
     camera->fade(0xFF000000, 1, false, [&] { ++calls; });
-    EXPECT_GT(camera->_fxFadeAlpha, 0);
-    EXPECT_LT(camera->_fxFadeAlpha, 0.001);
+    EXPECT_GT(camera->fxFadeAlpha(), 0);
+    EXPECT_LT(camera->fxFadeAlpha(), 0.001);
     for (int i = 0; i < 6; ++i) {
         camera->update();
     }
-    EXPECT_EQ(camera->_fxFadeAlpha, 1);
+    EXPECT_EQ(camera->fxFadeAlpha(), 1);
     EXPECT_EQ(calls, 1);
     camera->fade(0xFFFFFFFF, 1, true);
-    EXPECT_EQ(camera->_fxFadeColor, 0xFF000000u) << "a finished fade-out still blocks an unforced fade";
+    EXPECT_EQ(camera->fxFadeColor(), 0xFF000000u) << "a finished fade-out still blocks an unforced fade";
     camera->stopFX();
     camera->fade(0xFFFFFFFF, 1, true, [&] { ++calls; });
-    EXPECT_EQ(camera->_fxFadeAlpha, 0.999999);
+    EXPECT_EQ(camera->fxFadeAlpha(), 0.999999);
     for (int i = 0; i < 4; ++i) {
         camera->update();
     }
-    EXPECT_EQ(camera->_fxFadeAlpha, 0);
+    EXPECT_EQ(camera->fxFadeAlpha(), 0);
     EXPECT_EQ(calls, 2);
 }
 
@@ -415,17 +415,17 @@ TEST_F(KrCameraTest, ShakeStaysWithinItsAmplitudeAndEnds) {
     camera->shake(0.05, 0.5, [&] { ++calls; });
     for (int i = 0; i < 49; ++i) {
         camera->update();
-        EXPECT_GE(camera->_fxShakeOffset->x, -32);
-        EXPECT_LT(camera->_fxShakeOffset->x, 32);
-        EXPECT_GE(camera->_fxShakeOffset->y, -24);
-        EXPECT_LT(camera->_fxShakeOffset->y, 24);
+        EXPECT_GE(camera->fxShakeOffset()->x, -32);
+        EXPECT_LT(camera->fxShakeOffset()->x, 32);
+        EXPECT_GE(camera->fxShakeOffset()->y, -24);
+        EXPECT_LT(camera->fxShakeOffset()->y, 24);
     }
     EXPECT_EQ(calls, 0);
     camera->update();
     camera->update();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(camera->_fxShakeOffset->x, 0);
-    EXPECT_EQ(camera->_fxShakeOffset->y, 0);
+    EXPECT_EQ(camera->fxShakeOffset()->x, 0);
+    EXPECT_EQ(camera->fxShakeOffset()->y, 0);
 }
 
 TEST_F(KrCameraTest, VerticalShakeDrawsOneNumberPerStepAndLeavesXAlone) {
@@ -436,10 +436,10 @@ TEST_F(KrCameraTest, VerticalShakeDrawsOneNumberPerStepAndLeavesXAlone) {
     kestrel::KrRandom::set_globalSeed(1234);
     camera->shake(0.05, 1, nullptr, true, KrCamera::SHAKE_VERTICAL_ONLY);
     camera->update();
-    EXPECT_EQ(camera->_fxShakeOffset->x, 0);
-    EXPECT_DOUBLE_EQ(camera->_fxShakeOffset->y, (r1 * 0.05 * 480 * 2 - 0.05 * 480) * 2);
+    EXPECT_EQ(camera->fxShakeOffset()->x, 0);
+    EXPECT_DOUBLE_EQ(camera->fxShakeOffset()->y, (r1 * 0.05 * 480 * 2 - 0.05 * 480) * 2);
     camera->update();
-    EXPECT_DOUBLE_EQ(camera->_fxShakeOffset->y, (r2 * 0.05 * 480 * 2 - 0.05 * 480) * 2);
+    EXPECT_DOUBLE_EQ(camera->fxShakeOffset()->y, (r2 * 0.05 * 480 * 2 - 0.05 * 480) * 2);
 }
 
 // The flash and fade colours' alpha byte scales the effect's strength; a colour without one is
@@ -470,13 +470,19 @@ TEST_F(KrCameraTest, EffectOpacityComesFromTheColoursAlphaByte) {
     };
     for (const Case& c : cases) {
         auto camera = make<RecordingCamera>(0, 0, 640, 480);
+        // The effect is started, then run down (flash) or up (fade) to the strength wanted.
+        const double elapsed = KrG::elapsed;
         if (c.flash) {
-            camera->_fxFlashColor = c.color;
-            camera->_fxFlashAlpha = c.strength;
+            camera->flash(c.color, 1);
+            KrG::elapsed = 1 - c.strength;
+            camera->updateFlash();
         } else {
-            camera->_fxFadeColor = c.color;
-            camera->_fxFadeAlpha = c.strength;
+            camera->fade(c.color, 1);
+            KrG::elapsed = c.strength;
+            camera->updateFade();
         }
+        KrG::elapsed = elapsed;
+        ASSERT_DOUBLE_EQ(c.flash ? camera->fxFlashAlpha() : camera->fxFadeAlpha(), c.strength);
         camera->drawFX();
         ASSERT_EQ(camera->fills.size(), 1u) << std::hex << c.color;
         EXPECT_EQ(camera->fills[0].color, c.color & 0xFFFFFF);
@@ -489,7 +495,7 @@ TEST_F(KrCameraTest, SetterValuesAndTheDisplay) {
     EXPECT_EQ(camera->set_zoom(0), 1) << "0 takes the default zoom";
     EXPECT_EQ(camera->set_zoom(3), 3);
     EXPECT_EQ(camera->flashSprite->scaleX, 3);
-    EXPECT_EQ(camera->_flashOffset->x, 960);
+    EXPECT_EQ(camera->flashOffset()->x, 960);
     EXPECT_EQ(camera->set_angle(45), 45);
     EXPECT_EQ(camera->flashSprite->rotation, 45);
     EXPECT_EQ(camera->set_color(0xFF804020u), 0xFF804020u);
@@ -518,7 +524,7 @@ TEST_F(KrCameraTest, BatchesAreReusedOnlyWhileTheLastOneMatches) {
     auto b = graphic("b");
 
     DrawStackItem* first = camera->getDrawStackItem(a, false, 0);
-    EXPECT_EQ(first, camera->_headOfDrawStack.get());
+    EXPECT_EQ(first, camera->headOfDrawStack().get());
     EXPECT_TRUE(first->initialized);
     EXPECT_EQ(camera->getDrawStackItem(a, false, 0), first);
     EXPECT_NE(camera->getDrawStackItem(b, false, 0), first);
@@ -552,8 +558,8 @@ TEST_F(KrCameraTest, ClearingReturnsBatchesToTheSharedFreeListForReuse) {
     DrawStackItem* third = camera->getDrawStackItem(a, false, 0);
     camera->clearDrawStack();
     EXPECT_EQ(chainLength(*camera), 1);
-    EXPECT_FALSE(camera->_headOfDrawStack->initialized);
-    EXPECT_EQ(camera->_currentStackItem, camera->_headOfDrawStack.get());
+    EXPECT_FALSE(camera->headOfDrawStack()->initialized);
+    EXPECT_EQ(camera->currentStackItem(), camera->headOfDrawStack().get());
     ASSERT_TRUE(KrCamera::_storageHead);
     EXPECT_EQ(KrCamera::_storageHead.get(), third) << "pushed on the front in chain order";
     EXPECT_EQ(KrCamera::_storageHead->next.get(), second);
@@ -645,7 +651,7 @@ TEST_F(KrCameraTest, DestroyReturnsEveryPooledPointAndRectangle) {
         EXPECT_EQ(camera->scroll, nullptr);
         EXPECT_EQ(camera->canvas, nullptr);
         EXPECT_EQ(camera->flashSprite, nullptr);
-        EXPECT_EQ(camera->_headOfDrawStack, nullptr);
+        EXPECT_EQ(camera->headOfDrawStack(), nullptr);
         EXPECT_FALSE(camera->exists);
     }
     EXPECT_EQ(KrPoint::_pool->get_length(), points);

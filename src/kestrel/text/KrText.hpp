@@ -62,8 +62,6 @@ public:
     std::shared_ptr<kit::TextField> _textField;
     std::shared_ptr<kit::TextFormat> _defaultFormat;
     std::shared_ptr<kit::TextFormat> _formatAdjusted;
-    /// Sorted by `start`.
-    std::vector<std::shared_ptr<KrTextFormat>> _formats;
     std::vector<std::shared_ptr<kit::BitmapFilter>> _filters;
     std::int32_t _widthInc = 0;
     std::int32_t _heightInc = 0;
@@ -77,9 +75,10 @@ public:
     virtual std::shared_ptr<KrText> setFormat(const std::optional<std::string>& Font = std::nullopt,
                                               double Size = 8, std::uint32_t Color = 0xFFFFFF,
                                               const std::optional<std::string>& Alignment = std::nullopt,
-                                              std::int32_t BorderStyle = BORDER_NONE, std::uint32_t BorderColor = 0,
-                                              bool Embedded = true);
-    virtual void setBorderStyle(std::int32_t Style, std::uint32_t Color = 0, double Size = 1, double Quality = 1);
+                                              std::int32_t BorderStyle = BORDER_NONE,
+                                              std::uint32_t BorderColor = 0, bool Embedded = true);
+    virtual void setBorderStyle(std::int32_t Style, std::uint32_t Color = 0, double Size = 1,
+                                double Quality = 1);
     virtual void addFilter(const std::shared_ptr<kit::BitmapFilter>& Filter, std::int32_t WidthInc = 0,
                            std::int32_t HeightInc = 0);
     virtual void removeFilter(const std::shared_ptr<kit::BitmapFilter>& Filter);
@@ -135,7 +134,11 @@ public:
     /// The text's bitmap leaves the cache once no sprite uses it.
     std::shared_ptr<CachedGraphics> set_cachedGraphics(const std::shared_ptr<CachedGraphics>& Value) override;
 
+    const std::vector<std::shared_ptr<KrTextFormat>>& formats() const { return _formats; }
+
 private:
+    /// Sorted by `start`.
+    std::vector<std::shared_ptr<KrTextFormat>> _formats;
     // The text field takes the default format and applies it to the whole text; redraw.
     void applyDefaultFormat();
     void drawTextField();

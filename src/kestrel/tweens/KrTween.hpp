@@ -60,8 +60,9 @@ public:
     /// Tweens the numeric fields of `Target` named in the record `Values` to the values held
     /// there, through the object's class properties (setters run). The start values are read in
     /// the first update after the start delay; errors about the fields are raised then.
-    static std::shared_ptr<VarTween> tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Values,
-                                           double Duration = 1, const TweenSettings* Options = nullptr);
+    static std::shared_ptr<VarTween> tween(const std::shared_ptr<kit::Object>& Target,
+                                           const kit::Value& Values, double Duration = 1,
+                                           const TweenSettings* Options = nullptr);
     /// Hands a number going from `From` to `To` to `TweenFunction` after every update.
     static std::shared_ptr<NumTween> num(double From, double To, double Duration = 1,
                                          const TweenSettings* Options = nullptr,
@@ -86,7 +87,8 @@ public:
     /// Moves `Target` along a quadratic curve.
     static std::shared_ptr<QuadMotion> quadMotion(const std::shared_ptr<KrObject>& Target, double FromX,
                                                   double FromY, double ControlX, double ControlY, double ToX,
-                                                  double ToY, double DurationOrSpeed = 1, bool UseDuration = true,
+                                                  double ToY, double DurationOrSpeed = 1,
+                                                  bool UseDuration = true,
                                                   const TweenSettings* Options = nullptr);
     /// Moves `Target` along a cubic curve, for a duration.
     static std::shared_ptr<CubicMotion> cubicMotion(const std::shared_ptr<KrObject>& Target, double FromX,
@@ -97,19 +99,21 @@ public:
     /// screen from the right of the centre).
     static std::shared_ptr<CircularMotion> circularMotion(const std::shared_ptr<KrObject>& Target,
                                                           double CenterX, double CenterY, double Radius,
-                                                          double Angle, bool Clockwise, double DurationOrSpeed = 1,
-                                                          bool UseDuration = true,
+                                                          double Angle, bool Clockwise,
+                                                          double DurationOrSpeed = 1, bool UseDuration = true,
                                                           const TweenSettings* Options = nullptr);
     /// Moves `Target` through the points, joined by straight lines. The points are copied; null
     /// entries are skipped. Raises an error when fewer than 2 points are given.
     static std::shared_ptr<LinearPath> linearPath(const std::shared_ptr<KrObject>& Target,
-                                                  const std::vector<KrPoint*>& Points, double DurationOrSpeed = 1,
-                                                  bool UseDuration = true, const TweenSettings* Options = nullptr);
+                                                  const std::vector<KrPoint*>& Points,
+                                                  double DurationOrSpeed = 1, bool UseDuration = true,
+                                                  const TweenSettings* Options = nullptr);
     /// Moves `Target` along quadratic curves: start, then control and end point of each curve.
     /// Raises an error unless an odd number of points, at least 3, is given.
     static std::shared_ptr<QuadPath> quadPath(const std::shared_ptr<KrObject>& Target,
                                               const std::vector<KrPoint*>& Points, double DurationOrSpeed = 1,
-                                              bool UseDuration = true, const TweenSettings* Options = nullptr);
+                                              bool UseDuration = true,
+                                              const TweenSettings* Options = nullptr);
 
     KrTween() = default;
     ~KrTween() override = default;
@@ -136,10 +140,6 @@ public:
     double startDelay = 0;
     /// Seconds before every later run. Write through `set_loopDelay`.
     double loopDelay = 0;
-    /// Game time since the current run was started, its delay included.
-    double _secondsSinceStart = 0;
-    /// The delay of the current run, taken at `start`.
-    double _delayToUse = 0;
 
     /// The options with "type" filled in (`ONESHOT` when absent); the caller's record is not
     /// changed.
@@ -167,8 +167,15 @@ public:
     virtual std::int32_t set_type(std::int32_t Value);
     /// Where the tween stands in the manager's list.
     const KrManagerSlot& slot() const { return _slot; }
+    double secondsSinceStart() const { return _secondsSinceStart; }
+    double delayToUse() const { return _delayToUse; }
 
 protected:
+    /// Game time since the current run was started, its delay included.
+    double _secondsSinceStart = 0;
+    /// The delay of the current run, taken at `start`.
+    double _delayToUse = 0;
+
     std::shared_ptr<KrTween> self();
     /// Whether a duration lets a tween run: not 0 and not NaN.
     static bool runs(double Duration);

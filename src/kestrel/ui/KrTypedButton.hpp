@@ -2,6 +2,7 @@
 
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/input/mouse/KrMouse.hpp"
@@ -10,7 +11,6 @@
 #include "kestrel/input/touch/KrTouchManager.hpp"
 #include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/ui/KrButtonEvent.hpp"
-#include "kestrel/KrMake.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Event.hpp"
@@ -54,7 +54,8 @@ public:
         allowSwiping = true;
         allowHighlightOnMobile = false;
         KrSprite::construct(X, Y);
-        loadGraphic(KrGraphic(GraphicButton::staticClass()), true, GraphicButton::WIDTH, GraphicButton::FRAME_HEIGHT);
+        loadGraphic(KrGraphic(GraphicButton::staticClass()), true, GraphicButton::WIDTH,
+                    GraphicButton::FRAME_HEIGHT);
         onUp = make<KrButtonEvent>(std::move(OnClick));
         onDown = make<KrButtonEvent>();
         onOver = make<KrButtonEvent>();
@@ -82,7 +83,7 @@ public:
     std::shared_ptr<KrButtonEvent> onOver;
     std::shared_ptr<KrButtonEvent> onOut;
     /// The touch that pressed the button.
-    std::shared_ptr<KrTouch> _pressedTouch;
+    const std::shared_ptr<KrTouch>& pressedTouch() const { return _pressedTouch; }
     bool _pressedMouse = false;
 
     /// The pointer test of one step (see the class comment).
@@ -97,12 +98,13 @@ public:
                 if (!camera) {
                     continue;
                 }
-                if (KrG::mouse && KrG::mouse->_leftButton) {
+                if (KrG::mouse && KrG::mouse->leftButton()) {
                     KrG::mouse->getWorldPosition(camera.get(), _point);
                     if (overlapsPoint(_point, true, camera)) {
-                        const std::int32_t state = KrG::mouse->_leftButton->current;
+                        const std::int32_t state = KrG::mouse->leftButton()->current;
                         updateStatus(true,
-                                     state == KrMouseButton::JUST_PRESSED || state == KrMouseButton::FAST_PRESS_RELEASE,
+                                     state == KrMouseButton::JUST_PRESSED ||
+                                         state == KrMouseButton::FAST_PRESS_RELEASE,
                                      state > 0, nullptr);
                         return;
                     }
@@ -296,6 +298,8 @@ private:
         }
     }
 
+    /// The touch that pressed the button.
+    std::shared_ptr<KrTouch> _pressedTouch;
     std::weak_ptr<kit::Stage> _stage;
     kit::EventDispatcher::ListenerId _listenerId = 0;
 };

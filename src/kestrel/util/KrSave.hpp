@@ -46,7 +46,6 @@ public:
     std::optional<std::string> name;
     std::shared_ptr<kit::SharedObject> _sharedObject;
     CompletionCallback _onComplete;
-    bool _closeRequested = false;
 
     /// Unbinds without writing anything.
     virtual void destroy();
@@ -65,6 +64,10 @@ public:
     virtual bool onDone(std::int32_t Result);
     /// Whether a shared object is bound.
     virtual bool checkBinding();
+    bool closeRequested() const { return _closeRequested; }
+
+private:
+    bool _closeRequested = false;
 };
 
 } // namespace kestrel

@@ -64,12 +64,12 @@ TEST_F(KrBGSpriteTest, OneRecordPerShownCameraCoversItsView) {
     auto background = make<KrBGSprite>();
     background->alpha = 0.5;
     background->draw();
-    const kestrel::DrawStackItem& item = *shown->_headOfDrawStack;
+    const kestrel::DrawStackItem& item = *shown->headOfDrawStack();
     ASSERT_EQ(item.position, 8);
     EXPECT_EQ(item.graphics, background->cachedGraphics);
     const std::vector<double> expected{50, 30, double(background->frame->tileID), 100, 0, 0, 60, 0.5};
     EXPECT_EQ(std::vector<double>(item.drawData.begin(), item.drawData.begin() + 8), expected);
-    EXPECT_EQ(hidden->_headOfDrawStack->position, 0);
+    EXPECT_EQ(hidden->headOfDrawStack()->position, 0);
 }
 
 // A destroyed camera brought back with revive stays in the list without batches: the background
@@ -81,7 +81,7 @@ TEST_F(KrBGSpriteTest, ARevivedDestroyedCameraIsSkipped) {
     dead->revive();
     auto background = make<KrBGSprite>();
     background->draw();
-    EXPECT_EQ(shown->_headOfDrawStack->position, 8);
+    EXPECT_EQ(shown->headOfDrawStack()->position, 8);
 }
 
 class SceneState : public kestrel::KrState {

@@ -232,16 +232,17 @@ TEST_P(KrTextBorderTest, BorderPassesDrawTheTextAtTheirOffsetsInTheBorderColour)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KrTextBorderTest,
-    ::testing::Values(BorderCase{"none", KrText::BORDER_NONE, 1, 1, {}, {1, 1}, {0, 0}},
-                      BorderCase{"outline1", KrText::BORDER_OUTLINE, 1, 1, rings({1}), {1, 1}, {0, 0}},
-                      BorderCase{"outline3", KrText::BORDER_OUTLINE, 3, 1, rings({1, 2, 3}), {1, 1}, {0, 0}},
-                      BorderCase{"outline2half", KrText::BORDER_OUTLINE, 2, 0.5, rings({2}), {1, 1}, {0, 0}},
-                      BorderCase{"outline3zero", KrText::BORDER_OUTLINE, 3, 0, rings({3}), {1, 1}, {0, 0}},
-                      BorderCase{"fast2", KrText::BORDER_OUTLINE_FAST, 2, 1, diagonals({1, 2}), {1, 1}, {0, 0}},
-                      BorderCase{"shadow2", KrText::BORDER_SHADOW, 2, 1, {{1, 1}, {2, 2}}, {1, 1}, {0, 0}},
-                      BorderCase{"shadow2still", KrText::BORDER_SHADOW, 2, 1, {{1, 1}, {2, 2}}, {0, 0}, {2, 2}},
-                      BorderCase{"shadow3far", KrText::BORDER_SHADOW, 1, 1, {{1, 1}}, {3, 0}, {-2, 1}},
-                      BorderCase{"unknown", 7, 2, 1, {}, {1, 1}, {0, 0}}),
+    ::testing::Values(
+        BorderCase{"none", KrText::BORDER_NONE, 1, 1, {}, {1, 1}, {0, 0}},
+        BorderCase{"outline1", KrText::BORDER_OUTLINE, 1, 1, rings({1}), {1, 1}, {0, 0}},
+        BorderCase{"outline3", KrText::BORDER_OUTLINE, 3, 1, rings({1, 2, 3}), {1, 1}, {0, 0}},
+        BorderCase{"outline2half", KrText::BORDER_OUTLINE, 2, 0.5, rings({2}), {1, 1}, {0, 0}},
+        BorderCase{"outline3zero", KrText::BORDER_OUTLINE, 3, 0, rings({3}), {1, 1}, {0, 0}},
+        BorderCase{"fast2", KrText::BORDER_OUTLINE_FAST, 2, 1, diagonals({1, 2}), {1, 1}, {0, 0}},
+        BorderCase{"shadow2", KrText::BORDER_SHADOW, 2, 1, {{1, 1}, {2, 2}}, {1, 1}, {0, 0}},
+        BorderCase{"shadow2still", KrText::BORDER_SHADOW, 2, 1, {{1, 1}, {2, 2}}, {0, 0}, {2, 2}},
+        BorderCase{"shadow3far", KrText::BORDER_SHADOW, 1, 1, {{1, 1}}, {3, 0}, {-2, 1}},
+        BorderCase{"unknown", 7, 2, 1, {}, {1, 1}, {0, 0}}),
     [](const ::testing::TestParamInfo<BorderCase>& param) { return std::string(param.param.name); });
 
 struct AlignCase {
@@ -291,10 +292,10 @@ TEST_F(KrTextTest, RangesColourTheirCharactersAndTheWalkStopsPastTheText) {
     // Starts at 0 and sorts first; its end lies past the text and is cut there. It colours the
     // whole text yellow, then the blue range colours character 1.
     text->addFormat(early);
-    ASSERT_EQ(text->_formats.size(), 3u);
-    EXPECT_EQ(text->_formats[0], early);
-    EXPECT_EQ(text->_formats[1], blue);
-    EXPECT_EQ(text->_formats[2], past);
+    ASSERT_EQ(text->formats().size(), 3u);
+    EXPECT_EQ(text->formats()[0], early);
+    EXPECT_EQ(text->formats()[1], blue);
+    EXPECT_EQ(text->formats()[2], past);
     text->calcFrame();
     const kit::FontFace::Sized& sized = defaultSized(16);
     const kit::FontFace::Glyph& l = const_cast<kit::FontFace::Sized&>(sized).glyph(U'l');
@@ -315,12 +316,12 @@ TEST_F(KrTextTest, RangesColourTheirCharactersAndTheWalkStopsPastTheText) {
     // Removing the first range puts the last in its place; starting past the text, it stops the
     // walk before the blue one.
     text->removeFormat(early);
-    EXPECT_EQ(text->_formats[0], past);
+    EXPECT_EQ(text->formats()[0], past);
     text->setBorderStyle(KrText::BORDER_NONE);
     text->calcFrame();
     EXPECT_EQ(pixelsOf(*text).getPixel32(x + step, y), WHITE);
     text->clearFormats();
-    EXPECT_TRUE(text->_formats.empty());
+    EXPECT_TRUE(text->formats().empty());
     EXPECT_EQ(blue->format, nullptr);
 }
 

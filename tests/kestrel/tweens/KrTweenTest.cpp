@@ -45,7 +45,7 @@ TEST_F(KrTweenTest, EveryTypeRunsItsSequenceOfValues) {
     struct Case {
         const char* name;
         std::int32_t type;
-        std::vector<double> values; // one per step, 12 steps
+        std::vector<double> values;   // one per step, 12 steps
         std::vector<int> completions; // the steps whose run completed
         bool listedAfter;
     };
@@ -55,14 +55,23 @@ TEST_F(KrTweenTest, EveryTypeRunsItsSequenceOfValues) {
         {"PERSIST", KrTween::PERSIST, {25, 50, 75, 100}, {4}, true},
         {"LOOPING", KrTween::LOOPING, {25, 50, 75, 100, 25, 50, 75, 100, 25, 50, 75, 100}, {4, 8, 12}, true},
         {"PINGPONG", KrTween::PINGPONG, {25, 50, 75, 100, 75, 50, 25, 0, 25, 50, 75, 100}, {4, 8, 12}, true},
-        {"PINGPONG + BACKWARD", KrTween::PINGPONG | KrTween::BACKWARD,
-         {75, 50, 25, 0, 25, 50, 75, 100, 75, 50, 25, 0}, {4, 8, 12}, true},
+        {"PINGPONG + BACKWARD",
+         KrTween::PINGPONG | KrTween::BACKWARD,
+         {75, 50, 25, 0, 25, 50, 75, 100, 75, 50, 25, 0},
+         {4, 8, 12},
+         true},
         {"BACKWARD alone is PERSIST + BACKWARD", KrTween::BACKWARD, {75, 50, 25, 0}, {4}, true},
         {"ONESHOT + BACKWARD", KrTween::ONESHOT | KrTween::BACKWARD, {75, 50, 25, 0}, {4}, false},
-        {"LOOPING + BACKWARD", KrTween::LOOPING | KrTween::BACKWARD,
-         {75, 50, 25, 0, 75, 50, 25, 0, 75, 50, 25, 0}, {4, 8, 12}, true},
-        {"two kinds at once finish after every update", KrTween::PERSIST | KrTween::LOOPING,
-         {25, 50, 75, 100, 100, 100, 100, 100, 100, 100, 100, 100}, {4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
+        {"LOOPING + BACKWARD",
+         KrTween::LOOPING | KrTween::BACKWARD,
+         {75, 50, 25, 0, 75, 50, 25, 0, 75, 50, 25, 0},
+         {4, 8, 12},
+         true},
+        {"two kinds at once finish after every update",
+         KrTween::PERSIST | KrTween::LOOPING,
+         {25, 50, 75, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+         {4, 5, 6, 7, 8, 9, 10, 11, 12},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +152,9 @@ TEST_F(KrTweenTest, OutsideDurationsHaveADefinedResult) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c : {Case{0, false, 0, 0, true}, Case{nan, false, 0, 0, true}, Case{-1, true, 1, 10, false},
-                          Case{inf, true, 5, 0, true}, Case{-inf, true, 1, 10, false}}) {
+    for (const Case& c :
+         {Case{0, false, 0, 0, true}, Case{nan, false, 0, 0, true}, Case{-1, true, 1, 10, false},
+          Case{inf, true, 5, 0, true}, Case{-inf, true, 1, 10, false}}) {
         SCOPED_TRACE(c.duration);
         int calls = 0;
         double last = 0;
@@ -169,8 +179,8 @@ TEST_F(KrTweenTest, TheTypeSetterAndTheDelaySetters) {
         bool backward;
     };
     auto tween = make<NumTween>();
-    for (const Case& c : {Case{0, 8, false}, Case{16, 17, true}, Case{20, 20, true}, Case{2, 2, false},
-                          Case{24, 24, true}}) {
+    for (const Case& c :
+         {Case{0, 8, false}, Case{16, 17, true}, Case{20, 20, true}, Case{2, 2, false}, Case{24, 24, true}}) {
         EXPECT_EQ(tween->set_type(c.given), c.stored) << c.given;
         EXPECT_EQ(tween->backward, c.backward) << c.given;
     }
@@ -182,13 +192,14 @@ TEST_F(KrTweenTest, TheTypeSetterAndTheDelaySetters) {
     tween = make<NumTween>();
     tween->tween(0, 1, 0.064);
     tween->set_startDelay(0.032);
-    EXPECT_DOUBLE_EQ(tween->_secondsSinceStart, 0.032);
-    tween->_secondsSinceStart = 0.048;
+    EXPECT_DOUBLE_EQ(tween->secondsSinceStart(), 0.032);
+    tween->set_percent(0.25);
+    ASSERT_DOUBLE_EQ(tween->secondsSinceStart(), 0.048) << "a quarter run past the delay";
     tween->set_startDelay(0.048);
-    EXPECT_DOUBLE_EQ(tween->_secondsSinceStart, 0.032);
-    EXPECT_DOUBLE_EQ(tween->_delayToUse, 0.048);
+    EXPECT_DOUBLE_EQ(tween->secondsSinceStart(), 0.032);
+    EXPECT_DOUBLE_EQ(tween->delayToUse(), 0.048);
     tween->set_startDelay(0.016);
-    EXPECT_DOUBLE_EQ(tween->_secondsSinceStart, 0) << "a shorter delay adds nothing";
+    EXPECT_DOUBLE_EQ(tween->secondsSinceStart(), 0) << "a shorter delay adds nothing";
     tween->set_percent(0.5);
     EXPECT_DOUBLE_EQ(tween->get_percent(), 0.5);
 }
@@ -238,7 +249,8 @@ TEST_F(KrTweenTest, AStateSwitchDestroysEveryTweenWithoutCompletingAny) {
     const double x = object->x;
     switchToNewState();
     EXPECT_TRUE(manager().tweens().empty());
-    for (const std::shared_ptr<KrTween>& tween : std::vector<std::shared_ptr<KrTween>>{running, moving, stopped}) {
+    for (const std::shared_ptr<KrTween>& tween :
+         std::vector<std::shared_ptr<KrTween>>{running, moving, stopped}) {
         EXPECT_FALSE(tween->complete);
         EXPECT_FALSE(tween->ease);
         EXPECT_FALSE(tween->active);

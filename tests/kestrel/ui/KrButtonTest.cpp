@@ -184,14 +184,14 @@ TEST_F(KrButtonTest, ATouchPressesAndItsLiftingClicksEvenOffTheButton) {
     machine->touch(Kind::TouchBegin, 7, 60, 45);
     frame();
     EXPECT_EQ(taken(), Events({"down"}));
-    ASSERT_TRUE(button->_pressedTouch);
+    ASSERT_TRUE(button->pressedTouch());
     machine->touch(Kind::TouchMove, 7, 250, 200);
     frame();
     EXPECT_EQ(taken(), Events({"out"}));
     machine->touch(Kind::TouchEnd, 7, 250, 200);
     frame();
     EXPECT_EQ(taken(), Events({"up"}));
-    EXPECT_FALSE(button->_pressedTouch);
+    EXPECT_FALSE(button->pressedTouch());
     EXPECT_EQ(button->status, KrButton::NORMAL);
 }
 

@@ -55,9 +55,9 @@ TEST_F(KrSaveTest, NewSlotIsUnboundAndRefusesEverything) {
     EXPECT_FALSE(save->close(0, [&calls](bool) { ++calls; }));
     EXPECT_EQ(calls, 0);
     // A close on an unbound slot stays requested until the next bind.
-    EXPECT_TRUE(save->_closeRequested);
+    EXPECT_TRUE(save->closeRequested());
     EXPECT_TRUE(save->bind("kestrel"));
-    EXPECT_FALSE(save->_closeRequested);
+    EXPECT_FALSE(save->closeRequested());
 }
 
 TEST_F(KrSaveTest, FlushedValuesComeBackInTheNextRun) {
@@ -108,7 +108,7 @@ TEST_F(KrSaveTest, CloseFlushesCallsBackAndUnbinds) {
     EXPECT_FALSE(save->checkBinding());
     EXPECT_TRUE(save->data.isNone());
     EXPECT_FALSE(save->name.has_value());
-    EXPECT_FALSE(save->_closeRequested);
+    EXPECT_FALSE(save->closeRequested());
 
     EXPECT_EQ(bound("kestrel")->data.get("volume"), kit::Value(0.7));
 }

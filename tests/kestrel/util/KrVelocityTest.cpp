@@ -72,7 +72,8 @@ TEST(KrVelocityTest, VelocityFromAngle) {
         EXPECT_EQ(v->x, std::cos(radians) * c.speed) << c.angle;
         EXPECT_EQ(v->y, std::sin(radians) * c.speed) << c.angle;
         EXPECT_FALSE(kittest::pooled(v));
-        EXPECT_FALSE(v->_weak);
+        v->putWeak();
+        EXPECT_FALSE(kittest::pooled(v)) << "not weak: putWeak keeps it";
         v->put();
     }
     // Straight up leaves the cosine's floating-point remainder in x, not an exact 0.

@@ -38,8 +38,6 @@ public:
     /// The dead zone new gamepads get (0: their own default). Read here; write through
     /// `set_globalDeadZone`.
     double globalDeadZone = 0;
-    /// By device id; ids never seen hold null.
-    std::vector<std::shared_ptr<KrGamepad>> _gamepads;
 
     /// The gamepad of this device, made (and made `lastActive`) when new.
     virtual std::shared_ptr<KrGamepad> getByID(std::int32_t GamepadID);
@@ -73,7 +71,11 @@ public:
     /// Stores the dead zone and gives it to every existing gamepad.
     virtual double set_globalDeadZone(double DeadZone);
 
+    const std::vector<std::shared_ptr<KrGamepad>>& gamepads() const { return _gamepads; }
+
 private:
+    /// By device id; ids never seen hold null.
+    std::vector<std::shared_ptr<KrGamepad>> _gamepads;
     void removeListeners();
 
     std::weak_ptr<kit::Stage> _stage;

@@ -82,11 +82,14 @@ public:
 
     /// Key code to key; slots without a key hold null.
     std::vector<std::shared_ptr<KrKey>> _keyList;
-    std::map<std::string, std::int32_t> _keyLookup;
-    /// "charCode_keyCode" of an event to the key code to use instead.
-    std::map<std::string, std::int32_t> _nativeCorrection;
+    const std::vector<std::shared_ptr<KrKey>>& keyList() const { return _keyList; }
+    const std::map<std::string, std::int32_t>& keyLookup() const { return _keyLookup; }
+    const std::map<std::string, std::int32_t>& nativeCorrection() const { return _nativeCorrection; }
 
 private:
+    /// "charCode_keyCode" of an event to the key code to use instead.
+    std::map<std::string, std::int32_t> _nativeCorrection;
+    std::map<std::string, std::int32_t> _keyLookup;
     // The key in slot `KeyCode`, or null for codes without one.
     KrKey* keyAt(std::int32_t KeyCode) const;
     std::string firstWithState(std::int32_t State) const;

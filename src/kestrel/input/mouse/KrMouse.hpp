@@ -60,11 +60,6 @@ public:
     bool justPressedMiddle() const { return get_justPressedMiddle(); }
     bool justReleasedMiddle() const { return get_justReleasedMiddle(); }
 
-    std::shared_ptr<KrMouseButton> _leftButton;
-    std::shared_ptr<KrMouseButton> _middleButton;
-    std::shared_ptr<KrMouseButton> _rightButton;
-    /// The cursor picture in `cursorContainer`, once loaded.
-    std::shared_ptr<kit::Bitmap> _cursor;
     bool _wheelUsed = false;
     bool _visibleWhenFocusLost = true;
     /// Scratch point; from the pool, owned.
@@ -120,13 +115,24 @@ public:
     virtual void playback(const MouseRecord& Record);
     /// Stops listening to the stage and the game's start; gives the points back.
     void destroy() override;
+    const std::shared_ptr<KrMouseButton>& leftButton() const { return _leftButton; }
+    /// The cursor picture in `cursorContainer`, once loaded.
+    const std::shared_ptr<kit::Bitmap>& cursor() const { return _cursor; }
+    /// The pointer of the latest sample `record` wrote.
+    std::int32_t lastX() const { return _lastX; }
+    std::int32_t lastY() const { return _lastY; }
 
+private:
+    std::shared_ptr<KrMouseButton> _leftButton;
+    std::shared_ptr<KrMouseButton> _middleButton;
+    std::shared_ptr<KrMouseButton> _rightButton;
+    /// The cursor picture in `cursorContainer`, once loaded.
+    std::shared_ptr<kit::Bitmap> _cursor;
     /// The values of the latest sample `record` wrote.
     std::int32_t _lastX = 0;
     std::int32_t _lastY = 0;
     std::int32_t _lastWheel = 0;
 
-private:
     void placeCursor(const std::shared_ptr<kit::Bitmap>& cursor, double scale, std::int32_t xOffset,
                      std::int32_t yOffset);
     void removeListeners();

@@ -36,8 +36,6 @@ public:
     std::int32_t current = RELEASED;
     std::int32_t last = RELEASED;
     std::int32_t _ID;
-    /// Screen position of the latest press; from the point pool, owned.
-    KrPoint* _justPressedPosition = nullptr;
     /// `KrG::game->ticks` of the step that saw the latest press.
     double _justPressedTimeInTicks = 0;
 
@@ -51,6 +49,11 @@ public:
     virtual bool pressed() const;
     virtual bool justPressed() const;
     virtual bool justReleased() const;
+    const KrPoint* justPressedPosition() const { return _justPressedPosition; }
+
+private:
+    /// Screen position of the latest press; from the point pool, owned.
+    KrPoint* _justPressedPosition = nullptr;
 };
 
 } // namespace kestrel

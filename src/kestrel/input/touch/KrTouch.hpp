@@ -28,13 +28,9 @@ public:
     std::int32_t screenX = 0;
     std::int32_t screenY = 0;
     std::int32_t touchPointID = 0;
-    /// Scratch point; from the pool, owned.
-    KrPoint* _point = nullptr;
     /// The touch in the game's own pixels; from the pool, owned.
     KrPoint* _globalScreenPosition = nullptr;
     kit::Point _flashPoint;
-    /// Screen position at the latest press; from the pool, owned.
-    KrPoint* _justPressedPosition = nullptr;
     /// `KrG::game->ticks` of the step that saw the latest press.
     double _justPressedTimeInTicks = 0;
 
@@ -71,8 +67,14 @@ public:
     virtual bool get_isActive() const;
     /// Gives the points back to the pool.
     void destroy() override;
+    const KrPoint* scratchPoint() const { return _point; }
+    const KrPoint* justPressedPosition() const { return _justPressedPosition; }
 
 private:
+    /// Scratch point; from the pool, owned.
+    KrPoint* _point = nullptr;
+    /// Screen position at the latest press; from the pool, owned.
+    KrPoint* _justPressedPosition = nullptr;
     // A key's input states (`KrKey`), moved by the touch events and promoted by `update`.
     std::int32_t _current = 0;
     std::int32_t _last = 0;

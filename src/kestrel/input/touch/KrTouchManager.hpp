@@ -32,8 +32,6 @@ public:
 
     /// The active touches, in the order they began.
     std::vector<std::shared_ptr<KrTouch>> list;
-    /// Released touches kept for reuse.
-    std::vector<std::shared_ptr<KrTouch>> _inactiveTouches;
     /// The active touches by touch-point id.
     std::map<std::int32_t, std::shared_ptr<KrTouch>> _touchesCache;
 
@@ -59,8 +57,11 @@ public:
     void update() override;
     void onFocus() override;
     void onFocusLost() override;
+    const std::vector<std::shared_ptr<KrTouch>>& inactiveTouches() const { return _inactiveTouches; }
 
 private:
+    /// Released touches kept for reuse.
+    std::vector<std::shared_ptr<KrTouch>> _inactiveTouches;
     void removeListeners();
 
     std::weak_ptr<kit::Stage> _stage;

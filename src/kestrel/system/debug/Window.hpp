@@ -56,22 +56,12 @@ public:
     /// A button kept toggled while the window is hidden; the window never sets it itself.
     std::shared_ptr<KrSystemButton> toggleButton;
 
-    std::int32_t _width = 0;
-    std::int32_t _height = 0;
     std::optional<kit::Rectangle> _bounds;
     std::shared_ptr<kit::Bitmap> _background;
-    std::shared_ptr<kit::Bitmap> _header;
     std::shared_ptr<kit::Bitmap> _shadow;
     std::shared_ptr<kit::TextField> _title;
-    std::shared_ptr<kit::Bitmap> _handle;
-    std::shared_ptr<KrSystemButton> _closeButton;
-    bool _overHeader = false;
-    bool _overHandle = false;
     kit::Point _drag;
-    bool _dragging = false;
-    bool _resizing = false;
     bool _resizable = true;
-    std::int32_t _id = 0;
 
     void destroy() override;
     /// The size becomes the whole parts of the magnitudes, kept within `minSize` and `maxSize`.
@@ -99,7 +89,30 @@ public:
     virtual void updateSize();
     virtual void close();
 
+    /// The window's own size, as set by `resize`.
+    std::int32_t windowWidth() const { return _width; }
+    std::int32_t windowHeight() const { return _height; }
+    const std::shared_ptr<kit::Bitmap>& header() const { return _header; }
+    /// The resize handle; null for a window that cannot be resized.
+    const std::shared_ptr<kit::Bitmap>& handle() const { return _handle; }
+    const std::shared_ptr<KrSystemButton>& closeButton() const { return _closeButton; }
+    bool overHeader() const { return _overHeader; }
+    bool overHandle() const { return _overHandle; }
+    bool dragging() const { return _dragging; }
+    bool resizing() const { return _resizing; }
+    std::int32_t id() const { return _id; }
+
 private:
+    std::int32_t _width = 0;
+    std::int32_t _height = 0;
+    std::shared_ptr<kit::Bitmap> _header;
+    std::shared_ptr<kit::Bitmap> _handle;
+    std::shared_ptr<KrSystemButton> _closeButton;
+    bool _overHeader = false;
+    bool _overHandle = false;
+    bool _dragging = false;
+    bool _resizing = false;
+    std::int32_t _id = 0;
     // The stage's pointer in the space of `object` (the window or its parent).
     kit::Point pointerIn(const kit::DisplayObject& object) const;
     bool parentHidden() const;

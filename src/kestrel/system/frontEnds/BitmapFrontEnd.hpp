@@ -37,9 +37,6 @@ public:
     /// Starts empty (through `clearCache`).
     void construct();
 
-    std::unordered_map<std::string, std::shared_ptr<CachedGraphics>> _cache;
-    std::shared_ptr<CachedGraphics> _whitePixel;
-
     /// A persistent 2 x 2 white graphic whose tile 0 is one pixel centred at its top-left corner.
     /// It is not in the map: no key finds it and nothing clears it.
     virtual const std::shared_ptr<CachedGraphics>& get_whitePixel();
@@ -76,8 +73,12 @@ public:
     virtual void clearCache();
     /// Removes and destroys every entry nobody uses that may go.
     virtual void clearUnused();
+    /// How many entries the map holds.
+    std::size_t cacheSize() const { return _cache.size(); }
 
 private:
+    std::unordered_map<std::string, std::shared_ptr<CachedGraphics>> _cache;
+    std::shared_ptr<CachedGraphics> _whitePixel;
     // The entry made from `source` with the frame-size suffix `suffix`, when there is one.
     std::shared_ptr<CachedGraphics> findSpacedEntry(const kit::BitmapData* source,
                                                     const std::string& suffix) const;

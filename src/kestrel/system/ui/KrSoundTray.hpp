@@ -26,8 +26,6 @@ public:
     bool active = false;
     /// Seconds the tray still stays fully shown.
     double _timer = 0;
-    /// The ten volume bars, left to right.
-    std::vector<std::shared_ptr<kit::Bitmap>> _bars;
     /// Width of the tray in its own pixels.
     std::int32_t _width = 80;
     /// On-screen size factor.
@@ -48,6 +46,11 @@ public:
 
     /// Bottom of the caption field, in the tray's own pixels.
     static constexpr double CONTENT_HEIGHT = 46;
+    const std::vector<std::shared_ptr<kit::Bitmap>>& bars() const { return _bars; }
+
+private:
+    /// The ten volume bars, left to right.
+    std::vector<std::shared_ptr<kit::Bitmap>> _bars;
 };
 
 } // namespace kestrel

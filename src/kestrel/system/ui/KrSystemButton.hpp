@@ -35,7 +35,6 @@ public:
     bool toggleMode = false;
     /// Flips on every completed click. Read here; write through `set_toggled`.
     bool toggled = false;
-    std::shared_ptr<kit::Bitmap> _icon;
     bool _mouseDown = false;
 
     virtual void changeIcon(const std::shared_ptr<kit::BitmapData>& Icon);
@@ -46,7 +45,10 @@ public:
     virtual void onMouseOut(kit::Event* event = nullptr);
     virtual bool set_toggled(bool Value);
 
+    const std::shared_ptr<kit::Bitmap>& icon() const { return _icon; }
+
 private:
+    std::shared_ptr<kit::Bitmap> _icon;
     kit::EventDispatcher::ListenerId _upListener = 0;
     kit::EventDispatcher::ListenerId _downListener = 0;
     kit::EventDispatcher::ListenerId _outListener = 0;

@@ -21,10 +21,6 @@ public:
     double angle = 0;
     /// Receives `angle` after every update; may be null. Let go when it is destroyed.
     std::shared_ptr<KrSprite> sprite;
-    /// The from angle, degrees.
-    double _start = 0;
-    /// The signed turn, degrees.
-    double _range = 0;
 
     /// Drops the sprite.
     void destroy() override;
@@ -33,6 +29,13 @@ public:
     /// degrees is a random turn between -180 and 180.
     virtual AngleTween* tween(double FromAngle, double ToAngle, double Duration,
                               const std::shared_ptr<KrSprite>& Sprite = nullptr);
+    double range() const { return _range; }
+
+private:
+    /// The from angle, degrees.
+    double _start = 0;
+    /// The signed turn, degrees.
+    double _range = 0;
 };
 
 } // namespace kestrel

@@ -18,11 +18,6 @@ public:
 
     /// The current number.
     double value = 0;
-    /// Receives `value` after every update; may be empty.
-    std::function<void(double)> _tweenFunction;
-    double _start = 0;
-    /// To value minus from value.
-    double _range = 0;
 
     /// Drops the function.
     void destroy() override;
@@ -30,7 +25,14 @@ public:
     virtual NumTween* tween(double FromValue, double ToValue, double Duration,
                             std::function<void(double)> TweenFunction = nullptr);
 
+    const std::function<void(double)>& tweenFunction() const { return _tweenFunction; }
+
 private:
+    /// Receives `value` after every update; may be empty.
+    std::function<void(double)> _tweenFunction;
+    double _start = 0;
+    /// To value minus from value.
+    double _range = 0;
     bool _calling = false;
     std::function<void(double)> _retired;
 };

@@ -26,6 +26,18 @@ public:
     ~VarTween() override = default;
     void construct(const TweenSettings* Options = nullptr);
 
+    /// Drops the object and the values record; the three lists keep their contents.
+    void destroy() override;
+    /// Writes start + range × `scale` into each field, the last name first.
+    void update() override;
+    virtual VarTween* tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
+                            double Duration);
+    /// Reads the start values. Raises an error when the values are not a record, when the
+    /// object lacks a field or cannot write it, or when a field or target value is not numeric.
+    virtual void initializeVars();
+    const std::shared_ptr<kit::Object>& object() const { return _object; }
+
+private:
     /// The object whose fields are written; null once it is let go.
     std::shared_ptr<kit::Object> _object;
     /// A record: one entry per field to tween, holding the target value.
@@ -36,18 +48,6 @@ public:
     std::vector<double> _startValues;
     /// Each target value minus its start value.
     std::vector<double> _range;
-
-    /// Drops the object and the values record; the three lists keep their contents.
-    void destroy() override;
-    /// Writes start + range × `scale` into each field, the last name first.
-    void update() override;
-    virtual VarTween* tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
-                            double Duration);
-    /// Reads the start values. Raises an error when the values are not a record, when the
-    /// object lacks a field or cannot write it, or when a field or target value is not numeric.
-    virtual void initializeVars();
-
-private:
     // The write access of each field in `_vars`, looked up once.
     std::vector<const kit::Class::Property*> _access;
     // `_object` when it is an engine object, whose destruction lets it go.

@@ -27,19 +27,6 @@ public:
     double distance = 0;
     /// The path points in order.
     std::vector<KrPoint*> points;
-    /// The distance along the path at each point.
-    std::vector<double> _pointD;
-    /// The share of the run's time at each point.
-    std::vector<double> _pointT;
-    double _speed = 0;
-    /// The current segment.
-    std::int32_t _index = 0;
-    /// The point added last.
-    KrPoint* _last = nullptr;
-    /// The ends of the current segment.
-    KrPoint* _prevPoint = nullptr;
-    KrPoint* _nextPoint = nullptr;
-
     /// Returns every point to the pool and forgets them.
     void destroy() override;
     void update() override;
@@ -55,6 +42,21 @@ public:
     virtual KrPoint* getPoint(std::int32_t Index = 0);
     /// Builds the time table when points were added since it was built last.
     virtual void updatePath();
+    const std::vector<double>& pointT() const { return _pointT; }
+
+private:
+    /// The distance along the path at each point.
+    std::vector<double> _pointD;
+    /// The share of the run's time at each point.
+    std::vector<double> _pointT;
+    double _speed = 0;
+    /// The current segment.
+    std::int32_t _index = 0;
+    /// The point added last.
+    KrPoint* _last = nullptr;
+    /// The ends of the current segment.
+    KrPoint* _prevPoint = nullptr;
+    KrPoint* _nextPoint = nullptr;
 };
 
 } // namespace kestrel

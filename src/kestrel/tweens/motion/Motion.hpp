@@ -26,8 +26,6 @@ public:
     /// The position computed last.
     double x = 0;
     double y = 0;
-    /// The moved object; null once it is let go.
-    std::shared_ptr<KrObject> _object;
 
     /// Drops the object.
     void destroy() override;
@@ -38,6 +36,7 @@ public:
     virtual Motion* setObject(const std::shared_ptr<KrObject>& Target);
     /// Writes (`x`, `y`) into the object.
     virtual void postUpdate();
+    const std::shared_ptr<KrObject>& object() const { return _object; }
 
 protected:
     /// The duration of a way of `Length` pixels at `Speed` pixels per second (see the class).
@@ -45,6 +44,10 @@ protected:
     /// The length of the quadratic curve from (x0, y0) over (x1, y1) to (x2, y2), in closed
     /// form; a straight or folded curve, where the closed form fails, is measured piece by piece.
     static double quadLength(double x0, double y0, double x1, double y1, double x2, double y2);
+
+private:
+    /// The moved object; null once it is let go.
+    std::shared_ptr<KrObject> _object;
 };
 
 } // namespace kestrel

@@ -25,6 +25,28 @@ public:
     ~QuadPath() override = default;
     void construct(const TweenSettings* Options = nullptr);
 
+    /// Returns every point to the pool and forgets them.
+    void destroy() override;
+    void update() override;
+    /// Starts again from the first curve, or from the last in a backward run.
+    KrTween* start() override;
+    /// Builds the tables and starts the motion, for `DurationOrSpeed` seconds or, with
+    /// `UseDuration` false, at that many pixels per second. Raises an error unless an odd
+    /// number of points, at least 3, was added.
+    virtual QuadPath* setMotion(double DurationOrSpeed, bool UseDuration = true);
+    virtual QuadPath* addPoint(double X = 0, double Y = 0);
+    /// The point at `Index` modulo the number of points (the path's own point), or null for a
+    /// negative index. Raises an error when there are no points.
+    virtual KrPoint* getPoint(std::int32_t Index = 0);
+    /// Measures the curves when points were added since they were measured last.
+    virtual void updatePath();
+    /// The length of one quadratic curve; changes nothing.
+    virtual double getCurveLength(const KrPoint& Start, const KrPoint& Control, const KrPoint& Finish);
+    double distance() const { return _distance; }
+    std::int32_t numSegs() const { return _numSegs; }
+    const std::vector<double>& curveT() const { return _curveT; }
+
+private:
     /// Start point, then control point and end point of each curve.
     std::vector<KrPoint*> _points;
     /// The total length.
@@ -44,24 +66,6 @@ public:
     KrPoint* _a = nullptr;
     KrPoint* _b = nullptr;
     KrPoint* _c = nullptr;
-
-    /// Returns every point to the pool and forgets them.
-    void destroy() override;
-    void update() override;
-    /// Starts again from the first curve, or from the last in a backward run.
-    KrTween* start() override;
-    /// Builds the tables and starts the motion, for `DurationOrSpeed` seconds or, with
-    /// `UseDuration` false, at that many pixels per second. Raises an error unless an odd
-    /// number of points, at least 3, was added.
-    virtual QuadPath* setMotion(double DurationOrSpeed, bool UseDuration = true);
-    virtual QuadPath* addPoint(double X = 0, double Y = 0);
-    /// The point at `Index` modulo the number of points (the path's own point), or null for a
-    /// negative index. Raises an error when there are no points.
-    virtual KrPoint* getPoint(std::int32_t Index = 0);
-    /// Measures the curves when points were added since they were measured last.
-    virtual void updatePath();
-    /// The length of one quadratic curve; changes nothing.
-    virtual double getCurveLength(const KrPoint& Start, const KrPoint& Control, const KrPoint& Finish);
 };
 
 } // namespace kestrel

@@ -110,9 +110,9 @@ TEST_F(KrGamepadManagerTest, TheLastActivePadIsTheOneMadeMostRecently) {
     frame();
     EXPECT_EQ(pads.lastActive, second);
     EXPECT_EQ(pads.firstActive, first);
-    ASSERT_EQ(pads._gamepads.size(), 4u);
-    EXPECT_EQ(pads._gamepads[0], nullptr);
-    EXPECT_EQ(pads._gamepads[2], nullptr);
+    ASSERT_EQ(pads.gamepads().size(), 4u);
+    EXPECT_EQ(pads.gamepads()[0], nullptr);
+    EXPECT_EQ(pads.gamepads()[2], nullptr);
     EXPECT_EQ(pads.numActiveGamepads(), 2);
     EXPECT_EQ(pads.getActiveGamepadIDs(), (std::vector<std::int32_t>{1, 3}));
     EXPECT_EQ(pads.getActiveGamepadIDs({7}), (std::vector<std::int32_t>{7, 1, 3}));
@@ -199,17 +199,17 @@ TEST_F(KrGamepadManagerTest, TheGlobalDeadZoneReachesExistingAndNewPads) {
     auto& pads = *KrG::gamepads;
     machine->joystickButton(0, 0, true);
     frame();
-    EXPECT_DOUBLE_EQ(pads._gamepads[0]->deadZone, 0.15);
+    EXPECT_DOUBLE_EQ(pads.gamepads()[0]->deadZone, 0.15);
     pads.set_globalDeadZone(0.3);
-    EXPECT_DOUBLE_EQ(pads._gamepads[0]->deadZone, 0.3);
+    EXPECT_DOUBLE_EQ(pads.gamepads()[0]->deadZone, 0.3);
     machine->joystickButton(1, 0, true);
     frame();
-    EXPECT_DOUBLE_EQ(pads._gamepads[1]->deadZone, 0.3);
+    EXPECT_DOUBLE_EQ(pads.gamepads()[1]->deadZone, 0.3);
     pads.set_globalDeadZone(0);
-    EXPECT_DOUBLE_EQ(pads._gamepads[0]->deadZone, 0);
+    EXPECT_DOUBLE_EQ(pads.gamepads()[0]->deadZone, 0);
     machine->joystickButton(2, 0, true);
     frame();
-    EXPECT_DOUBLE_EQ(pads._gamepads[2]->deadZone, 0.15);
+    EXPECT_DOUBLE_EQ(pads.gamepads()[2]->deadZone, 0.15);
 }
 
 TEST_F(KrGamepadManagerTest, StateSwitchesAndFocusLossReleaseWithoutAJustReleasedStep) {
@@ -240,7 +240,7 @@ TEST_F(KrGamepadManagerTest, OutlandishDeviceAndButtonIdsAreNeverStored) {
         // An unknown button of a real pad.
         machine->joystickButton(0, id, true);
         frame();
-        const auto pad = pads._gamepads.at(0);
+        const auto pad = pads.gamepads().at(0);
         EXPECT_FALSE(pad->pressed(id));
         EXPECT_FALSE(pad->justPressed(id));
         EXPECT_FALSE(pad->checkStatus(id, KrGamepad::JUST_PRESSED));
@@ -254,14 +254,14 @@ TEST_F(KrGamepadManagerTest, OutlandishDeviceAndButtonIdsAreNeverStored) {
         EXPECT_EQ(pads.lastActive->id, id);
         EXPECT_EQ(pads.numActiveGamepads(), 1);
         EXPECT_FALSE(pads.anyPressed(id));
-        EXPECT_LE(pads._gamepads.size(),
+        EXPECT_LE(pads.gamepads().size(),
                   static_cast<std::size_t>(kestrel::KrGamepadManager::MAX_DEVICE_ID) + 1);
     }
     // The pad that is stored still works.
     machine->joystickButton(0, XboxButtonID::Y, true);
     frame();
-    EXPECT_TRUE(pads._gamepads[0]->justPressed(XboxButtonID::Y));
-    EXPECT_EQ(pads._gamepads[0]->firstJustPressedButtonID(), XboxButtonID::Y);
+    EXPECT_TRUE(pads.gamepads()[0]->justPressed(XboxButtonID::Y));
+    EXPECT_EQ(pads.gamepads()[0]->firstJustPressedButtonID(), XboxButtonID::Y);
 }
 
 class CountingManager : public kestrel::KrGamepadManager {

@@ -133,19 +133,19 @@ TEST_F(KrKeyboardTest, TheStatusTestAcceptsTheJustStatesForTheirSteadyOnes) {
         {KrKey::JUST_PRESSED, KrKey::RELEASED, false},
     };
     for (const auto& c : cases) {
-        KrG::keys->_keyList[KrKey::B]->current = c.current;
+        KrG::keys->playback({kestrel::CodeValuePair(KrKey::B, c.current)});
         EXPECT_EQ(KrG::keys->checkStatus(KrKey::B, c.asked), c.expected) << c.current << " asked " << c.asked;
     }
 }
 
 TEST_F(KrKeyboardTest, TheKeyTableHasEveryNamedKeyAndOneSlashKey) {
-    EXPECT_EQ(KrG::keys->_keyList.size(), 302u);
-    EXPECT_EQ(KrG::keys->_keyLookup.size(), 94u);
-    EXPECT_EQ(KrG::keys->_nativeCorrection.size(), 45u);
+    EXPECT_EQ(KrG::keys->keyList().size(), 302u);
+    EXPECT_EQ(KrG::keys->keyLookup().size(), 94u);
+    EXPECT_EQ(KrG::keys->nativeCorrection().size(), 45u);
     EXPECT_EQ(KrG::keys->getKeyCode("SLASH"), 191);
     EXPECT_EQ(KrG::keys->getKeyCode("NUMPADSLASH"), 191);
-    EXPECT_EQ(KrG::keys->_keyList[191]->name, "NUMPADSLASH");
-    EXPECT_EQ(KrG::keys->_keyList[301]->name, "PRINTSCREEN");
+    EXPECT_EQ(KrG::keys->keyList()[191]->name, "NUMPADSLASH");
+    EXPECT_EQ(KrG::keys->keyList()[301]->name, "PRINTSCREEN");
 }
 
 TEST_F(KrKeyboardTest, PlatformCorrectionsRewriteTheCodeBeforeTheKeyIsFound) {
@@ -281,7 +281,7 @@ TEST_F(KrKeyboardTest, VolumeKeysChangeTheVolumeOnReleaseAndStoreIt) {
             EXPECT_NEAR(handled[0], c.mutedAfter ? 0.0 : c.volumeAfter, 1e-9);
             // The game sees the volume keys as keys too.
             EXPECT_EQ(KrG::keys->firstJustReleased(),
-                      KrG::keys->_keyList[static_cast<std::size_t>(c.keyCode)]->name);
+                      KrG::keys->keyList()[static_cast<std::size_t>(c.keyCode)]->name);
             // The tray shows the change; once it has slid out of view the settings are stored
             // in the save slot, where the next start reads them from.
             ASSERT_TRUE(game->soundTray);
@@ -361,13 +361,17 @@ TEST_F(KrKeyboardTest, RecordListsTheKeysThatAreNotReleasedBelowCode256) {
 }
 
 TEST_F(KrKeyboardTest, PlaybackSetsTheStatesAndLeavesLastAlone) {
-    KrG::keys->_keyList[KrKey::X]->last = KrKey::PRESSED;
+    // Held through two steps: pressed now and in the step before.
+    KrG::keys->updateKeyStates(KrKey::X, true);
+    KrG::keys->update();
+    KrG::keys->update();
+    ASSERT_EQ(KrG::keys->keyList()[KrKey::X]->last, KrKey::PRESSED);
     KrG::keys->playback({kestrel::CodeValuePair(KrKey::X, KrKey::JUST_RELEASED),
                          kestrel::CodeValuePair(-5, 2), kestrel::CodeValuePair(255, 2),
                          kestrel::CodeValuePair(100000, 2),
                          kestrel::CodeValuePair(KrKey::NUMPADSLASH, KrKey::PRESSED)});
-    EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->current, KrKey::JUST_RELEASED);
-    EXPECT_EQ(KrG::keys->_keyList[KrKey::X]->last, KrKey::PRESSED);
+    EXPECT_EQ(KrG::keys->keyList()[KrKey::X]->current, KrKey::JUST_RELEASED);
+    EXPECT_EQ(KrG::keys->keyList()[KrKey::X]->last, KrKey::PRESSED);
     EXPECT_TRUE(KrG::keys->pressed->SLASH());
     EXPECT_EQ(KrG::keys->firstPressed(), "NUMPADSLASH");
 }

@@ -67,7 +67,7 @@ TEST_F(KrMouseButtonTest, AFastPressReleaseIsJustPressedAndJustReleasedButNotPre
     button.update();
     EXPECT_EQ(button.current, KrMouseButton::RELEASED);
     button.destroy();
-    EXPECT_EQ(button._justPressedPosition, nullptr);
+    EXPECT_EQ(button.justPressedPosition(), nullptr);
 }
 
 } // namespace

@@ -442,7 +442,7 @@ TEST_F(KrMouseSceneTest, ALoadedPictureReplacesTheCursorAtItsOffset) {
     // Unloaded while hidden: no picture at all.
     KrG::mouse->set_visible(false);
     KrG::mouse->unload();
-    EXPECT_EQ(KrG::mouse->_cursor, nullptr);
+    EXPECT_EQ(KrG::mouse->cursor(), nullptr);
     EXPECT_EQ(KrG::mouse->cursorContainer->numChildren(), 0);
 }
 
@@ -487,7 +487,7 @@ TEST_F(KrMouseSceneTest, AReplacedMouseIsDestroyedAndHearsNoMoreEvents) {
     auto replacement = kestrel::make<KrMouse>(game->inputContainer());
     EXPECT_EQ(KrG::set_mouse(replacement), replacement);
     EXPECT_EQ(KrG::mouse, replacement);
-    EXPECT_EQ(old->_leftButton, nullptr);
+    EXPECT_EQ(old->leftButton(), nullptr);
     machine->mouseDown(5, 5);
     frame();
     EXPECT_TRUE(KrG::mouse->justPressed());
@@ -531,13 +531,17 @@ TEST_F(KrMouseSceneTest, RecordWritesASampleWhenSomethingChangedOrTheButtonIsDow
     look = nullptr;
     EXPECT_EQ(samples, (std::vector<std::string>{"none", "12,30,0,0", "none", "12,30,2,0", "12,30,1,0",
                                                  "12,30,-1,0", "none", "12,30,0,-2", "12,30,0,0"}));
-    EXPECT_EQ(KrG::mouse->_lastX, 12);
-    EXPECT_EQ(KrG::mouse->_lastY, 30);
+    EXPECT_EQ(KrG::mouse->lastX(), 12);
+    EXPECT_EQ(KrG::mouse->lastY(), 30);
 }
 
 TEST_F(KrMouseSceneTest, PlaybackSetsTheLeftButtonTheWheelAndThePointer) {
+    // Held through two steps: pressed now and in the step before.
+    machine->mouseDown(1, 1);
+    frame();
+    frame();
+    ASSERT_EQ(KrG::mouse->leftButton()->last, kestrel::KrMouseButton::PRESSED);
     KrG::camera->scroll->set(100, 50);
-    KrG::mouse->_leftButton->last = kestrel::KrMouseButton::PRESSED;
     const auto sample = kestrel::make<kestrel::MouseRecord>(40, 30, kestrel::KrMouseButton::JUST_PRESSED, 3);
     KrG::mouse->playback(*sample);
     EXPECT_EQ(KrG::mouse->screenX, 40);
@@ -546,7 +550,7 @@ TEST_F(KrMouseSceneTest, PlaybackSetsTheLeftButtonTheWheelAndThePointer) {
     EXPECT_EQ(KrG::mouse->y, 80);
     EXPECT_EQ(KrG::mouse->wheel, 3);
     EXPECT_EQ(seenLeft(), "just pressed");
-    EXPECT_EQ(KrG::mouse->_leftButton->last, kestrel::KrMouseButton::PRESSED);
+    EXPECT_EQ(KrG::mouse->leftButton()->last, kestrel::KrMouseButton::PRESSED);
     EXPECT_EQ(seenRight(), "released");
 }
 

@@ -111,7 +111,7 @@ TEST_F(KrTouchManagerTest, FingersAreListedInTheOrderTheyBegan) {
     frame();
     frame();
     EXPECT_EQ(touches.getByID(5), nullptr);
-    EXPECT_EQ(touches._inactiveTouches.size(), 1u);
+    EXPECT_EQ(touches.inactiveTouches().size(), 1u);
     machine->touch(Kind::TouchBegin, 9, 40, 40);
     frame();
     EXPECT_EQ(touches.getByID(9), released);

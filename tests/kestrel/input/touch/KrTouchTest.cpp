@@ -41,8 +41,8 @@ TEST_F(KrTouchTest, ResetReusesTheTouchForAnotherFinger) {
     EXPECT_EQ(touch->screenX, 30);
     EXPECT_EQ(touch->screenY, 40);
     touch->destroy();
-    EXPECT_EQ(touch->_point, nullptr);
-    EXPECT_EQ(touch->_justPressedPosition, nullptr);
+    EXPECT_EQ(touch->scratchPoint(), nullptr);
+    EXPECT_EQ(touch->justPressedPosition(), nullptr);
 }
 
 } // namespace

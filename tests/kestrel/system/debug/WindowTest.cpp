@@ -77,12 +77,12 @@ TEST_F(WindowTest, SizesAreWholeMagnitudesWithinTheLimits) {
     for (const Case& c : cases) {
         auto window = kestrel::make<Window>("w", nullptr, 0, 0, true, c.bounds);
         window->resize(c.width, c.height);
-        EXPECT_EQ(window->_width, c.expectedWidth) << c.width;
-        EXPECT_EQ(window->_height, c.expectedHeight) << c.height;
+        EXPECT_EQ(window->windowWidth(), c.expectedWidth) << c.width;
+        EXPECT_EQ(window->windowHeight(), c.expectedHeight) << c.height;
     }
     auto unsized = kestrel::make<Window>("w");
-    EXPECT_EQ(unsized->_width, 0) << "no size is set at construction";
-    EXPECT_EQ(unsized->_height, 0);
+    EXPECT_EQ(unsized->windowWidth(), 0) << "no size is set at construction";
+    EXPECT_EQ(unsized->windowHeight(), 0);
     EXPECT_EQ(unsized->maxSize.x, 1.79e308);
 }
 
@@ -112,9 +112,9 @@ TEST_F(WindowTest, ItDrawsItsTitleBarBodyShadowAndHandle) {
 TEST_F(WindowTest, TheTitleBarDragsTheWindowAndTheBoundsHoldIt) {
     auto window = show(20, 30, 100, 60, true, kit::Rectangle(0, 0, WIDTH, HEIGHT));
     move(60, 35);
-    EXPECT_TRUE(window->_overHeader);
+    EXPECT_TRUE(window->overHeader());
     press(60, 35);
-    EXPECT_TRUE(window->_dragging);
+    EXPECT_TRUE(window->dragging());
     move(160, 135);
     EXPECT_EQ(window->x, 120);
     EXPECT_EQ(window->y, 130);
@@ -133,12 +133,12 @@ TEST_F(WindowTest, APressBesideEveryWindowGrabsNone) {
     auto upper = show(100, 60, 100, 60);
     auto lower = show(180, 120, 100, 60);
     move(10, 10);
-    EXPECT_TRUE(upper->_overHeader) << "above and left of a window counts as its edge";
+    EXPECT_TRUE(upper->overHeader()) << "above and left of a window counts as its edge";
     press(10, 10);
     move(50, 50);
     release(50, 50);
-    EXPECT_FALSE(upper->_dragging);
-    EXPECT_FALSE(lower->_dragging);
+    EXPECT_FALSE(upper->dragging());
+    EXPECT_FALSE(lower->dragging());
     EXPECT_EQ(upper->x, 100);
     EXPECT_EQ(upper->y, 60);
     EXPECT_EQ(lower->x, 180);
@@ -150,7 +150,7 @@ TEST_F(WindowTest, OnePressDragsOnlyTheWindowOnTop) {
     auto above = show(150, 110, 100, 60);
     // Over the upper window's title bar, which also lies over the lower one's title bar row.
     move(160, 115);
-    EXPECT_TRUE(below->_overHeader);
+    EXPECT_TRUE(below->overHeader());
     press(160, 115);
     move(170, 135);
     release(170, 135);
@@ -158,53 +158,53 @@ TEST_F(WindowTest, OnePressDragsOnlyTheWindowOnTop) {
     EXPECT_EQ(above->y, 130);
     EXPECT_EQ(below->x, 100);
     EXPECT_EQ(below->y, 100);
-    EXPECT_FALSE(below->_dragging);
+    EXPECT_FALSE(below->dragging());
 }
 
 TEST_F(WindowTest, APointerLeftOfTheWindowDuringAResizeCountsAsOnItsEdge) {
     auto window = show(150, 30, 100, 60);
     move(150 + 96, 30 + 57);
     press(150 + 96, 30 + 57);
-    ASSERT_TRUE(window->_resizing);
+    ASSERT_TRUE(window->resizing());
     // 100 pixels left of the window: the pointer counts as at its left edge, 4 pixels short of
     // the grab, so the window shrinks to its smallest width instead of growing back to 96.
     move(50, 30 + 87);
-    EXPECT_EQ(window->_width, 50);
-    EXPECT_EQ(window->_height, 90);
+    EXPECT_EQ(window->windowWidth(), 50);
+    EXPECT_EQ(window->windowHeight(), 90);
     release(50, 30 + 87);
 }
 
 TEST_F(WindowTest, PressingOffTheTitleBarAndHandleDoesNothing) {
     auto window = show(20, 30, 100, 60);
     move(60, 60);
-    EXPECT_FALSE(window->_overHeader);
-    EXPECT_FALSE(window->_overHandle);
+    EXPECT_FALSE(window->overHeader());
+    EXPECT_FALSE(window->overHandle());
     press(60, 60);
     move(100, 100);
     EXPECT_EQ(window->x, 20);
-    EXPECT_EQ(window->_width, 100);
+    EXPECT_EQ(window->windowWidth(), 100);
     move(200, 200);
-    EXPECT_FALSE(window->_overHeader) << "a pointer beyond the window is over nothing";
+    EXPECT_FALSE(window->overHeader()) << "a pointer beyond the window is over nothing";
 }
 
 TEST_F(WindowTest, TheHandleResizesByThePointersTravel) {
     auto window = show(20, 30, 100, 60);
     // 4 pixels left of and 3 above the lower right corner.
     move(20 + 100 - 4, 30 + 60 - 3);
-    EXPECT_TRUE(window->_overHandle);
+    EXPECT_TRUE(window->overHandle());
     press(20 + 100 - 4, 30 + 60 - 3);
-    EXPECT_TRUE(window->_resizing);
+    EXPECT_TRUE(window->resizing());
     move(20 + 100 - 4 + 20, 30 + 60 - 3 + 10);
-    EXPECT_EQ(window->_width, 120);
-    EXPECT_EQ(window->_height, 70);
+    EXPECT_EQ(window->windowWidth(), 120);
+    EXPECT_EQ(window->windowHeight(), 70);
     move(0, 0);
-    EXPECT_EQ(window->_width, 50) << "never below the smallest size";
-    EXPECT_EQ(window->_height, 30);
+    EXPECT_EQ(window->windowWidth(), 50) << "never below the smallest size";
+    EXPECT_EQ(window->windowHeight(), 30);
     move(20 + 150, 30 + 90);
     release(20 + 150, 30 + 90);
     move(300, 230);
-    EXPECT_EQ(window->_width, 154);
-    EXPECT_EQ(window->_height, 93);
+    EXPECT_EQ(window->windowWidth(), 154);
+    EXPECT_EQ(window->windowHeight(), 93);
     const std::uint32_t outside = pixel(300, 200);
     EXPECT_EQ(pixel(20 + 140, 30 + 50), kit::Blit::over(outside, Window::BG_COLOR)) << "the body grew";
     EXPECT_EQ(pixel(20 + 100, 30 + 93), 0xFF000000u) << "the shadow moved down";
@@ -212,12 +212,12 @@ TEST_F(WindowTest, TheHandleResizesByThePointersTravel) {
 
 TEST_F(WindowTest, AWindowThatIsNotResizableHasNoHandle) {
     auto window = show(20, 30, 100, 60, false);
-    EXPECT_EQ(window->_handle, nullptr);
+    EXPECT_EQ(window->handle(), nullptr);
     move(20 + 96, 30 + 57);
-    EXPECT_FALSE(window->_overHandle);
+    EXPECT_FALSE(window->overHandle());
     press(20 + 96, 30 + 57);
     move(20 + 130, 30 + 90);
-    EXPECT_EQ(window->_width, 100);
+    EXPECT_EQ(window->windowWidth(), 100);
 }
 
 TEST_F(WindowTest, AHiddenParentHidesThePointerFromTheWindow) {
@@ -227,12 +227,12 @@ TEST_F(WindowTest, AHiddenParentHidesThePointerFromTheWindow) {
     holder->addChild(window);
     frame();
     move(30, 5);
-    EXPECT_TRUE(window->_overHeader);
+    EXPECT_TRUE(window->overHeader());
     holder->visible = false;
     move(31, 5);
-    EXPECT_FALSE(window->_overHeader);
+    EXPECT_FALSE(window->overHeader());
     press(31, 5);
-    EXPECT_FALSE(window->_dragging);
+    EXPECT_FALSE(window->dragging());
 }
 
 TEST_F(WindowTest, VisibilityIsSavedPerWindowUnderWindowSettings) {
@@ -242,10 +242,10 @@ TEST_F(WindowTest, VisibilityIsSavedPerWindowUnderWindowSettings) {
         windows.push_back(kestrel::make<Window>("w"));
     }
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(windows[static_cast<std::size_t>(i)]->_id, i);
+        EXPECT_EQ(windows[static_cast<std::size_t>(i)]->id(), i);
         EXPECT_TRUE(windows[static_cast<std::size_t>(i)]->visible) << i;
     }
-    EXPECT_EQ(windows[10]->_id, 10);
+    EXPECT_EQ(windows[10]->id(), 10);
     EXPECT_FALSE(windows[10]->visible) << "the eleventh window finds no entry";
     EXPECT_EQ(stored(), std::vector<kit::Value>(10, kit::Value(true)));
 
@@ -256,10 +256,10 @@ TEST_F(WindowTest, VisibilityIsSavedPerWindowUnderWindowSettings) {
     EXPECT_EQ(stored(), expected);
 
     auto again = kestrel::make<kestrel::Watch>("again");
-    EXPECT_EQ(again->_id, 11);
+    EXPECT_EQ(again->id(), 11);
     Window::WINDOW_AMOUNT = 3;
     auto third = kestrel::make<kestrel::Tracker>("third");
-    EXPECT_EQ(third->_id, 3);
+    EXPECT_EQ(third->id(), 3);
     EXPECT_FALSE(third->visible) << "read back from the slot";
 }
 
@@ -289,7 +289,7 @@ TEST_F(WindowTest, ShowingPutsTheWindowInFrontOfItsSiblings) {
               kit::Lib::current()->getChildIndex(front.get()));
     move(45, 32);
     press(45, 32);
-    EXPECT_TRUE(back->_dragging);
+    EXPECT_TRUE(back->dragging());
     release(45, 32);
 }
 
@@ -297,7 +297,7 @@ TEST_F(WindowTest, DestroyTakesThePartsAwayAndStopsListening) {
     auto window = show(20, 30, 100, 60);
     window->destroy();
     EXPECT_EQ(window->numChildren(), 0);
-    EXPECT_EQ(window->_header, nullptr);
+    EXPECT_EQ(window->header(), nullptr);
     move(60, 35);
     press(60, 35);
     move(100, 100);
@@ -320,14 +320,14 @@ TEST_F(WindowTest, AClosableWindowTakesNoNumberAndItsButtonClosesIt) {
     Window::WINDOW_AMOUNT = 4;
     auto window = kestrel::make<Window>("closable", nullptr, 100, 60, true, std::nullopt, true);
     EXPECT_EQ(Window::WINDOW_AMOUNT, 4);
-    EXPECT_EQ(window->_id, 0);
+    EXPECT_EQ(window->id(), 0);
     EXPECT_FALSE(KrG::save->data.has("windowSettings")) << "the saved list is not read";
-    ASSERT_NE(window->_closeButton, nullptr);
-    EXPECT_EQ(window->_closeButton->x, 100 - 8 - 3);
-    EXPECT_EQ(window->_closeButton->y, 3);
-    EXPECT_EQ(window->_closeButton->alpha, Window::HEADER_ALPHA);
+    ASSERT_NE(window->closeButton(), nullptr);
+    EXPECT_EQ(window->closeButton()->x, 100 - 8 - 3);
+    EXPECT_EQ(window->closeButton()->y, 3);
+    EXPECT_EQ(window->closeButton()->alpha, Window::HEADER_ALPHA);
     window->resize(150, 60);
-    EXPECT_EQ(window->_closeButton->x, 150 - 8 - 3);
+    EXPECT_EQ(window->closeButton()->x, 150 - 8 - 3);
 
     window->x = 20;
     window->y = 30;
@@ -339,12 +339,12 @@ TEST_F(WindowTest, AClosableWindowTakesNoNumberAndItsButtonClosesIt) {
               kit::Blit::over(header, (0xCCu << 24) | (kestrel::GraphicCloseButton::INK & 0xFFFFFF)));
 
     move(20 + 139 + 3, 30 + 3 + 3);
-    EXPECT_NEAR(window->_closeButton->alpha, Window::HEADER_ALPHA - 0.2, 1e-12) << "the pointer dims it";
+    EXPECT_NEAR(window->closeButton()->alpha, Window::HEADER_ALPHA - 0.2, 1e-12) << "the pointer dims it";
     press(20 + 139 + 3, 30 + 3 + 3);
-    ASSERT_NE(window->_closeButton, nullptr) << "a press alone does not close it";
+    ASSERT_NE(window->closeButton(), nullptr) << "a press alone does not close it";
     release(20 + 139 + 3, 30 + 3 + 3);
-    EXPECT_EQ(window->_closeButton, nullptr);
-    EXPECT_EQ(window->_header, nullptr);
+    EXPECT_EQ(window->closeButton(), nullptr);
+    EXPECT_EQ(window->header(), nullptr);
     EXPECT_EQ(window->numChildren(), 1) << "only the spent button is left";
 }
 

@@ -237,7 +237,7 @@ TEST_F(BitmapFrontEndTest, NothingUsableGivesNoEntry) {
     cache->remove(entry->key);
     EXPECT_EQ(cache->addWithSpaces(region, 2, 2), nullptr) << "the region's graphic is gone";
     EXPECT_EQ(cache->add(KrGraphic::fromValue(kit::Value(3))), nullptr);
-    EXPECT_TRUE(cache->_cache.empty());
+    EXPECT_EQ(cache->cacheSize(), 0u);
 }
 
 TEST_F(BitmapFrontEndTest, AMissingAssetIsAnErrorNamingTheId) {
@@ -303,7 +303,7 @@ TEST_F(BitmapFrontEndTest, AStateSwitchDropsEverythingButPersistentEntries) {
     cache->create(2, 2, 0xFFFF0000);
     KrG::reset();
     EXPECT_TRUE(cache->checkCache(kept->key));
-    EXPECT_EQ(cache->_cache.size(), 1u);
+    EXPECT_EQ(cache->cacheSize(), 1u);
 }
 
 } // namespace

@@ -117,11 +117,11 @@ TEST_F(CameraFrontEndTest, EffectsGoToEveryCamera) {
     cameras().fade(0xFF445566, 3, true);
     cameras().shake(0.1, 4, nullptr, true, KrCamera::SHAKE_VERTICAL_ONLY);
     for (const auto& camera : {a, b}) {
-        EXPECT_EQ(camera->_fxFlashColor, 0xFF112233u);
-        EXPECT_EQ(camera->_fxFadeColor, 0xFF445566u);
-        EXPECT_TRUE(camera->_fxFadeIn);
-        EXPECT_EQ(camera->_fxShakeDuration, 4);
-        EXPECT_EQ(camera->_fxShakeDirection, KrCamera::SHAKE_VERTICAL_ONLY);
+        EXPECT_EQ(camera->fxFlashColor(), 0xFF112233u);
+        EXPECT_EQ(camera->fxFadeColor(), 0xFF445566u);
+        EXPECT_TRUE(camera->fxFadeIn());
+        EXPECT_EQ(camera->fxShakeDuration(), 4);
+        EXPECT_EQ(camera->fxShakeDirection(), KrCamera::SHAKE_VERTICAL_ONLY);
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(CameraFrontEndTest, ADestroyedListedCameraIsSkippedSafely) {
     cameras().flash(0xFF112233, 2);
     cameras().fade(0xFF445566, 3);
     cameras().shake(0.1, 4, nullptr, false);
-    EXPECT_EQ(alive->_fxShakeDuration, 4);
+    EXPECT_EQ(alive->fxShakeDuration(), 4);
     dead->stopFX();
 
     dead->revive();
@@ -163,15 +163,15 @@ TEST_F(CameraFrontEndTest, UpdatePlacesEveryExistingCameraButUpdatesOnlyActiveOn
     EXPECT_EQ(moving->flashSprite->y, 20 + 50);
     EXPECT_EQ(frozen->flashSprite->x, 30 + 50);
     EXPECT_FALSE(frozen->flashSprite->visible);
-    EXPECT_LT(moving->_fxFlashAlpha, 1);
-    EXPECT_EQ(frozen->_fxFlashAlpha, 1) << "effect timers run only in active cameras";
+    EXPECT_LT(moving->fxFlashAlpha(), 1);
+    EXPECT_EQ(frozen->fxFlashAlpha(), 1) << "effect timers run only in active cameras";
 }
 
 TEST_F(CameraFrontEndTest, ShakeMovesTheDisplayAtEachDrawUntilTheNextUpdate) {
     auto camera = cameras().add(make<KrCamera>(0, 0, 320, 240));
     camera->shake(0.05, 1);
     cameras().update();
-    const double dx = camera->_fxShakeOffset->x;
+    const double dx = camera->fxShakeOffset()->x;
     ASSERT_NE(dx, 0);
     cameras().unlock();
     EXPECT_EQ(camera->flashSprite->x, 160 + dx);
@@ -181,7 +181,7 @@ TEST_F(CameraFrontEndTest, ShakeMovesTheDisplayAtEachDrawUntilTheNextUpdate) {
     camera->stopFX();
     EXPECT_EQ(camera->flashSprite->x, 160);
     camera->shake(0.05, 1, nullptr, false);
-    EXPECT_EQ(camera->_fxShakeDuration, 1) << "after stopFX an unforced shake starts";
+    EXPECT_EQ(camera->fxShakeDuration(), 1) << "after stopFX an unforced shake starts";
 }
 
 TEST_F(CameraFrontEndTest, HiddenCamerasKeepTheirLastCanvas) {
@@ -312,7 +312,7 @@ TEST_F(CameraSceneTest, FlashAndFadePaintOverTheScene) {
     camera->fade(0xFF00FF00, 0.001);
     step();
     step();
-    EXPECT_EQ(camera->_fxFadeAlpha, 1);
+    EXPECT_EQ(camera->fxFadeAlpha(), 1);
     EXPECT_EQ(app->frame().getPixel32(14, 10), GREEN) << "a finished fade-out keeps covering the view";
     EXPECT_EQ(app->frame().getPixel32(0, 0), GREEN);
 }

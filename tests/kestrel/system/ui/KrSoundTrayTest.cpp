@@ -68,9 +68,9 @@ TEST_F(KrSoundTrayTest, StartsHiddenAboveTheTopCentredAtTwiceItsSize) {
     EXPECT_EQ(tray->scaleY, 2);
     EXPECT_EQ(tray->x, 240) << "160 stage pixels wide, centred on 640";
     EXPECT_EQ(tray->y, -92);
-    ASSERT_EQ(tray->_bars.size(), 10u);
+    ASSERT_EQ(tray->bars().size(), 10u);
     for (int i = 0; i < 10; ++i) {
-        const auto& bar = tray->_bars[static_cast<std::size_t>(i)];
+        const auto& bar = tray->bars()[static_cast<std::size_t>(i)];
         EXPECT_EQ(bar->x, 10 + 6 * i);
         EXPECT_EQ(bar->y, 14 - i);
         EXPECT_EQ(bar->bitmapData->width(), 4);
@@ -92,7 +92,7 @@ TEST_P(KrSoundTrayBars, LightTheVolumeInTenthsAndNoneWhileMuted) {
     KrG::sound->muted = GetParam().muted;
     tray->show(true);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(tray->_bars[static_cast<std::size_t>(i)]->alpha, i < GetParam().lit ? 1.0 : 0.5) << i;
+        EXPECT_EQ(tray->bars()[static_cast<std::size_t>(i)]->alpha, i < GetParam().lit ? 1.0 : 0.5) << i;
     // The tallest bar, drawn on the stage: white when lit, half over the dark background when not.
     app->step();
     const std::uint32_t top = pixel(240 + 2 * 64 + 1, 2 * 10 + 1);
@@ -139,8 +139,8 @@ TEST_F(KrSoundTrayTest, TheVolumeKeysDriveTheTrayThroughTheGameLoop) {
     frame16();
     EXPECT_NEAR(KrG::sound->volume, 0.4, 1e-9);
     EXPECT_TRUE(tray->visible);
-    EXPECT_EQ(tray->_bars[3]->alpha, 1.0);
-    EXPECT_EQ(tray->_bars[4]->alpha, 0.5);
+    EXPECT_EQ(tray->bars()[3]->alpha, 1.0);
+    EXPECT_EQ(tray->bars()[4]->alpha, 0.5);
     ASSERT_EQ(KrG::sound->list->length, 1);
     EXPECT_TRUE((*KrG::sound->list->members)[0]->get_playing()) << "the beep";
     for (int i = 0; i < 30; ++i)
@@ -149,7 +149,7 @@ TEST_F(KrSoundTrayTest, TheVolumeKeysDriveTheTrayThroughTheGameLoop) {
     machine->keyUp(kit::Keyboard::NUMBER_0, '0');
     frame16();
     EXPECT_TRUE(KrG::sound->muted);
-    EXPECT_EQ(tray->_bars[0]->alpha, 0.5) << "muted: no bar lit";
+    EXPECT_EQ(tray->bars()[0]->alpha, 0.5) << "muted: no bar lit";
     int frames = 1;
     while (tray->visible && frames < 200) {
         frame16();

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(KrSystemButtonTest, ToggleModeShowsTheStateByAlphaAndHoverDimsIt) {
     auto button = place(true);
-    ASSERT_TRUE(button->_icon);
+    ASSERT_TRUE(button->icon());
     move(50, 50);
     EXPECT_EQ(button->alpha, 1.0) << "the pointer is elsewhere";
     move(105, 105);
@@ -104,15 +104,15 @@ TEST_F(KrSystemButtonTest, OnlyTheIconTakesThePointer) {
 
 TEST_F(KrSystemButtonTest, ChangeIconReplacesTheChildAndDestroyStopsListening) {
     auto button = place(false);
-    auto first = button->_icon;
+    auto first = button->icon();
     button->changeIcon(std::make_shared<kit::BitmapData>(20, 20));
-    EXPECT_NE(button->_icon, first);
+    EXPECT_NE(button->icon(), first);
     EXPECT_EQ(button->numChildren(), 1);
     click(118, 118);
     EXPECT_EQ(clicks, 1) << "the new icon is larger";
     move(150, 150);
     button->destroy();
-    EXPECT_FALSE(button->_icon);
+    EXPECT_FALSE(button->icon());
     click(105, 105);
     move(150, 150);
     EXPECT_EQ(clicks, 1);

@@ -43,7 +43,7 @@ TEST_F(NumTweenTest, AFunctionCanCancelItsOwnTween) {
     KrTween::manager->update();
     KrTween::manager->update();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(self->_tweenFunction) << "destroyed";
+    EXPECT_FALSE(self->tweenFunction()) << "destroyed";
     EXPECT_EQ(KrTween::manager->tweens().size(), 1u);
     EXPECT_GE(other, 1);
 }

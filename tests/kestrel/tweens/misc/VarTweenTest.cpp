@@ -69,7 +69,7 @@ TEST_F(VarTweenTest, WritesThroughTheSettersAndEndsExactlyOnTheTarget) {
     runSteps(1);
     EXPECT_EQ(object->x, 10) << "63 steps make 1.008 s";
     EXPECT_TRUE(KrTween::manager->tweens().empty());
-    EXPECT_FALSE(tween->_object) << "a one-shot tween is destroyed";
+    EXPECT_FALSE(tween->object()) << "a one-shot tween is destroyed";
 }
 
 TEST_F(VarTweenTest, FieldsAreWrittenLastNameFirst) {
@@ -120,7 +120,8 @@ TEST_F(VarTweenTest, BadFieldsRaiseTheirErrorsInTheFirstUpdate) {
     };
     const Case cases[] = {
         {kit::Value(3), "Unsupported properties container - use an object containing key/value pairs."},
-        {values({{"nothere", 1}}), "The Object does not have the property \"nothere\", or it is not accessible."},
+        {values({{"nothere", 1}}),
+         "The Object does not have the property \"nothere\", or it is not accessible."},
         {values({{"visible", 1}}), "The property \"visible\" is not numeric."},
         {values({{"x", "far"}}), "The property \"x\" is not numeric."},
     };

@@ -83,7 +83,7 @@ TEST_F(LinearMotionTest, ADestroyedObjectIsLetGo) {
     const double x = object->x;
     runSteps(3);
     EXPECT_EQ(object->x, x);
-    EXPECT_FALSE(motion->_object);
+    EXPECT_FALSE(motion->object());
 }
 
 } // namespace

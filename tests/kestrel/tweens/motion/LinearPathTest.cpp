@@ -56,7 +56,7 @@ TEST_F(LinearPathTest, PositionsAlongThePathEitherWay) {
         options.type = c.type;
         auto path = KrTween::linearPath(object, points({{0, 0}, {100, 0}, {100, 100}}), 1, true, &options);
         EXPECT_EQ(path->distance, 200);
-        EXPECT_EQ(path->_pointT, (std::vector<double>{0, 0.5, 1}));
+        EXPECT_EQ(path->pointT(), (std::vector<double>{0, 0.5, 1}));
         KrG::elapsed = 0.25;
         for (const auto& [x, y] : c.quarters) {
             KrTween::manager->update();
@@ -69,7 +69,8 @@ TEST_F(LinearPathTest, PositionsAlongThePathEitherWay) {
 }
 
 TEST_F(LinearPathTest, ASpeedGivesTheDurationAndPointsAreReadByIndex) {
-    auto path = KrTween::linearPath(make<kestrel::KrObject>(), points({{0, 0}, {100, 0}, {100, 100}}), 100, false);
+    auto path =
+        KrTween::linearPath(make<kestrel::KrObject>(), points({{0, 0}, {100, 0}, {100, 100}}), 100, false);
     EXPECT_EQ(path->duration, 2);
     EXPECT_EQ(path->getPoint(-1), nullptr);
     EXPECT_EQ(path->getPoint(3), path->getPoint(0));
@@ -106,9 +107,10 @@ TEST_F(LinearPathTest, AnOvershootExtendsTheCurrentSegment) {
 TEST_F(LinearPathTest, PathsOfNoLengthStayOnTheirPoints) {
     auto object = make<kestrel::KrObject>();
     auto still = KrTween::linearPath(object, points({{5, 5}, {5, 5}, {5, 5}}), 1, true);
-    EXPECT_EQ(still->_pointT, (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(still->pointT(), (std::vector<double>{0, 0.5, 1}));
     given.clear();
-    auto repeated = KrTween::linearPath(make<kestrel::KrObject>(), points({{0, 0}, {0, 0}, {10, 0}}), 1, true);
+    auto repeated =
+        KrTween::linearPath(make<kestrel::KrObject>(), points({{0, 0}, {0, 0}, {10, 0}}), 1, true);
     KrG::elapsed = 0.25;
     KrTween::manager->update();
     EXPECT_EQ(object->x, 5);

@@ -33,7 +33,7 @@ protected:
 TEST_F(QuadPathTest, OneCurveAndTwoCurvesSharingTheRunByLength) {
     auto object = make<kestrel::KrObject>();
     auto one = KrTween::quadPath(object, points({{0, 0}, {50, 100}, {100, 0}}), 1);
-    EXPECT_NEAR(one->_distance, 147.894, 0.001);
+    EXPECT_NEAR(one->distance(), 147.894, 0.001);
     KrG::elapsed = 0.5;
     KrTween::manager->update();
     EXPECT_NEAR(object->x, 50, 1e-9) << "no lag: the object has the update's position";
@@ -42,10 +42,10 @@ TEST_F(QuadPathTest, OneCurveAndTwoCurvesSharingTheRunByLength) {
 
     // A straight curve of 100 and the arch of 147.894: their shares of the run.
     auto two = KrTween::quadPath(object, points({{-100, 0}, {-50, 0}, {0, 0}, {50, 100}, {100, 0}}), 1);
-    EXPECT_EQ(two->_numSegs, 2);
+    EXPECT_EQ(two->numSegs(), 2);
     const double share = 100 / (100 + 147.894);
-    EXPECT_NEAR(two->_curveT[1], share, 1e-5);
-    EXPECT_EQ(two->_curveT[2], 1);
+    EXPECT_NEAR(two->curveT()[1], share, 1e-5);
+    EXPECT_EQ(two->curveT()[2], 1);
     KrG::elapsed = share / 2;
     KrTween::manager->update();
     EXPECT_NEAR(object->x, -50, 1e-3) << "halfway through the straight curve";
@@ -72,8 +72,9 @@ TEST_F(QuadPathTest, AnEvenOrTooSmallNumberOfPointsRaises) {
             KrTween::quadPath(make<kestrel::KrObject>(), list);
             ADD_FAILURE();
         } catch (const kit::Error& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "A QuadPath must have at least 3 points to operate and number of points must be a odd.");
+            EXPECT_EQ(
+                std::string(error.what()),
+                "A QuadPath must have at least 3 points to operate and number of points must be a odd.");
         }
     }
     EXPECT_TRUE(KrTween::manager->tweens().empty());
@@ -82,7 +83,7 @@ TEST_F(QuadPathTest, AnEvenOrTooSmallNumberOfPointsRaises) {
 TEST_F(QuadPathTest, APathOfNoLengthStaysOnItsPoint) {
     auto object = make<kestrel::KrObject>();
     auto path = KrTween::quadPath(object, points({{3, 4}, {3, 4}, {3, 4}, {3, 4}, {3, 4}}), 1);
-    EXPECT_EQ(path->_curveT, (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(path->curveT(), (std::vector<double>{0, 0.5, 1}));
     KrG::elapsed = 0.3;
     KrTween::manager->update();
     EXPECT_EQ(object->x, 3);

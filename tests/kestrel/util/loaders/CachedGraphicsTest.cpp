@@ -54,7 +54,7 @@ TEST_F(CachedGraphicsTest, TheLastUserLettingGoRemovesTheEntryUnlessKept) {
         EXPECT_EQ(entry->useCount, 0);
     }
     cache->clearCache();
-    EXPECT_EQ(cache->_cache.size(), 2u) << "only the persistent ones";
+    EXPECT_EQ(cache->cacheSize(), 2u) << "only the persistent ones";
 }
 
 TEST_F(CachedGraphicsTest, AllowingRemovalOfAnUnusedEntryRemovesItAtOnce) {

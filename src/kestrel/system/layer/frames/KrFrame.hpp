@@ -58,10 +58,6 @@ public:
     KrPoint* center = nullptr;
     FrameType type = FrameType::REGULAR;
 
-    std::shared_ptr<kit::BitmapData> _bitmapData;
-    std::shared_ptr<kit::BitmapData> _hReversedBitmapData;
-    std::shared_ptr<kit::BitmapData> _vReversedBitmapData;
-    std::shared_ptr<kit::BitmapData> _hvReversedBitmapData;
     /// The owning registry; not owned.
     TileSheetData* _tileSheet = nullptr;
 
@@ -81,6 +77,8 @@ public:
     void destroy() override;
     /// Disposes the cached pictures so that the next request paints them again.
     virtual void destroyBitmapDatas();
+    /// The cached picture, null until `getBitmap` paints it.
+    const std::shared_ptr<kit::BitmapData>& cachedBitmap() const { return _bitmapData; }
 
 protected:
     /// A new transparent bitmap of `sourceSize`, truncated to whole pixels.
@@ -92,6 +90,10 @@ protected:
 
 private:
     std::shared_ptr<kit::BitmapData> mirrored(double scaleX, double scaleY);
+    std::shared_ptr<kit::BitmapData> _bitmapData;
+    std::shared_ptr<kit::BitmapData> _hReversedBitmapData;
+    std::shared_ptr<kit::BitmapData> _vReversedBitmapData;
+    std::shared_ptr<kit::BitmapData> _hvReversedBitmapData;
 };
 
 } // namespace kestrel

@@ -166,7 +166,7 @@ TEST_F(KrFrameTest, DestroyReturnsThePointsToTheirPool) {
     frame->destroy();
     EXPECT_EQ(frame->sourceSize, nullptr);
     EXPECT_EQ(frame->center, nullptr);
-    EXPECT_EQ(frame->_bitmapData, nullptr);
+    EXPECT_EQ(frame->cachedBitmap(), nullptr);
     EXPECT_TRUE(frame->name.empty());
     frame->destroy();
     EXPECT_EQ(KrPoint::get(), centre) << "the last point put back is handed out first";
