@@ -16,13 +16,15 @@ std::string scratch;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    scratch = (std::filesystem::temp_directory_path() / ("kr-font-fuzz-" + std::to_string(::getpid()) + ".ttf")).string();
+    scratch =
+        (std::filesystem::temp_directory_path() / ("kr-font-fuzz-" + std::to_string(::getpid()) + ".ttf"))
+            .string();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::ofstream(scratch, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                     std::streamsize(size));
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     try {
         auto face = kit::FontFace::open(scratch);
         if (face) {

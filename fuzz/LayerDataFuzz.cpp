@@ -48,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int height = 1 + ((selector >> 3) & 3);
     const char* encodings[] = {R"(encoding="base64")", R"(encoding="base64" compression="zlib")",
                                R"(encoding="csv")", R"(encoding="base64" compression="gzip")"};
-    const std::string text = R"(<map width=")" + std::to_string(width) + R"(" height=")" + std::to_string(height) +
-                             R"(" tilewidth="16" tileheight="16"><tileset name="t" tilewidth="16" tileheight="16">)"
-                             R"(<image source="t.png" width="64" height="64"/></tileset><layer name="l" width=")" +
-                             std::to_string(width) + R"(" height=")" + std::to_string(height) + R"("><data )" +
-                             encodings[(selector >> 5) & 3] + ">" + escaped(data + 1, size - 1) + "</data></layer></map>";
+    const std::string text =
+        R"(<map width=")" + std::to_string(width) + R"(" height=")" + std::to_string(height) +
+        R"(" tilewidth="16" tileheight="16"><tileset name="t" tilewidth="16" tileheight="16">)"
+        R"(<image source="t.png" width="64" height="64"/></tileset><layer name="l" width=")" +
+        std::to_string(width) + R"(" height=")" + std::to_string(height) + R"("><data )" +
+        encodings[(selector >> 5) & 3] + ">" + escaped(data + 1, size - 1) + "</data></layer></map>";
     try {
         auto map = kestrel::make<kestrel::TiledMap>(kit::XmlDocument::parse(text, "fuzz.tmx"));
         kestrel::TiledLayer& layer = *map->layers.at(0);

@@ -16,7 +16,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kestrel::KrStatics::init();
-    const auto folder = std::filesystem::temp_directory_path() / ("kr-manifest-fuzz-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kr-manifest-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     return 0;

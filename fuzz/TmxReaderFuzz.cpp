@@ -1,10 +1,10 @@
 // Any bytes as a TMX map: reading and decoding every layer must end in a map or a kit::Error,
 // never a crash, a hang or an allocation the input did not pay for.
+#include "kestrel/KrMake.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/addons/editors/tiled/TiledLayer.hpp"
 #include "kestrel/addons/editors/tiled/TiledMap.hpp"
 #include "kestrel/addons/editors/tiled/TiledTileSet.hpp"
-#include "kestrel/KrMake.hpp"
 #include "kit/Error.hpp"
 #include "kit/XmlDocument.hpp"
 
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        auto document = kit::XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.tmx");
+        auto document =
+            kit::XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.tmx");
         auto map = kestrel::make<kestrel::TiledMap>(document);
         for (const auto& layer : map->layers) {
             try {

@@ -15,9 +15,9 @@
 
 namespace {
 
-using kittest::stepsFor;
 using kestrel::KrG;
 using kestrel::KrKey;
+using kittest::stepsFor;
 
 class IntroStateTest : public kittest::GamePlayTest {
 protected:

@@ -20,9 +20,9 @@
 
 namespace {
 
-using kittest::stepsFor;
 using kestrel::KrG;
 using kestrel::KrKey;
+using kittest::stepsFor;
 
 class UMapStateTest : public kittest::GamePlayTest {
 protected:

@@ -48,9 +48,6 @@ public:
     std::int32_t ticks = 0;
     SoundTrayFactory _customSoundTray;
     FocusLostScreenFactory _customFocusLostScreen;
-    /// The current state; replaced only by `switchState`. Read it through `state()`.
-    std::shared_ptr<KrState> _state;
-
     /// Switches to `State` at the start of the next update step; the last request wins.
     void requestState(const std::shared_ptr<KrState>& State);
     /// As `requestState`, for the state the game begins with once the splash is over: the
@@ -103,6 +100,8 @@ public:
     virtual void draw();
 
 private:
+    /// The current state; replaced only by `switchState`.
+    std::shared_ptr<KrState> _state;
     std::shared_ptr<KrState> createInitialState() const;
     // Every accumulator the cap allows must be able to run a step, which needs more than one
     // step length: a cap of exactly one step would never update.

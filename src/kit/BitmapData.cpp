@@ -249,7 +249,8 @@ void BitmapData::floodFill(int x, int y, std::uint32_t argb) {
     // Row spans from a stack of seeds, so the depth never grows with the area.
     std::vector<std::pair<int, int>> seeds{{x, y}};
     const auto at = [this](int px, int py) -> std::uint32_t& {
-        return _pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(px)];
+        return _pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(_width) +
+                       static_cast<std::size_t>(px)];
     };
     while (!seeds.empty()) {
         auto [sx, sy] = seeds.back();

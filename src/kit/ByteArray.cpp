@@ -60,8 +60,9 @@ void ByteArray::uncompress(std::size_t maxLength) {
     // Deflate packs at most 1032 output bytes into one input byte: room for all the output the
     // input can pay for, up to the limit, so the buffer is allocated once.
     constexpr std::size_t MAX_RATIO = 1032;
-    out.reserve(std::min(maxLength, _bytes.size() > (SIZE_MAX - CHUNK) / MAX_RATIO ? maxLength
-                                                                                    : _bytes.size() * MAX_RATIO + CHUNK));
+    out.reserve(std::min(maxLength, _bytes.size() > (SIZE_MAX - CHUNK) / MAX_RATIO
+                                        ? maxLength
+                                        : _bytes.size() * MAX_RATIO + CHUNK));
     std::size_t consumed = 0;
     int status = Z_OK;
     std::string problem;
@@ -81,8 +82,10 @@ void ByteArray::uncompress(std::size_t maxLength) {
         stream.avail_out = static_cast<uInt>(chunk);
         status = inflate(&stream, Z_NO_FLUSH);
         out.resize(before + (chunk - stream.avail_out));
-        if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-            problem = stream.msg != nullptr ? std::string("corrupt zlib data (") + stream.msg + ")" : "corrupt zlib data";
+        if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR ||
+            status == Z_STREAM_ERROR) {
+            problem = stream.msg != nullptr ? std::string("corrupt zlib data (") + stream.msg + ")"
+                                            : "corrupt zlib data";
             break;
         }
         if (out.size() > maxLength) {
@@ -90,8 +93,8 @@ void ByteArray::uncompress(std::size_t maxLength) {
             break;
         }
         // No progress with every input byte handed over: the stream ends before its end marker.
-        if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && consumed >= _bytes.size() &&
-                                      stream.avail_out != 0)) {
+        if (status == Z_BUF_ERROR ||
+            (status == Z_OK && stream.avail_in == 0 && consumed >= _bytes.size() && stream.avail_out != 0)) {
             problem = "zlib data is cut short";
             break;
         }

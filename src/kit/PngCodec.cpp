@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <iterator>
+#include <string>
 
 namespace kit {
 
@@ -80,8 +80,9 @@ bool decodeInto(ReadContext& ctx) {
     // Text, palette suggestions, calibration, colour profiles and metadata are never read; libpng
     // would allocate what such a chunk declares (and only warn when it is too large), so they are
     // skipped unread.
-    static const png_byte skipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
-                                       's', 'P', 'L', 'T', '\0', 'p', 'C', 'A', 'L', '\0', 'i', 'C', 'C', 'P', '\0',
+    static const png_byte skipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
+                                       'i', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0',
+                                       'p', 'C', 'A', 'L', '\0', 'i', 'C', 'C', 'P', '\0',
                                        's', 'C', 'A', 'L', '\0', 'e', 'X', 'I', 'f', '\0'};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, int(sizeof skipped / 5));
     png_read_info(png, info);
@@ -174,7 +175,9 @@ bool encodeInto(const BitmapData& bitmap, WriteContext& ctx) {
 } // namespace
 
 std::shared_ptr<BitmapData> PngCodec::decodeFile(const std::string& path) {
-    auto fail = [&path](const std::string& reason) { return Error("Cannot read image \"" + path + "\": " + reason); };
+    auto fail = [&path](const std::string& reason) {
+        return Error("Cannot read image \"" + path + "\": " + reason);
+    };
     // Only regular files: a device never ends and a pipe may block forever.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);

@@ -73,25 +73,44 @@ protected:
 
 // Every file the game names, with the type it asks for it by.
 const std::map<std::string, AssetType> GAME_ASSETS = {
-    {"assets/images/player.png", AssetType::IMAGE},        {"assets/images/exit.png", AssetType::IMAGE},
-    {"assets/images/pcon.png", AssetType::IMAGE},          {"assets/images/bg-night.png", AssetType::IMAGE},
-    {"assets/images/bg-purple.png", AssetType::IMAGE},     {"assets/images/bg-green.png", AssetType::IMAGE},
-    {"assets/images/bg-yellow.png", AssetType::IMAGE},     {"assets/images/bg-red.png", AssetType::IMAGE},
-    {"assets/images/umapbg.png", AssetType::IMAGE},        {"assets/images/glass.png", AssetType::IMAGE},
-    {"assets/images/crossON.png", AssetType::IMAGE},       {"assets/images/crossOFF.png", AssetType::IMAGE},
-    {"assets/images/crossNA.png", AssetType::IMAGE},       {"assets/images/label.png", AssetType::IMAGE},
-    {"assets/images/bg-mainmenu.png", AssetType::IMAGE},   {"assets/images/gamepadON.png", AssetType::IMAGE},
-    {"assets/images/gamepadOFF.png", AssetType::IMAGE},    {"assets/images/big-DrOmbrel.png", AssetType::IMAGE},
-    {"assets/images/tarnwellPixel.png", AssetType::IMAGE}, {"assets/images/clock.png", AssetType::IMAGE},
-    {"assets/images/coil.png", AssetType::IMAGE},          {"assets/images/bg-intro.png", AssetType::IMAGE},
-    {"assets/tiled/coin.png", AssetType::IMAGE},           {"assets/tiled/tiles.png", AssetType::IMAGE},
-    {"assets/sounds/beam.wav", AssetType::SOUND},          {"assets/sounds/coin.wav", AssetType::SOUND},
-    {"assets/sounds/teleport.wav", AssetType::SOUND},      {"assets/sounds/warp.wav", AssetType::SOUND},
-    {"assets/sounds/siren.wav", AssetType::SOUND},         {"assets/sounds/warp2.wav", AssetType::SOUND},
-    {"assets/sounds/hit.wav", AssetType::SOUND},           {"assets/music/Tordle_-_RIROVODE_parte1.wav", AssetType::MUSIC},
-    {"assets/fonts/arcade.ttf", AssetType::FONT},          {"assets/tiled/mapone.tmx", AssetType::TEXT},
-    {"assets/tiled/maptwo.tmx", AssetType::TEXT},          {"assets/tiled/mapthree.tmx", AssetType::TEXT},
-    {"assets/tiled/mapfour.tmx", AssetType::TEXT},         {"assets/tiled/mapfive.tmx", AssetType::TEXT},
+    {"assets/images/player.png", AssetType::IMAGE},
+    {"assets/images/exit.png", AssetType::IMAGE},
+    {"assets/images/pcon.png", AssetType::IMAGE},
+    {"assets/images/bg-night.png", AssetType::IMAGE},
+    {"assets/images/bg-purple.png", AssetType::IMAGE},
+    {"assets/images/bg-green.png", AssetType::IMAGE},
+    {"assets/images/bg-yellow.png", AssetType::IMAGE},
+    {"assets/images/bg-red.png", AssetType::IMAGE},
+    {"assets/images/umapbg.png", AssetType::IMAGE},
+    {"assets/images/glass.png", AssetType::IMAGE},
+    {"assets/images/crossON.png", AssetType::IMAGE},
+    {"assets/images/crossOFF.png", AssetType::IMAGE},
+    {"assets/images/crossNA.png", AssetType::IMAGE},
+    {"assets/images/label.png", AssetType::IMAGE},
+    {"assets/images/bg-mainmenu.png", AssetType::IMAGE},
+    {"assets/images/gamepadON.png", AssetType::IMAGE},
+    {"assets/images/gamepadOFF.png", AssetType::IMAGE},
+    {"assets/images/big-DrOmbrel.png", AssetType::IMAGE},
+    {"assets/images/tarnwellPixel.png", AssetType::IMAGE},
+    {"assets/images/clock.png", AssetType::IMAGE},
+    {"assets/images/coil.png", AssetType::IMAGE},
+    {"assets/images/bg-intro.png", AssetType::IMAGE},
+    {"assets/tiled/coin.png", AssetType::IMAGE},
+    {"assets/tiled/tiles.png", AssetType::IMAGE},
+    {"assets/sounds/beam.wav", AssetType::SOUND},
+    {"assets/sounds/coin.wav", AssetType::SOUND},
+    {"assets/sounds/teleport.wav", AssetType::SOUND},
+    {"assets/sounds/warp.wav", AssetType::SOUND},
+    {"assets/sounds/siren.wav", AssetType::SOUND},
+    {"assets/sounds/warp2.wav", AssetType::SOUND},
+    {"assets/sounds/hit.wav", AssetType::SOUND},
+    {"assets/music/Tordle_-_RIROVODE_parte1.wav", AssetType::MUSIC},
+    {"assets/fonts/arcade.ttf", AssetType::FONT},
+    {"assets/tiled/mapone.tmx", AssetType::TEXT},
+    {"assets/tiled/maptwo.tmx", AssetType::TEXT},
+    {"assets/tiled/mapthree.tmx", AssetType::TEXT},
+    {"assets/tiled/mapfour.tmx", AssetType::TEXT},
+    {"assets/tiled/mapfive.tmx", AssetType::TEXT},
 };
 
 const char* const MAPS[] = {"mapone", "maptwo", "mapthree", "mapfour", "mapfive"};
@@ -110,13 +129,13 @@ TEST_F(GameAssetsTest, EveryListedPictureDecodesThroughTheEngine) {
     ASSERT_GE(images.size(), 24u);
     // Pictures drawn at a fixed place or size: the size they must have.
     const std::map<std::string, std::pair<int, int>> sizes = {
-        {"assets/images/player.png", {192, 32}},   {"assets/tiled/coin.png", {32, 32}},
-        {"assets/images/exit.png", {48, 64}},      {"assets/images/pcon.png", {48, 64}},
-        {"assets/images/umapbg.png", {640, 480}},  {"assets/images/bg-mainmenu.png", {640, 480}},
-        {"assets/images/bg-intro.png", {640, 480}}, {"assets/images/glass.png", {300, 112}},
-        {"assets/images/crossON.png", {40, 40}},   {"assets/images/crossOFF.png", {40, 40}},
-        {"assets/images/crossNA.png", {40, 40}},   {"assets/images/label.png", {60, 30}},
-        {"assets/images/gamepadON.png", {45, 45}}, {"assets/images/gamepadOFF.png", {45, 45}},
+        {"assets/images/player.png", {192, 32}},       {"assets/tiled/coin.png", {32, 32}},
+        {"assets/images/exit.png", {48, 64}},          {"assets/images/pcon.png", {48, 64}},
+        {"assets/images/umapbg.png", {640, 480}},      {"assets/images/bg-mainmenu.png", {640, 480}},
+        {"assets/images/bg-intro.png", {640, 480}},    {"assets/images/glass.png", {300, 112}},
+        {"assets/images/crossON.png", {40, 40}},       {"assets/images/crossOFF.png", {40, 40}},
+        {"assets/images/crossNA.png", {40, 40}},       {"assets/images/label.png", {60, 30}},
+        {"assets/images/gamepadON.png", {45, 45}},     {"assets/images/gamepadOFF.png", {45, 45}},
         {"assets/images/tarnwellPixel.png", {45, 45}}, {"assets/images/big-DrOmbrel.png", {157, 180}},
     };
     for (const auto& id : images) {
@@ -148,20 +167,26 @@ TEST_F(GameAssetsTest, TheHeroShowsInEverySheetFrameAndWalksLeftAsTheMirrorOfRig
     for (int frame = 0; frame < 3; ++frame)
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                ASSERT_EQ(sheet->getPixel32(frame * 32 + x, y), sheet->getPixel32((frame + 3) * 32 + 31 - x, y))
+                ASSERT_EQ(sheet->getPixel32(frame * 32 + x, y),
+                          sheet->getPixel32((frame + 3) * 32 + 31 - x, y))
                     << "frame " << frame << " at " << x << ", " << y;
 }
 
 TEST_F(GameAssetsTest, MissionBackgroundsCoverTheScreenAndTheirMap) {
-    const std::pair<const char*, const char*> missions[] = {{"mapone", "bg-night"},   {"maptwo", "bg-purple"},
-                                                            {"mapthree", "bg-green"}, {"mapfour", "bg-yellow"},
+    const std::pair<const char*, const char*> missions[] = {{"mapone", "bg-night"},
+                                                            {"maptwo", "bg-purple"},
+                                                            {"mapthree", "bg-green"},
+                                                            {"mapfour", "bg-yellow"},
                                                             {"mapfive", "bg-red"}};
     for (const auto& [map, background] : missions) {
         const std::string text = readFile(std::string("assets/tiled/") + map + ".tmx");
         const std::string element = elements(text, "map").at(0);
         auto bitmap = KrAssets::getBitmapData(std::string("assets/images/") + background + ".png");
-        EXPECT_GE(bitmap->width(), std::max(640, attribute(element, "width") * attribute(element, "tilewidth"))) << map;
-        EXPECT_GE(bitmap->height(), std::max(480, attribute(element, "height") * attribute(element, "tileheight")))
+        EXPECT_GE(bitmap->width(),
+                  std::max(640, attribute(element, "width") * attribute(element, "tilewidth")))
+            << map;
+        EXPECT_GE(bitmap->height(),
+                  std::max(480, attribute(element, "height") * attribute(element, "tileheight")))
             << map;
     }
 }
@@ -234,7 +259,8 @@ TEST_F(GameAssetsTest, MapsFollowTheLevelConventions) {
         const std::regex layerRe("<layer[\\s\\S]*?</layer>");
         int layers = 0;
         int decorative = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), layerRe); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), layerRe); it != std::sregex_iterator();
+             ++it) {
             ++layers;
             EXPECT_NE(it->str().find("<property name=\"tileset\" value=\"tiles\"/>"), std::string::npos);
             decorative += it->str().find("name=\"nocollide\"") != std::string::npos;
@@ -261,7 +287,8 @@ TEST_F(GameAssetsTest, MapsFollowTheLevelConventions) {
     // Some maps store their layers compressed, some plain: both forms are in use.
     int compressed = 0;
     for (const char* name : MAPS)
-        compressed += readFile(std::string("assets/tiled/") + name + ".tmx").find("compression=\"zlib\"") != std::string::npos;
+        compressed += readFile(std::string("assets/tiled/") + name + ".tmx").find("compression=\"zlib\"") !=
+                      std::string::npos;
     EXPECT_GT(compressed, 0);
     EXPECT_LT(compressed, 5);
 }

@@ -205,18 +205,14 @@ TEST(BitmapDataTest, FloodFillReachesEveryJoinedPixelOfTheColourAndNoOther) {
     constexpr std::uint32_t O = 0xFF00FF00; // the region
     constexpr std::uint32_t W = 0xFFFFFFFF; // walls
     constexpr std::uint32_t F = 0x00000000; // the fill
-    auto bitmap = bitmapFromRows({{O, O, W, O, O},
-                                  {W, O, W, O, W},
-                                  {O, O, O, O, W},
-                                  {W, W, W, W, O},
-                                  {0xFE00FF00, O, W, O, O}});
+    auto bitmap = bitmapFromRows(
+        {{O, O, W, O, O}, {W, O, W, O, W}, {O, O, O, O, W}, {W, W, W, W, O}, {0xFE00FF00, O, W, O, O}});
     bitmap->floodFill(0, 0, F);
     // A U-turn through the walls is reached; a diagonal neighbour and a colour one bit apart are not.
-    EXPECT_PIXELS_EQ(*bitmap, *bitmapFromRows({{F, F, W, F, F},
-                                               {W, F, W, F, W},
-                                               {F, F, F, F, W},
-                                               {W, W, W, W, O},
-                                               {0xFE00FF00, O, W, O, O}}));
+    EXPECT_PIXELS_EQ(
+        *bitmap,
+        *bitmapFromRows(
+            {{F, F, W, F, F}, {W, F, W, F, W}, {F, F, F, F, W}, {W, W, W, W, O}, {0xFE00FF00, O, W, O, O}}));
     bitmap->floodFill(9, 0, 0xFF123456);
     bitmap->floodFill(-1, 0, 0xFF123456);
     EXPECT_EQ(bitmap->getPixel(4, 3), 0x00FF00u);

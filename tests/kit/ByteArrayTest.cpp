@@ -57,7 +57,8 @@ namespace {
 std::vector<std::uint8_t> deflated(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::vector<std::uint8_t> out(size);
-    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+              9);
     out.resize(size);
     return out;
 }

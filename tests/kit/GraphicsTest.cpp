@@ -141,7 +141,18 @@ TEST(GraphicsTest, AnOffGridRectangleCoversItsEdgePixelsByArea) {
     const std::uint32_t W = 0xFFFFFFFF;
     const std::uint32_t HALF = 0xFF808080;
     const std::uint32_t QUARTER = 0xFF404040;
-    expectPixels(*bmp, {{2, 2, QUARTER}, {3, 2, HALF}, {4, 2, HALF}, {5, 2, QUARTER},
-                        {2, 3, HALF}, {3, 3, W}, {4, 3, W}, {5, 3, HALF},
-                        {2, 4, QUARTER}, {3, 4, HALF}, {5, 4, QUARTER}, {1, 3, BG}, {6, 3, BG}, {3, 5, BG}});
+    expectPixels(*bmp, {{2, 2, QUARTER},
+                        {3, 2, HALF},
+                        {4, 2, HALF},
+                        {5, 2, QUARTER},
+                        {2, 3, HALF},
+                        {3, 3, W},
+                        {4, 3, W},
+                        {5, 3, HALF},
+                        {2, 4, QUARTER},
+                        {3, 4, HALF},
+                        {5, 4, QUARTER},
+                        {1, 3, BG},
+                        {6, 3, BG},
+                        {3, 5, BG}});
 }

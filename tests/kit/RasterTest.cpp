@@ -285,10 +285,12 @@ TEST(RasterTest, SlightUpscalesAtWholePixelsDrawTheTileAsItIs) {
                     Matrix plain(1, 0, 0, 1, x, y);
                     auto fast = start->clone();
                     auto unscaled = start->clone();
-                    Raster::drawImage(*fast, clip, *image, {0, 0, 16, 16}, stretched, look.mode, look.mod, false);
-                    Raster::drawImage(*unscaled, clip, *image, {0, 0, 16, 16}, plain, look.mode, look.mod, false);
-                    ASSERT_PIXELS_EQ(*fast, *unscaled) << scale << " at " << x << "," << y << ", " << look.name
-                                                       << ", " << kittest::isaName(level);
+                    Raster::drawImage(*fast, clip, *image, {0, 0, 16, 16}, stretched, look.mode, look.mod,
+                                      false);
+                    Raster::drawImage(*unscaled, clip, *image, {0, 0, 16, 16}, plain, look.mode, look.mod,
+                                      false);
+                    ASSERT_PIXELS_EQ(*fast, *unscaled) << scale << " at " << x << "," << y << ", "
+                                                       << look.name << ", " << kittest::isaName(level);
                 }
             }
         }
@@ -300,7 +302,8 @@ TEST(RasterTest, SlightUpscalesAtWholePixelsDrawTheTileAsItIs) {
             auto fast = start->clone();
             auto reference = start->clone();
             Raster::drawImage(*fast, clip, *wide, {0, 0, 40, 8}, m, BlendMode::NORMAL, {}, false);
-            Raster::drawImageReference(*reference, clip, *wide, {0, 0, 40, 8}, m, BlendMode::NORMAL, {}, false);
+            Raster::drawImageReference(*reference, clip, *wide, {0, 0, 40, 8}, m, BlendMode::NORMAL, {},
+                                       false);
             ASSERT_PIXELS_EQ(*fast, *reference) << scale << ", " << kittest::isaName(level);
             int changed = 0;
             for (int py = 0; py < TARGET_H; ++py) {

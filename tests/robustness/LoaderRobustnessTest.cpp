@@ -41,7 +41,8 @@ std::vector<std::pair<std::string, Bytes>> damagedCopies(const Bytes& sample) {
     const std::size_t n = sample.size();
     for (std::size_t i = 0; i < 48; ++i) {
         const std::size_t at = i < 8 ? i : i * n / 48;
-        copies.emplace_back("cut at " + std::to_string(at), Bytes(sample.begin(), sample.begin() + std::ptrdiff_t(at)));
+        copies.emplace_back("cut at " + std::to_string(at),
+                            Bytes(sample.begin(), sample.begin() + std::ptrdiff_t(at)));
     }
     for (std::size_t i = 0; i < 48; ++i) {
         const std::size_t at = (i * 7919 + 13) % n;
@@ -92,21 +93,25 @@ TEST_F(LoaderRobustnessTest, DamagedFilesReadOrFailNamingTheFile) {
         {"PNG", "assets/tiled/coin.png",
          [](const Bytes& b, const std::string& name) { kit::PngCodec::decode(b.data(), b.size(), name); }},
         {"WAV", "assets/sounds/hit.wav",
-         [](const Bytes& b, const std::string& name) { kit::AudioDecoder::decode(b.data(), b.size(), name, 44100); }},
+         [](const Bytes& b, const std::string& name) {
+             kit::AudioDecoder::decode(b.data(), b.size(), name, 44100);
+         }},
         {"Ogg Vorbis", "assets/sounds/beep.ogg",
-         [](const Bytes& b, const std::string& name) { kit::AudioDecoder::decode(b.data(), b.size(), name, 44100); }},
+         [](const Bytes& b, const std::string& name) {
+             kit::AudioDecoder::decode(b.data(), b.size(), name, 44100);
+         }},
         {"TMX, plain base64", "assets/tiled/mapone.tmx",
          [](const Bytes& b, const std::string& name) {
-             auto map = kestrel::make<kestrel::TiledMap>(
-                 kit::XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), name));
+             auto map = kestrel::make<kestrel::TiledMap>(kit::XmlDocument::parse(
+                 std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), name));
              for (const auto& layer : map->layers) {
                  layer->get_tileArray();
              }
          }},
         {"TMX, zlib", "assets/tiled/maptwo.tmx",
          [](const Bytes& b, const std::string& name) {
-             auto map = kestrel::make<kestrel::TiledMap>(
-                 kit::XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), name));
+             auto map = kestrel::make<kestrel::TiledMap>(kit::XmlDocument::parse(
+                 std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), name));
              for (const auto& layer : map->layers) {
                  layer->get_tileArray();
              }

@@ -12,7 +12,8 @@
 
 #ifdef KITTEST_ALLOCATION_HOOKS
 // The sanitizer runtime's hook registration (its header ships with clang, not with gcc).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
                                                          void (*free_hook)(const volatile void*));
 #endif
 

@@ -43,8 +43,8 @@ void KrText::registerReflection(kit::Class& type) {
     type.property("borderQuality", &KrText::borderQuality, &KrText::set_borderQuality);
 }
 
-void KrText::construct(double X, double Y, double FieldWidth, const std::optional<std::string>& Text, double Size,
-                       bool EmbeddedFont) {
+void KrText::construct(double X, double Y, double FieldWidth, const std::optional<std::string>& Text,
+                       double Size, bool EmbeddedFont) {
     borderStyle = BORDER_NONE;
     borderColor = 0;
     borderSize = 1;
@@ -118,15 +118,17 @@ void KrText::clearFormats() {
     dirty = true;
 }
 
-std::shared_ptr<KrText> KrText::setFormat(const std::optional<std::string>& Font, double Size, std::uint32_t Color,
-                                          const std::optional<std::string>& Alignment, std::int32_t BorderStyle,
-                                          std::uint32_t BorderColor, bool Embedded) {
+std::shared_ptr<KrText> KrText::setFormat(const std::optional<std::string>& Font, double Size,
+                                          std::uint32_t Color, const std::optional<std::string>& Alignment,
+                                          std::int32_t BorderStyle, std::uint32_t BorderColor,
+                                          bool Embedded) {
     auto me = std::static_pointer_cast<KrText>(self());
     if (!_textField) {
         return me;
     }
     if (Embedded) {
-        _defaultFormat->font = Font ? KrAssets::getFont(*Font)->fontName : std::string(KrAssets::FONT_DEFAULT);
+        _defaultFormat->font =
+            Font ? KrAssets::getFont(*Font)->fontName : std::string(KrAssets::FONT_DEFAULT);
     } else if (Font) {
         _defaultFormat->font = *Font;
     }
@@ -192,13 +194,15 @@ void KrText::applyFormats(kit::TextFormat& FormatAdjusted, bool UseBorderColor) 
             FormatAdjusted.bold = format->bold;
             FormatAdjusted.italic = format->italic;
             FormatAdjusted.size = format->size;
-            FormatAdjusted.color = UseBorderColor ? std::optional<std::uint32_t>(range->borderColor) : format->color;
+            FormatAdjusted.color =
+                UseBorderColor ? std::optional<std::uint32_t>(range->borderColor) : format->color;
         } else {
             FormatAdjusted.font.reset();
             FormatAdjusted.bold.reset();
             FormatAdjusted.italic.reset();
             FormatAdjusted.size.reset();
-            FormatAdjusted.color = UseBorderColor ? std::optional<std::uint32_t>(range->borderColor) : std::nullopt;
+            FormatAdjusted.color =
+                UseBorderColor ? std::optional<std::uint32_t>(range->borderColor) : std::nullopt;
         }
         _textField->setTextFormat(FormatAdjusted, range->start, std::min(length, range->end));
     }
@@ -481,7 +485,8 @@ void KrText::calcFrame(bool RunOnCpu) {
 
         // One centred line is laid out from the left and moved to the middle by whole pixels, so
         // that it sits on the same pixels in every border pass.
-        if (_defaultFormat->align == std::string(kit::TextFormatAlign::CENTER) && _textField->numLines() == 1) {
+        if (_defaultFormat->align == std::string(kit::TextFormatAlign::CENTER) &&
+            _textField->numLines() == 1) {
             _formatAdjusted->align = kit::TextFormatAlign::LEFT;
             _textField->setTextFormat(*_formatAdjusted, 0, _textField->length());
             _matrix.translate(std::floor((width - _textField->textWidth()) * 0.5), 0);
@@ -555,7 +560,8 @@ void KrText::calcFrame(bool RunOnCpu) {
 
     if (RunOnCpu) {
         const kit::BitmapData& bitmap = *cachedGraphics->bitmap;
-        if (!framePixels || framePixels->width() != bitmap.width() || framePixels->height() != bitmap.height()) {
+        if (!framePixels || framePixels->width() != bitmap.width() ||
+            framePixels->height() != bitmap.height()) {
             framePixels = KrDestroyUtil::dispose(framePixels);
             framePixels = std::make_shared<kit::BitmapData>(bitmap.width(), bitmap.height(), true, 0);
         }

@@ -20,8 +20,8 @@ void KrTileblock::construct(double X, double Y, std::int32_t Width, std::int32_t
     set_moves(false);
 }
 
-KrTileblock* KrTileblock::loadTiles(const KrGraphic& TileGraphic, std::int32_t TileWidth, std::int32_t TileHeight,
-                                    std::int32_t Empties) {
+KrTileblock* KrTileblock::loadTiles(const KrGraphic& TileGraphic, std::int32_t TileWidth,
+                                    std::int32_t TileHeight, std::int32_t Empties) {
     if (TileGraphic.isNone()) {
         return this;
     }

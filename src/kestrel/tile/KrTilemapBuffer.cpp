@@ -8,8 +8,8 @@
 namespace kestrel {
 
 void KrTilemapBuffer::construct(std::int32_t TileWidth, std::int32_t TileHeight, std::int32_t WidthInTiles,
-                                std::int32_t HeightInTiles, const std::shared_ptr<KrCamera>& Camera, double ScaleX,
-                                double ScaleY) {
+                                std::int32_t HeightInTiles, const std::shared_ptr<KrCamera>& Camera,
+                                double ScaleX, double ScaleY) {
     updateColumns(TileWidth, WidthInTiles, ScaleX, Camera);
     updateRows(TileHeight, HeightInTiles, ScaleY, Camera);
     dirty = true;

@@ -186,7 +186,8 @@ double KrEase::backInOut(double t) {
 
 double KrEase::elasticIn(double t) {
     const double s = ELASTIC_PERIOD / (2 * PI) * std::asin(1 / ELASTIC_AMPLITUDE);
-    return -(ELASTIC_AMPLITUDE * std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - s) * (2 * PI) / ELASTIC_PERIOD));
+    return -(ELASTIC_AMPLITUDE * std::pow(2, 10 * (t - 1)) *
+             std::sin((t - 1 - s) * (2 * PI) / ELASTIC_PERIOD));
 }
 
 double KrEase::elasticOut(double t) {

@@ -81,17 +81,18 @@ std::shared_ptr<ColorTween> KrTween::color(const std::shared_ptr<KrSprite>& Spri
 }
 
 std::shared_ptr<LinearMotion> KrTween::linearMotion(const std::shared_ptr<KrObject>& Target, double FromX,
-                                                    double FromY, double ToX, double ToY, double DurationOrSpeed,
-                                                    bool UseDuration, const TweenSettings* Options) {
+                                                    double FromY, double ToX, double ToY,
+                                                    double DurationOrSpeed, bool UseDuration,
+                                                    const TweenSettings* Options) {
     auto tween = make<LinearMotion>(Options);
     tween->setObject(Target);
     tween->setMotion(FromX, FromY, ToX, ToY, DurationOrSpeed, UseDuration);
     return registered(tween);
 }
 
-std::shared_ptr<QuadMotion> KrTween::quadMotion(const std::shared_ptr<KrObject>& Target, double FromX, double FromY,
-                                                double ControlX, double ControlY, double ToX, double ToY,
-                                                double DurationOrSpeed, bool UseDuration,
+std::shared_ptr<QuadMotion> KrTween::quadMotion(const std::shared_ptr<KrObject>& Target, double FromX,
+                                                double FromY, double ControlX, double ControlY, double ToX,
+                                                double ToY, double DurationOrSpeed, bool UseDuration,
                                                 const TweenSettings* Options) {
     auto tween = make<QuadMotion>(Options);
     tween->setObject(Target);
@@ -109,10 +110,10 @@ std::shared_ptr<CubicMotion> KrTween::cubicMotion(const std::shared_ptr<KrObject
     return registered(tween);
 }
 
-std::shared_ptr<CircularMotion> KrTween::circularMotion(const std::shared_ptr<KrObject>& Target, double CenterX,
-                                                        double CenterY, double Radius, double Angle, bool Clockwise,
-                                                        double DurationOrSpeed, bool UseDuration,
-                                                        const TweenSettings* Options) {
+std::shared_ptr<CircularMotion> KrTween::circularMotion(const std::shared_ptr<KrObject>& Target,
+                                                        double CenterX, double CenterY, double Radius,
+                                                        double Angle, bool Clockwise, double DurationOrSpeed,
+                                                        bool UseDuration, const TweenSettings* Options) {
     auto tween = make<CircularMotion>(Options);
     tween->setObject(Target);
     tween->setMotion(CenterX, CenterY, Radius, Angle, Clockwise, DurationOrSpeed, UseDuration);
@@ -276,7 +277,8 @@ double KrTween::set_startDelay(double Value) {
 double KrTween::set_loopDelay(double Value) {
     const double delay = delayOf(Value);
     if (executions > 0) {
-        _secondsSinceStart = std::max(_secondsSinceStart - _delayToUse, 0.0) + std::max(delay - loopDelay, 0.0);
+        _secondsSinceStart =
+            std::max(_secondsSinceStart - _delayToUse, 0.0) + std::max(delay - loopDelay, 0.0);
         _delayToUse = delay;
     }
     loopDelay = delay;

@@ -7,7 +7,8 @@ namespace kestrel {
 
 KIT_DEFINE_CLASS(KrButton, "kestrel.ui.KrButton")
 
-void KrButton::construct(double X, double Y, const std::optional<std::string>& Text, std::function<void()> OnClick) {
+void KrButton::construct(double X, double Y, const std::optional<std::string>& Text,
+                         std::function<void()> OnClick) {
     KrTypedButton<KrText>::construct(X, Y, std::move(OnClick));
     for (KrPoint* point : labelOffsets) {
         point->set(point->x - 1, point->y + 3);

@@ -22,8 +22,8 @@ void KrPath::staticInit() {
     _point = KrPoint::get();
 }
 
-void KrPath::construct(const std::shared_ptr<KrObject>& Target, const std::shared_ptr<Nodes>& NodeList, double Speed,
-                       std::int32_t Mode, bool AutoRotate) {
+void KrPath::construct(const std::shared_ptr<KrObject>& Target, const std::shared_ptr<Nodes>& NodeList,
+                       double Speed, std::int32_t Mode, bool AutoRotate) {
     if (Target) {
         start(Target, NodeList, Speed, Mode, AutoRotate);
     }
@@ -34,8 +34,8 @@ KrPath* KrPath::reset() {
     return this;
 }
 
-KrPath* KrPath::start(const std::shared_ptr<KrObject>& Target, const std::shared_ptr<Nodes>& NodeList, double Speed,
-                      std::int32_t Mode, bool AutoRotate) {
+KrPath* KrPath::start(const std::shared_ptr<KrObject>& Target, const std::shared_ptr<Nodes>& NodeList,
+                      double Speed, std::int32_t Mode, bool AutoRotate) {
     object = Target;
     nodes = NodeList;
     speed = std::isfinite(Speed) ? std::abs(Speed) : 0;
@@ -238,7 +238,8 @@ KrPath* KrPath::addAt(double X, double Y, std::int32_t Index) {
         return this;
     }
     Nodes& list = ownNodes();
-    const auto at = static_cast<std::size_t>(Index) > list.size() ? list.size() : static_cast<std::size_t>(Index);
+    const auto at =
+        static_cast<std::size_t>(Index) > list.size() ? list.size() : static_cast<std::size_t>(Index);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), KrPoint::get(X, Y));
     return this;
 }
@@ -256,8 +257,10 @@ KrPath* KrPath::addPointAt(KrPoint* Point, std::int32_t Index, bool AsReference)
         return this;
     }
     Nodes& list = ownNodes();
-    const auto at = static_cast<std::size_t>(Index) > list.size() ? list.size() : static_cast<std::size_t>(Index);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), AsReference ? Point : KrPoint::get(Point->x, Point->y));
+    const auto at =
+        static_cast<std::size_t>(Index) > list.size() ? list.size() : static_cast<std::size_t>(Index);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
+                AsReference ? Point : KrPoint::get(Point->x, Point->y));
     return this;
 }
 

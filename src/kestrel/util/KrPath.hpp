@@ -58,8 +58,9 @@ public:
 
     KrPath() = default;
     ~KrPath() override = default;
-    void construct(const std::shared_ptr<KrObject>& Target = nullptr, const std::shared_ptr<Nodes>& NodeList = nullptr,
-                   double Speed = 100, std::int32_t Mode = FORWARD, bool AutoRotate = false);
+    void construct(const std::shared_ptr<KrObject>& Target = nullptr,
+                   const std::shared_ptr<Nodes>& NodeList = nullptr, double Speed = 100,
+                   std::int32_t Mode = FORWARD, bool AutoRotate = false);
 
     /// The nodes in travel order: the list given to `start` itself, not a copy.
     std::shared_ptr<Nodes> nodes;

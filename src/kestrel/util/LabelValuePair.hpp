@@ -35,7 +35,8 @@ public:
 
     /// The label and the value: what the checking build poisons while the pair waits in its pool.
     std::pair<void*, std::size_t> pooledRange() {
-        return {&label, static_cast<std::size_t>(reinterpret_cast<char*>(&value + 1) - reinterpret_cast<char*>(&label))};
+        return {&label, static_cast<std::size_t>(reinterpret_cast<char*>(&value + 1) -
+                                                 reinterpret_cast<char*>(&label))};
     }
 
     virtual LabelValuePair* create(std::string label_, kit::Value value_);

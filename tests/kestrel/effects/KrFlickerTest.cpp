@@ -131,7 +131,7 @@ TEST_F(KrFlickerTest, EveryFiniteDurationEndsAndOnlyAnInfiniteOneBlinksUntilStop
     struct Case {
         double duration;
         double interval;
-        int toggles; // counted by the progress callback
+        int toggles;      // counted by the progress callback
         int completeStep; // 0: never completes
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();

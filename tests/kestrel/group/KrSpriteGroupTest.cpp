@@ -104,7 +104,7 @@ TEST_F(SpriteGroupSceneTest, AGroupMovesFadesAndTintsItsMembersAsOne) {
     auto group = make<KrSpriteGroup>();
     group->add(white);
     group->add(green);
-    game->_state->add(group);
+    game->state()->add(group);
 
     group->setPosition(6, 4);
     group->set_alpha(0.5);
@@ -144,7 +144,7 @@ TEST_F(SpriteGroupSceneTest, TheGroupsMotionMovesTheDrawnMembers) {
     sprite->makeGraphic(4, 4, WHITE);
     auto group = make<KrSpriteGroup>();
     group->add(sprite);
-    game->_state->add(group);
+    game->state()->add(group);
     step();
     EXPECT_EQ(pixel(3, 3), WHITE);
 

@@ -131,7 +131,8 @@ TEST_F(TimerManagerTest, RunningStepsAllocateNothing) {
     long fired = 0;
     std::vector<std::shared_ptr<KrTimer>> timers;
     for (int i = 0; i < 300; ++i) {
-        timers.push_back(make<KrTimer>(i % 3 == 0 ? 0.016 : 100.0, [&fired](KrTimer*) { ++fired; }, 0));
+        timers.push_back(make<KrTimer>(
+            i % 3 == 0 ? 0.016 : 100.0, [&fired](KrTimer*) { ++fired; }, 0));
     }
     manager().update();
     kittest::AllocationCounter counter;

@@ -1,11 +1,11 @@
 #include "kestrel/plugin/TweenManager.hpp"
 
 #include "kestrel/KrMake.hpp"
-#include "kestrel/tweens/KrTween.hpp"
-#include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/tweens/KrEase.hpp"
+#include "kestrel/tweens/KrTween.hpp"
+#include "kestrel/tweens/misc/ColorTween.hpp"
 #include "kestrel/tweens/misc/NumTween.hpp"
 #include "kestrel/tweens/misc/VarTween.hpp"
 #include "kestrel/tweens/motion/LinearMotion.hpp"

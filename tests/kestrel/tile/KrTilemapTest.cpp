@@ -701,7 +701,7 @@ TEST_F(TilemapSceneTest, ScrolledPixelsShowEveryCellWhereItLands) {
     auto map = make<KrTilemap>();
     map->loadMap(rows, sheet(), 16, 16, KrTilemap::OFF, 1);
     const std::vector<std::int32_t> cells = *map->getData();
-    game->_state->add(map);
+    game->state()->add(map);
 
     struct Scroll {
         double x, y;

@@ -96,10 +96,12 @@ TEST_F(KrPathTest, VelocityAndAngleTowardTheNode) {
         double vx, vy, angle;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{100, 0, KrPath::FORWARD, 100, 0, 90}, Case{-100, 0, KrPath::FORWARD, -100, 0, -90},
-                          Case{0, 100, KrPath::FORWARD, 0, 100, 180}, Case{0, -100, KrPath::FORWARD, 0, -100, 0},
-                          Case{100, 100, KrPath::HORIZONTAL_ONLY, 100, 7, 90},
-                          Case{100, 100, KrPath::VERTICAL_ONLY, 7, 100, 180}, Case{100, 100, KrPath::FORWARD, nan, nan, 135}}) {
+    for (const Case& c :
+         {Case{100, 0, KrPath::FORWARD, 100, 0, 90}, Case{-100, 0, KrPath::FORWARD, -100, 0, -90},
+          Case{0, 100, KrPath::FORWARD, 0, 100, 180}, Case{0, -100, KrPath::FORWARD, 0, -100, 0},
+          Case{100, 100, KrPath::HORIZONTAL_ONLY, 100, 7, 90},
+          Case{100, 100, KrPath::VERTICAL_ONLY, 7, 100, 180},
+          Case{100, 100, KrPath::FORWARD, nan, nan, 135}}) {
         SCOPED_TRACE(::testing::Message() << c.nodeX << "," << c.nodeY << " mode " << c.mode);
         auto object = make<KrObject>();
         object->velocity->set(7, 7);

@@ -2,8 +2,8 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/KrState.hpp"
+#include "kestrel/plugin/TimerManager.hpp"
 #include "support/EngineTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
 

@@ -80,15 +80,15 @@ void VarTween::initializeVars() {
         throw kit::Error("Unsupported properties container - use an object containing key/value pairs.");
     }
     for (const auto& [name, target] : _properties.asRecord()) {
-        const kit::Class::Property* access =
-            _object ? _object->getClass().findProperty(name) : nullptr;
+        const kit::Class::Property* access = _object ? _object->getClass().findProperty(name) : nullptr;
         kit::Value current;
         if (access != nullptr) {
             current = access->get(*_object);
         }
         // A field that cannot be written is no more accessible than one that is not there.
         if (access == nullptr || !access->set || current.isNone()) {
-            throw kit::Error("The Object does not have the property \"" + name + "\", or it is not accessible.");
+            throw kit::Error("The Object does not have the property \"" + name +
+                             "\", or it is not accessible.");
         }
         const double start = numberOf(current);
         const double end = numberOf(target);

@@ -28,8 +28,8 @@ public:
     void update() override;
     /// `Angle` in degrees counts counter-clockwise on the screen from the right of the centre
     /// (90 is straight above it).
-    virtual CircularMotion* setMotion(double CenterX, double CenterY, double Radius, double Angle, bool Clockwise,
-                                      double DurationOrSpeed, bool UseDuration = true);
+    virtual CircularMotion* setMotion(double CenterX, double CenterY, double Radius, double Angle,
+                                      bool Clockwise, double DurationOrSpeed, bool UseDuration = true);
     virtual double get_circumference() const;
 };
 

@@ -30,8 +30,10 @@ void CubicMotion::update() {
     const double t = scale;
     const double t2 = t * t;
     const double t3 = t2 * t;
-    x = _fromX + t3 * (3 * (_aX - _bX) + _toX - _fromX) + 3 * t2 * (_bX + _fromX - 2 * _aX) + 3 * t * (_aX - _fromX);
-    y = _fromY + t3 * (3 * (_aY - _bY) + _toY - _fromY) + 3 * t2 * (_bY + _fromY - 2 * _aY) + 3 * t * (_aY - _fromY);
+    x = _fromX + t3 * (3 * (_aX - _bX) + _toX - _fromX) + 3 * t2 * (_bX + _fromX - 2 * _aX) +
+        3 * t * (_aX - _fromX);
+    y = _fromY + t3 * (3 * (_aY - _bY) + _toY - _fromY) + 3 * t2 * (_bY + _fromY - 2 * _aY) +
+        3 * t * (_aY - _fromY);
     if (finished) {
         postUpdate();
     }

@@ -12,8 +12,8 @@ void LinearMotion::construct(const TweenSettings* Options) {
     Motion::construct(Options);
 }
 
-LinearMotion* LinearMotion::setMotion(double FromX, double FromY, double ToX, double ToY, double DurationOrSpeed,
-                                      bool UseDuration) {
+LinearMotion* LinearMotion::setMotion(double FromX, double FromY, double ToX, double ToY,
+                                      double DurationOrSpeed, bool UseDuration) {
     _distance = -1;
     x = _fromX = FromX;
     y = _fromY = FromY;

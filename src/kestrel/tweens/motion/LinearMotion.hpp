@@ -25,8 +25,8 @@ public:
     void update() override;
     /// Sets the line and starts the motion, for `DurationOrSpeed` seconds or, with
     /// `UseDuration` false, at that many pixels per second.
-    virtual LinearMotion* setMotion(double FromX, double FromY, double ToX, double ToY, double DurationOrSpeed,
-                                    bool UseDuration = true);
+    virtual LinearMotion* setMotion(double FromX, double FromY, double ToX, double ToY,
+                                    double DurationOrSpeed, bool UseDuration = true);
     virtual double get_distance();
 };
 

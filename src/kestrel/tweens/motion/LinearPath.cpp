@@ -74,7 +74,8 @@ void LinearPath::updatePath() {
     _pointT.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         // All points in one place: the segments share the run equally instead of 0 / 0.
-        _pointT[k] = distance > 0 ? _pointD[k] / distance : static_cast<double>(k) / static_cast<double>(count - 1);
+        _pointT[k] =
+            distance > 0 ? _pointD[k] / distance : static_cast<double>(k) / static_cast<double>(count - 1);
     }
 }
 

@@ -69,7 +69,8 @@ double Motion::quadLength(double x0, double y0, double x1, double y1, double x2,
     const double C2 = 2 * std::sqrt(C);
     const double BA = B / A2;
     const double length =
-        (A32 * S + A2 * B * (S - C2) + (4 * C * A - B * B) * std::log((2 * A2 + BA + S) / (BA + C2))) / (4 * A32);
+        (A32 * S + A2 * B * (S - C2) + (4 * C * A - B * B) * std::log((2 * A2 + BA + S) / (BA + C2))) /
+        (4 * A32);
     // A curve lies between its chord and its control polygon. Outside that (or not a number),
     // the closed form has met a curve whose control point lies on the line through its ends.
     const double polygon = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1);

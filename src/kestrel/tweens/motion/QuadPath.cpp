@@ -55,7 +55,8 @@ KrPoint* QuadPath::getPoint(std::int32_t Index) {
 void QuadPath::updatePath() {
     const std::size_t n = _points.size();
     if (n < 3 || n % 2 == 0) {
-        throw kit::Error("A QuadPath must have at least 3 points to operate and number of points must be a odd.");
+        throw kit::Error(
+            "A QuadPath must have at least 3 points to operate and number of points must be a odd.");
     }
     if (!_updateCurve) {
         return;
@@ -74,7 +75,8 @@ void QuadPath::updatePath() {
     for (std::size_t j = 0; j < segs; ++j) {
         sum += _curveD[j];
         // All points in one place: the curves share the run equally instead of 0 / 0.
-        _curveT[j + 1] = _distance > 0 ? sum / _distance : static_cast<double>(j + 1) / static_cast<double>(segs);
+        _curveT[j + 1] =
+            _distance > 0 ? sum / _distance : static_cast<double>(j + 1) / static_cast<double>(segs);
     }
     _curveT[segs] = 1;
 }

@@ -88,10 +88,8 @@ TEST(InputFrontEndTest, EveryWalkCallsTheDevicesInListOrder) {
         const char* operation;
     };
     const Case cases[] = {
-        {&InputFrontEnd::reset, "reset"},
-        {&InputFrontEnd::update, "update"},
-        {&InputFrontEnd::onFocus, "onFocus"},
-        {&InputFrontEnd::onFocusLost, "onFocusLost"},
+        {&InputFrontEnd::reset, "reset"},     {&InputFrontEnd::update, "update"},
+        {&InputFrontEnd::onFocus, "onFocus"}, {&InputFrontEnd::onFocusLost, "onFocusLost"},
         {&InputFrontEnd::destroy, "destroy"},
     };
     for (const auto& c : cases) {

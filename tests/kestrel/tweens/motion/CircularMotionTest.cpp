@@ -46,7 +46,8 @@ TEST_F(CircularMotionTest, OneTurnFromTheGivenAngle) {
 }
 
 TEST_F(CircularMotionTest, ASpeedRunsRoundTheCircumference) {
-    auto motion = KrTween::circularMotion(make<kestrel::KrObject>(), 0, 0, 10, 0, true, 20 * std::numbers::pi, false);
+    auto motion =
+        KrTween::circularMotion(make<kestrel::KrObject>(), 0, 0, 10, 0, true, 20 * std::numbers::pi, false);
     EXPECT_DOUBLE_EQ(motion->get_circumference(), 20 * std::numbers::pi);
     EXPECT_DOUBLE_EQ(motion->duration, 1);
     auto still = KrTween::circularMotion(make<kestrel::KrObject>(), 0, 0, 0, 0, true, 5, false);

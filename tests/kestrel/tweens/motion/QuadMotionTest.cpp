@@ -28,9 +28,9 @@ TEST_F(QuadMotionTest, CurveLengths) {
     };
     // Folded: from 0 out to 4/3 of the way... the curve x(t) = 2t(1-t)·200 + t²·100 peaks at
     // t = 2/3 with x = 133.33, so it runs 133.33 out and 33.33 back.
-    for (const Case& c : {Case{0, 0, 50, 100, 100, 0, 147.894}, Case{0, 0, 50, 0, 100, 0, 100},
-                          Case{0, 0, 0, 0, 100, 0, 100}, Case{0, 0, 100, 0, 100, 0, 100},
-                          Case{0, 0, 200, 0, 100, 0, 166.667}, Case{7, 7, 7, 7, 7, 7, 0}}) {
+    for (const Case& c :
+         {Case{0, 0, 50, 100, 100, 0, 147.894}, Case{0, 0, 50, 0, 100, 0, 100}, Case{0, 0, 0, 0, 100, 0, 100},
+          Case{0, 0, 100, 0, 100, 0, 100}, Case{0, 0, 200, 0, 100, 0, 166.667}, Case{7, 7, 7, 7, 7, 7, 0}}) {
         auto motion = make<kestrel::QuadMotion>();
         motion->setMotion(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 1);
         const double length = motion->get_distance();

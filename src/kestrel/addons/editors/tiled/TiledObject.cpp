@@ -56,10 +56,12 @@ void TiledObject::getPoints(const kit::XmlElement& node) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = all.find(' ', start);
-        const std::string_view pair = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view pair =
+            all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         const std::size_t comma = pair.find(',');
         const double px = TiledNumber::toFloat(pair.substr(0, comma));
-        const double py = comma == std::string_view::npos ? TiledNumber::toFloat("") : TiledNumber::toFloat(pair.substr(comma + 1));
+        const double py = comma == std::string_view::npos ? TiledNumber::toFloat("")
+                                                          : TiledNumber::toFloat(pair.substr(comma + 1));
         points.push_back(KrPoint::get(px, py));
         if (end == std::string_view::npos) {
             break;

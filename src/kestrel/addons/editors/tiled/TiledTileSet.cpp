@@ -13,8 +13,8 @@ void TiledTileSet::construct(const kit::XmlElement& data) {
 }
 
 void TiledTileSet::construct(const kit::ByteArray& data, const std::string& source) {
-    _document = kit::XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.length()),
-                                        source);
+    _document = kit::XmlDocument::parse(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.length()), source);
     read(_document->root().node("tileset"));
 }
 
@@ -103,8 +103,8 @@ kit::Rectangle TiledTileSet::getRect(std::int32_t Id) const {
     if (numRows <= 0) {
         return kit::Rectangle(0, 0, 0, 0);
     }
-    return kit::Rectangle(static_cast<double>(Id % numRows) * tileWidth, static_cast<double>(Id / numRows) * tileHeight,
-                          0, 0);
+    return kit::Rectangle(static_cast<double>(Id % numRows) * tileWidth,
+                          static_cast<double>(Id / numRows) * tileHeight, 0, 0);
 }
 
 } // namespace kestrel
