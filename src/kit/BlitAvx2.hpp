@@ -14,8 +14,12 @@
 
 #define KIT_AVX2 __attribute__((target("avx2")))
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace kit::avx2 {
 
@@ -90,4 +94,8 @@ struct Lanes {
 
 } // namespace kit::avx2
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

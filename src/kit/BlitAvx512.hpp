@@ -14,8 +14,12 @@
 
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
+#endif
 
 namespace kit::avx512 {
 
@@ -67,4 +71,8 @@ struct Lanes {
 
 } // namespace kit::avx512
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -320,6 +320,18 @@ public:
         : _box(w.box), _y(w.box.y0), _du(w.du), _dv(w.dv), _duRow(w.duRow), _dvRow(w.dvRow), _uRow(w.uRow),
           _vRow(w.vRow), _u(w.uRow, w.du, w.duRow, w.u0, w.u1), _v(w.vRow, w.dv, w.dvRow, w.v0, w.v1) {}
 
+    /// The run [xs, xe) of the current row, then moves on to the next row; false when the run
+    /// is empty. For callers that follow the row position themselves.
+    bool row(int& xs, int& xe) {
+        std::int64_t lo = _box.x0;
+        std::int64_t hi = _box.x1;
+        const bool inU = _u.limit(lo, hi);
+        const bool inV = _v.limit(lo, hi);
+        xs = static_cast<int>(lo);
+        xe = static_cast<int>(hi);
+        return inU && inV && lo < hi;
+    }
+
     /// The next row's run that draws anything; false past the last row.
     bool next(Run& run) {
         for (; _y < _box.y1; ++_y, _uRow += _duRow, _vRow += _dvRow) {
@@ -464,19 +476,35 @@ struct NearestTexels {
 } // namespace
 
 // The vector draws, once per instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 #include "kit/RasterLanes.hpp"
 } // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
+#endif
 namespace avx512 {
 #include "kit/RasterLanes.hpp"
 } // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 

@@ -121,16 +121,26 @@ private:
 /// Source-over straight from the sampled texels: no intermediate buffer, a vector per step.
 template <class Cursor, bool Modulated>
 void walkOver(BitmapData& target, const NearestTexels& texels, const Walk& w, const Blit::Modulation& mod) {
-    RowSpans spans(w);
+    // The walk copied in and the row position kept here rather than in RowSpans: the compiler
+    // cannot tell that the vector stores leave either alone, and would reload them row after row.
+    const Walk walk = w;
+    RowSpans spans(walk);
     Cursor cursor(texels);
     const Vec mul = Modulated ? ModulationLanes::multipliers(mod) : Lanes::zero();
     const Vec add = Modulated ? ModulationLanes::offsets(mod) : Lanes::zero();
     std::uint32_t* dstPixels = target.pixels();
     const std::size_t dstStride = std::size_t(target.width());
-    for (RowSpans::Run run; spans.next(run);) {
-        cursor.start(run.u, run.v);
-        std::uint32_t* dst = dstPixels + std::size_t(run.y) * dstStride + run.xs;
-        const std::size_t n = std::size_t(run.xe - run.xs);
+    std::int64_t uRow = walk.uRow;
+    std::int64_t vRow = walk.vRow;
+    for (int y = walk.box.y0; y < walk.box.y1; ++y, uRow += walk.duRow, vRow += walk.dvRow) {
+        int xs = 0;
+        int xe = 0;
+        if (!spans.row(xs, xe)) {
+            continue;
+        }
+        cursor.start(uRow + walk.du * xs, vRow + walk.dv * xs);
+        std::uint32_t* dst = dstPixels + std::size_t(y) * dstStride + xs;
+        const std::size_t n = std::size_t(xe - xs);
         std::size_t i = 0;
         for (; i + Lanes::COUNT <= n; i += Lanes::COUNT) {
             Vec s = cursor.next();
