@@ -7,6 +7,7 @@
 
 #include "kit/Blit.hpp"
 #include "kit/BlitWords.hpp"
+#include "kit/IsaTarget.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,7 @@
 
 #define KIT_AVX2 __attribute__((target("avx2")))
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KIT_ISA_BEGIN_AVX2
 
 namespace kit::avx2 {
 
@@ -94,8 +90,4 @@ struct Lanes {
 
 } // namespace kit::avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KIT_ISA_END

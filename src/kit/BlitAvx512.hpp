@@ -7,6 +7,7 @@
 
 #include "kit/Blit.hpp"
 #include "kit/BlitWords.hpp"
+#include "kit/IsaTarget.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,7 @@
 
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-#endif
+KIT_ISA_BEGIN_AVX512
 
 namespace kit::avx512 {
 
@@ -71,8 +67,4 @@ struct Lanes {
 
 } // namespace kit::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KIT_ISA_END

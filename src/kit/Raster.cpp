@@ -1,4 +1,5 @@
 #include "kit/Raster.hpp"
+#include "kit/IsaTarget.hpp"
 
 #include "kit/BitmapData.hpp"
 #include "kit/BlitAvx2.hpp"
@@ -476,35 +477,17 @@ struct NearestTexels {
 } // namespace
 
 // The vector draws, once per instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KIT_ISA_BEGIN_AVX2
 namespace avx2 {
 #include "kit/RasterLanes.hpp"
 } // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KIT_ISA_END
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-#endif
+KIT_ISA_BEGIN_AVX512
 namespace avx512 {
 #include "kit/RasterLanes.hpp"
 } // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KIT_ISA_END
 
 namespace {
 
