@@ -43,20 +43,41 @@
 
 namespace {
 
-template <class Mission>
-void BM_MissionFrame(benchmark::State& bench) {
-    const auto saves = std::filesystem::temp_directory_path() / "quelvar-mission-bench";
-    kit::SharedObject::setRootDirectory(saves.string());
-    kestrel::KrStatics::reset();
-    GameStatics::init();
-    auto app = kit::Application::startHeadless();
-    auto* machine = app->headless();
-    kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
-    const auto frame = [&] {
+// The whole game, headless, at its first frame; taken down again when the benchmark ends.
+struct HeadlessGame {
+    std::filesystem::path saves = std::filesystem::temp_directory_path() / "quelvar-mission-bench";
+    std::unique_ptr<kit::Application> app;
+    kit::HeadlessBackend* machine = nullptr;
+
+    HeadlessGame() {
+        kit::SharedObject::setRootDirectory(saves.string());
+        kestrel::KrStatics::reset();
+        GameStatics::init();
+        app = kit::Application::startHeadless();
+        machine = app->headless();
+        kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
+        frame();
+    }
+    ~HeadlessGame() {
+        app.reset();
+        kestrel::KrStatics::reset();
+        kit::SharedObject::setRootDirectory("");
+        std::filesystem::remove_all(saves);
+    }
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    void frame() {
         machine->advanceTime(16);
         app->step();
-    };
-    frame();
+    }
+};
+
+template <class Mission>
+void BM_MissionFrame(benchmark::State& bench) {
+    HeadlessGame game;
+    auto* machine = game.machine;
+    const auto frame = [&] { game.frame(); };
     kestrel::KrG::switchState(kestrel::make<Mission>());
     frame();
     frame();
@@ -84,10 +105,6 @@ void BM_MissionFrame(benchmark::State& bench) {
     }
     // Shows that the camera followed the hero through the level.
     bench.counters["farthest_scroll_px"] = farthestScroll;
-    app.reset();
-    kestrel::KrStatics::reset();
-    kit::SharedObject::setRootDirectory("");
-    std::filesystem::remove_all(saves);
 }
 
 // Entering a mission from the world map, as a player does: the switch (the world map destroyed,
@@ -95,18 +112,9 @@ void BM_MissionFrame(benchmark::State& bench) {
 // entries, untimed, the world map comes back and draws one frame.
 template <class Mission>
 void BM_MissionSwitch(benchmark::State& bench) {
-    const auto saves = std::filesystem::temp_directory_path() / "quelvar-mission-bench";
-    kit::SharedObject::setRootDirectory(saves.string());
-    kestrel::KrStatics::reset();
-    GameStatics::init();
-    auto app = kit::Application::startHeadless();
-    auto* machine = app->headless();
-    kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
-    const auto frame = [&] {
-        machine->advanceTime(16);
-        app->step();
-    };
-    frame();
+    HeadlessGame game;
+    auto* machine = game.machine;
+    const auto frame = [&] { game.frame(); };
     bool entered = true;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -120,10 +128,6 @@ void BM_MissionSwitch(benchmark::State& bench) {
     if (!entered) {
         bench.SkipWithError("the mission did not start");
     }
-    app.reset();
-    kestrel::KrStatics::reset();
-    kit::SharedObject::setRootDirectory("");
-    std::filesystem::remove_all(saves);
 }
 
 BENCHMARK_TEMPLATE(BM_MissionSwitch, MapOneState)->Unit(benchmark::kMillisecond);
