@@ -41,6 +41,14 @@ public:
     }
     void enterPass(std::size_t Index) { _passIndex = static_cast<std::int32_t>(Index); }
     void leavePass() { _passIndex = -1; }
+    /// Leaves the running pass: the item's place in `Pass` is cleared so the pass skips it.
+    template <class Item>
+    void skipIn(std::vector<Item*>& Pass, bool Passing) {
+        if (Passing && _passIndex >= 0) {
+            Pass[static_cast<std::size_t>(_passIndex)] = nullptr;
+        }
+        leavePass();
+    }
 
     /// The checking build's test of a manager's list and running pass against the slots of its
     /// items; aborts, naming `Manager` and the fault, when they disagree. `Pass` holds the

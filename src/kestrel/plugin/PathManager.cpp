@@ -114,11 +114,7 @@ void PathManager::removeAt(std::size_t index) {
 }
 
 void PathManager::skipInPass(KrPath& path) {
-    KrManagerSlot& slot = path.managerSlot();
-    if (_passing && slot.passIndex() >= 0) {
-        _pass[static_cast<std::size_t>(slot.passIndex())] = nullptr;
-    }
-    slot.leavePass();
+    path.managerSlot().skipIn(_pass, _passing);
 }
 
 void PathManager::checkInvariants() const {

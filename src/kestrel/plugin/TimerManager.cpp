@@ -118,11 +118,7 @@ void TimerManager::removeAt(std::size_t index) {
 }
 
 void TimerManager::skipInPass(KrTimer& timer) {
-    KrManagerSlot& slot = timer.managerSlot();
-    if (_passing && slot.passIndex() >= 0) {
-        _pass[static_cast<std::size_t>(slot.passIndex())] = nullptr;
-    }
-    slot.leavePass();
+    timer.managerSlot().skipIn(_pass, _passing);
 }
 
 void TimerManager::checkInvariants() const {
