@@ -12,13 +12,17 @@ cd "$root"
 seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 
+# The engine is compiled in batches of files (a unity build), as the Release builds of test.sh
+# are: a third of the compile time, and the sanitized unit-test build still compiles each source
+# on its own.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKR_SANITIZE=ON -DKR_BUILD_FUZZ=ON -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DKR_SANITIZE=ON -DKR_BUILD_FUZZ=ON -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 "${launcher[@]}" >/dev/null
 
 targets=()
 for source in fuzz/*Fuzz.cpp; do

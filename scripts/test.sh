@@ -15,6 +15,11 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The Release builds below only play the campaign, so they compile the engine in batches of files
+# (a unity build): each engine header is read a few times instead of once per source, which
+# takes about a third of the time. The sanitized build above compiles every source on its own,
+# so a source that leans on another's includes still fails there.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON -DKR_CHECKING=ON -DKR_WERROR=ON \
   -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF -DKR_SHARED_LIBS=ON "${launcher[@]}"
 cmake --build build/test
@@ -27,7 +32,7 @@ unit_tests="$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' build/test
 # Determinism across builds: the Release build plays the scripted campaign and writes the hash of
 # every frame; the sanitized Debug build must draw the very same frames.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF \
-  "${launcher[@]}"
+  "${unity[@]}" "${launcher[@]}"
 cmake --build build/release --target CampaignDeterminismTest quelvar
 hashes="$root/build/release/campaign-hashes.txt"
 (cd build/release && KR_CAMPAIGN_HASHES_OUT="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
@@ -36,7 +41,7 @@ hashes="$root/build/release/campaign-hashes.txt"
 # The same frames from the Release build with the engine's invariant checks on, and from the
 # Release build held to the scalar kernels, the path a processor without AVX2 takes.
 cmake -S . -B build/checking -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_CHECKING=ON -DKR_BUILD_TESTS=ON \
-  -DKR_BUILD_BENCH=OFF "${launcher[@]}"
+  -DKR_BUILD_BENCH=OFF "${unity[@]}" "${launcher[@]}"
 cmake --build build/checking --target CampaignDeterminismTest
 (cd build/checking && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
 (cd build/release && KR_CAMPAIGN_LOWEST_ISA=1 KR_CAMPAIGN_HASHES_EXPECTED="$hashes" \

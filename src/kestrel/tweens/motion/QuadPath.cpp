@@ -13,7 +13,7 @@ namespace {
 
 // Where `t` lies between the times of a curve's ends; a curve that takes no time is at its
 // start.
-double along(double t, double from, double to) {
+double alongCurve(double t, double from, double to) {
     const double span = to - from;
     return span != 0 ? (t - from) / span : 0;
 }
@@ -123,7 +123,7 @@ void QuadPath::update() {
             }
             _index += 1;
         }
-        f = along(t, _curveT[_index], _curveT[_index + 1]);
+        f = alongCurve(t, _curveT[_index], _curveT[_index + 1]);
         _a = at(2 * _index);
         _b = at(2 * _index + 1);
         _c = at(2 * _index + 2);
@@ -134,7 +134,7 @@ void QuadPath::update() {
             }
             _index -= 1;
         }
-        f = along(t, _curveT[_index + 1], _curveT[_index]);
+        f = alongCurve(t, _curveT[_index + 1], _curveT[_index]);
         _a = at(2 * _index + 2);
         _b = at(2 * _index + 1);
         _c = at(2 * _index);
