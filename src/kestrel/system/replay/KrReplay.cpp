@@ -8,12 +8,14 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
-#include "kestrel/util/KrArena.hpp"
+#include "kestrel/system/replay/ReplayLine.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kit/Error.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <memory>
 
 namespace kestrel {
 
@@ -22,6 +24,53 @@ namespace {
 constexpr std::int32_t INITIAL_CAPACITY = 100;
 // Shorter lines cannot hold a step number with both letters.
 constexpr std::size_t SHORTEST_LINE = 4;
+
+// The capacity `store` reaches by doubling once `count` records are stored.
+std::size_t capacityFor(std::size_t count) {
+    std::int32_t capacity = INITIAL_CAPACITY;
+    while (static_cast<std::size_t>(capacity) <= count &&
+           capacity <= std::numeric_limits<std::int32_t>::max() / 2) {
+        capacity *= 2;
+    }
+    return static_cast<std::size_t>(capacity);
+}
+
+// Objects made one after another in chunks and destroyed together, last first: a text of n lines
+// costs a few allocations, not a few per line, and its records lie in the order they are played.
+template <class T>
+class Block {
+public:
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+        while (!_chunks.empty()) {
+            T* const first = reinterpret_cast<T*>(_chunks.back().get());
+            std::destroy(first, first + _used);
+            _chunks.pop_back();
+            _used = CHUNK;
+        }
+    }
+
+    T& add() {
+        if (_used == CHUNK) {
+            // Not cleared: each object is constructed where it goes.
+            _chunks.push_back(std::make_unique_for_overwrite<Slot[]>(CHUNK));
+            _used = 0;
+        }
+        return *std::construct_at(reinterpret_cast<T*>(_chunks.back().get()) + _used++);
+    }
+
+private:
+    static constexpr std::size_t CHUNK = 1024;
+    struct alignas(T) Slot {
+        std::byte bytes[sizeof(T)];
+    };
+
+    std::vector<std::unique_ptr<Slot[]>> _chunks;
+    // Objects made in the last chunk.
+    std::size_t _used = CHUNK;
+};
 
 } // namespace
 
@@ -54,16 +103,22 @@ void KrReplay::load(std::string_view FileContents) {
     init();
     seed = *readSeed;
     rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
-    // Room for every line at once: growing by doubling would move the list again and again.
-    _frames->reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
-    bool done = firstEnd == std::string_view::npos;
+    // Room for every line that can hold a record, as far as the capacity's doubling would reach
+    // for them: the list is never moved while it fills.
+    const std::size_t lines =
+        std::min(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1,
+                 (rest.size() + 1) / (SHORTEST_LINE + 1));
+    _frames->reserve(capacityFor(lines));
+
+    // The records of one text are made and dropped together, each kind in blocks of its own; a
+    // record's pointers share its block's ownership. Keys and samples are apart from the records
+    // so that the records' hold on them is not a cycle.
+    const auto records = std::make_shared<Block<FrameRecord>>();
+    const auto keyLists = std::make_shared<Block<FrameRecord::KeyList>>();
+    const auto samples = std::make_shared<Block<MouseRecord>>();
+    ReplayLine parsed;
     std::int64_t lastFrame = -1;
-    // The records of one text are made and dropped together: one arena holds them all.
-    auto arena = std::make_shared<KrArena>();
-    const KrArena::Allocator<FrameRecord> allocator(arena);
-    // A record is read in place and kept only when its line is usable, so a skipped line costs
-    // no record.
-    std::shared_ptr<FrameRecord> record;
+    bool done = firstEnd == std::string_view::npos;
     while (!done) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -75,15 +130,24 @@ void KrReplay::load(std::string_view FileContents) {
         if (line.size() < SHORTEST_LINE) {
             continue;
         }
-        if (!record) {
-            record = std::allocate_shared<FrameRecord>(allocator);
-        }
-        if (!record->read(line, arena) || record->frame <= lastFrame) {
+        parsed.read(line);
+        if (!parsed.frame || *parsed.frame <= lastFrame) {
             continue;
         }
-        lastFrame = record->frame;
-        store(std::move(record));
-        record = nullptr;
+        lastFrame = *parsed.frame;
+        FrameRecord& record = records->add();
+        record.frame = *parsed.frame;
+        if (!parsed.keys.empty()) {
+            FrameRecord::KeyList& keys = keyLists->add();
+            keys.assign(parsed.keys.begin(), parsed.keys.end());
+            record.keys = std::shared_ptr<FrameRecord::KeyList>(keyLists, &keys);
+        }
+        if (parsed.hasMouse) {
+            MouseRecord& sample = samples->add();
+            sample.construct(parsed.x, parsed.y, parsed.button, parsed.wheel);
+            record.mouse = std::shared_ptr<MouseRecord>(samples, &sample);
+        }
+        store(std::shared_ptr<FrameRecord>(records, &record));
     }
     rewind();
 }

@@ -8,7 +8,8 @@ namespace kestrel {
 
 /// One mouse sample of one recorded step: the pointer's position in the game's own pixels (whole
 /// numbers, in the point's `x` and `y`), the left button's input state and the wheel. Made with
-/// `make`, never taken from the point pool.
+/// `make`, never taken from the point pool; a replay's loader makes its samples together in one
+/// block instead, and those have no `shared_from_this`.
 class MouseRecord : public KrPoint {
     KIT_CLASS(MouseRecord, KrPoint)
 

@@ -17,6 +17,7 @@
 #include "kestrel/util/KrRandom.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/EngineTest.hpp"
 #include "support/GamePlayTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
@@ -281,6 +282,30 @@ TEST_F(KrReplayTest, PlaybackWaitsForEachRecordsStep) {
     EXPECT_FALSE(replay.finished);
     replay.playNextFrame();
     EXPECT_EQ(KrG::keys->_keyList[KrKey::A]->current, KrKey::JUST_PRESSED);
+}
+
+// Steps with keys, with a sample, without a record and past the end all play from what the
+// text left in memory.
+TEST_F(KrReplayTest, PlayingAllocatesNothingPerStep) {
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    std::string text = "1\n";
+    for (int i = 0; i < 300; ++i) {
+        text += std::to_string(i * 2) + "k65:" + std::to_string(i % 2 + 1) + "m" + std::to_string(i) +
+                ",20,1,0\n";
+    }
+    KrReplay replay;
+    replay.load(text);
+    // The first sample is copied to where the mouse is held between samples: made once per play.
+    replay.playNextFrame();
+    kittest::AllocationCounter counter;
+    for (int i = 0; i < 620; ++i) {
+        replay.playNextFrame();
+    }
+    EXPECT_TRUE(replay.finished);
+    EXPECT_EQ(KrG::mouse->screenX, 299);
+    EXPECT_EQ(counter.count(), 0);
 }
 
 TEST_F(KrReplayTest, PlaybackSkipsKeyCodesTheKeyboardDoesNotHave) {
