@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace kit {
 
@@ -564,10 +563,8 @@ void Graphics::renderTiles(const RasterState& state, const Command& batch) const
     // Under a parent that only moves its content, an unturned, unscaled tile is a plain copy:
     // its offset is two sums, the sums the general matrix product below would come to.
     const Matrix& parent = state.matrix;
-    std::optional<Raster::TranslatedDraws> copies;
-    if (parent.a == 1 && parent.b == 0 && parent.c == 0 && parent.d == 1) {
-        copies.emplace(*state.target, state.clip, image, mode, smooth);
-    }
+    const bool copyable = parent.a == 1 && parent.b == 0 && parent.c == 0 && parent.d == 1;
+    const Raster::TranslatedDraws copies(*state.target, state.clip, image, mode, smooth);
     Blit::Modulation tinted; // of the current tile, when it has its own colour
     const double* data = _tileData.data() + batch.offset;
     for (std::size_t at = 0; at + stride <= batch.count; at += stride) {
@@ -617,8 +614,8 @@ void Graphics::renderTiles(const RasterState& state, const Command& batch) const
         // Texels are measured from the tile's centre point inside the bitmap.
         double ox = tile.rect.x + tile.center.x;
         double oy = tile.rect.y + tile.center.y;
-        if (copies && a == 1 && b == 0 && c == 0 && d == 1 &&
-            copies->draw(tile.pixels, (r[0] - ox) + parent.tx, (r[1] - oy) + parent.ty, *mod)) {
+        if (copyable && a == 1 && b == 0 && c == 0 && d == 1 &&
+            copies.draw(tile.pixels, (r[0] - ox) + parent.tx, (r[1] - oy) + parent.ty, *mod)) {
             continue;
         }
         Matrix m(a, b, c, d, r[0] - a * ox - c * oy, r[1] - b * ox - d * oy);
