@@ -50,6 +50,9 @@ double snapValue(double v, double eps) {
     return std::abs(v - r) < eps ? r : v;
 }
 
+// How far a translation may be from whole pixels and still count as whole.
+constexpr double TRANSLATION_NOISE = 1e-7;
+
 std::uint32_t premultiply(std::uint32_t p) {
     std::uint32_t a = p >> 24;
     if (a == 255) {
@@ -960,7 +963,8 @@ Matrix Raster::snapped(const Matrix& m) {
         double r = v < -0.5 ? -1.0 : v > 0.5 ? 1.0 : 0.0;
         return std::abs(v - r) < 1e-9 ? r : v;
     };
-    return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, 1e-7), snapValue(m.ty, 1e-7));
+    return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, TRANSLATION_NOISE),
+                  snapValue(m.ty, TRANSLATION_NOISE));
 }
 
 void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData& src, const IntRect& srcRect,
@@ -988,7 +992,8 @@ bool Raster::TranslatedDraws::draw(const IntRect& srcRect, double tx, double ty,
                                    const Blit::Modulation& mod) const {
     // What plan does for this matrix, less what a translation leaves out.
     Shift shift;
-    if (!copyOffsets(snapValue(tx, 1e-7), snapValue(ty, 1e-7), _smooth, shift.ox, shift.oy)) {
+    if (!copyOffsets(snapValue(tx, TRANSLATION_NOISE), snapValue(ty, TRANSLATION_NOISE), _smooth, shift.ox,
+                     shift.oy)) {
         return false;
     }
     shift.area = copiedArea(*_src, srcRect, shift.ox, shift.oy, _clip);
