@@ -66,11 +66,14 @@ void step(std::vector<Mover>& ms) {
     }
 }
 
-// What varies between the scenes: turned or not, smoothed or not, drawn at full or half alpha.
+// What varies between the scenes: turned or not, smoothed or not, drawn at full or half alpha,
+// and whether each sprite is its image's centre pixel alone, so that almost all that is left is
+// the renderer's cost of setting up a tile.
 struct Scene {
     bool rotated;
     bool smooth = false;
     bool halfAlpha = false;
+    bool onePixel = false;
 };
 
 void report(benchmark::State& state, int n) {
@@ -81,8 +84,12 @@ void report(benchmark::State& state, int n) {
 void BM_KitTiles(benchmark::State& state, Scene scene) {
     const int n = static_cast<int>(state.range(0));
     kit::Tilesheet sheet(spriteImage());
-    kit::Point centre(SIZE / 2, SIZE / 2);
-    sheet.addTileRect(kit::Rectangle(0, 0, SIZE, SIZE), &centre);
+    if (scene.onePixel) {
+        sheet.addTileRect(kit::Rectangle(SIZE / 2, SIZE / 2, 1, 1));
+    } else {
+        kit::Point centre(SIZE / 2, SIZE / 2);
+        sheet.addTileRect(kit::Rectangle(0, 0, SIZE, SIZE), &centre);
+    }
     kit::Sprite canvas;
     kit::BitmapData frame(W, H, false, 0xFF000000);
     std::vector<double> data;
@@ -175,4 +182,11 @@ BENCHMARK_CAPTURE(BM_SdlSoftware, rotated_half_alpha, Scene{true, false, true})
 BENCHMARK_CAPTURE(BM_KitTiles, rotated_smooth, Scene{true, true})->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SdlSoftware, rotated_smooth, Scene{true, true})
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+// Set-up per tile: 1 x 1 tiles, unturned and turned.
+BENCHMARK_CAPTURE(BM_KitTiles, one_pixel_unrotated, Scene{false, false, false, true})
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KitTiles, one_pixel_rotated, Scene{true, false, false, true})
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond);

@@ -560,6 +560,12 @@ void Graphics::renderTiles(const RasterState& state, const Command& batch) const
     }
     const bool smooth = batch.smooth || state.smoothing;
     const Blit::Modulation plain = Blit::Modulation::from(state.colorTransform);
+    // Under a parent that only moves its content, an unturned, unscaled tile is a plain copy:
+    // its offset is two sums, the sums the general matrix product below would come to.
+    const Matrix& parent = state.matrix;
+    const bool copyable = parent.a == 1 && parent.b == 0 && parent.c == 0 && parent.d == 1;
+    const Raster::TranslatedDraws copies(*state.target, state.clip, image, mode, smooth);
+    Blit::Modulation tinted; // of the current tile, when it has its own colour
     const double* data = _tileData.data() + batch.offset;
     for (std::size_t at = 0; at + stride <= batch.count; at += stride) {
         const double* r = data + at;
@@ -589,7 +595,7 @@ void Graphics::renderTiles(const RasterState& state, const Command& batch) const
             c = -s * sn;
             d = s * cs;
         }
-        Blit::Modulation mod = plain;
+        const Blit::Modulation* mod = &plain;
         if (hasRgb || hasAlpha) {
             double red = hasRgb ? r[k] : 1;
             double green = hasRgb ? r[k + 1] : 1;
@@ -601,15 +607,20 @@ void Graphics::renderTiles(const RasterState& state, const Command& batch) const
                 }
                 ColorTransform ct = state.colorTransform;
                 ct.concat(ColorTransform(red, green, blue, alpha));
-                mod = Blit::Modulation::from(ct);
+                tinted = Blit::Modulation::from(ct);
+                mod = &tinted;
             }
         }
         // Texels are measured from the tile's centre point inside the bitmap.
         double ox = tile.rect.x + tile.center.x;
         double oy = tile.rect.y + tile.center.y;
+        if (copyable && a == 1 && b == 0 && c == 0 && d == 1 &&
+            copies.draw(tile.pixels, (r[0] - ox) + parent.tx, (r[1] - oy) + parent.ty, *mod)) {
+            continue;
+        }
         Matrix m(a, b, c, d, r[0] - a * ox - c * oy, r[1] - b * ox - d * oy);
-        m.concat(state.matrix);
-        Raster::drawImage(*state.target, state.clip, image, tile.pixels, m, mode, mod, smooth);
+        m.concat(parent);
+        Raster::drawImage(*state.target, state.clip, image, tile.pixels, m, mode, *mod, smooth);
     }
 }
 

@@ -50,6 +50,9 @@ double snapValue(double v, double eps) {
     return std::abs(v - r) < eps ? r : v;
 }
 
+// How far a translation may be from whole pixels and still count as whole.
+constexpr double TRANSLATION_NOISE = 1e-7;
+
 std::uint32_t premultiply(std::uint32_t p) {
     std::uint32_t a = p >> 24;
     if (a == 255) {
@@ -151,13 +154,40 @@ struct Walk {
 
 enum class Plan { Nothing, Translate, Walk };
 
-struct Setup {
-    // Translate: texel (x - ox, y - oy) lands on pixel (x, y) for the pixels of `area`.
+// A draw that is a plain copy: texel (x - ox, y - oy) lands on pixel (x, y) for the pixels of
+// `area`.
+struct Shift {
     Raster::IntRect area;
     int ox = 0;
     int oy = 0;
-    Walk walk;
 };
+
+struct Setup {
+    Shift shift; // Plan::Translate
+    Walk walk;   // Plan::Walk
+};
+
+// The offsets of a snapped translation (tx, ty) that is drawn as a copy. Without smoothing any
+// offset qualifies, since the centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with
+// ox = -floor(0.5 - t); with smoothing only whole ones do.
+bool copyOffsets(double tx, double ty, bool smooth, int& ox, int& oy) {
+    if (!(std::abs(tx) < 1e9 && std::abs(ty) < 1e9) ||
+        (smooth && (tx != nearestWhole(tx) || ty != nearestWhole(ty)))) {
+        return false;
+    }
+    ox = -static_cast<int>(floorOf(0.5 - tx));
+    oy = -static_cast<int>(floorOf(0.5 - ty));
+    return true;
+}
+
+// The pixels of `clip` that a copy of `srcRect` through the offsets draws: texels outside the
+// bitmap are transparent, and a copy leaves them out.
+Raster::IntRect copiedArea(const BitmapData& src, const Raster::IntRect& srcRect, int ox, int oy,
+                           const Raster::IntRect& clip) {
+    using IntRect = Raster::IntRect;
+    const IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
+    return IntRect{visible.x0 + ox, visible.y0 + oy, visible.x1 + ox, visible.y1 + oy}.intersect(clip);
+}
 
 // The pixels a nearest-sampling walk along one axis draws, [first, end) within [lo, hi): those
 // whose position start + step * i lies in [from, to). Steps are positive.
@@ -207,9 +237,9 @@ bool nearestIsTranslation(const Walk& w, Setup& out) {
         return false;
     }
     const int y0 = w.box.y0 + r0;
-    out.area = Raster::IntRect{x0, y0, x1, w.box.y0 + r1};
-    out.ox = static_cast<int>(x0 - uFirst);
-    out.oy = static_cast<int>(y0 - vFirst);
+    out.shift.area = Raster::IntRect{x0, y0, x1, w.box.y0 + r1};
+    out.shift.ox = static_cast<int>(x0 - uFirst);
+    out.shift.oy = static_cast<int>(y0 - vFirst);
     return true;
 }
 
@@ -226,16 +256,11 @@ Plan plan(const BitmapData& target, const Raster::IntRect& clipIn, const BitmapD
         return Plan::Nothing;
     }
 
-    // Plain translation: straight row blits. Without smoothing any offset qualifies, since the
-    // centre of pixel X samples texel floor(X + 0.5 - t) = X - ox with ox = -floor(0.5 - t).
-    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && std::abs(m.tx) < 1e9 && std::abs(m.ty) < 1e9 &&
-        (!smooth || (m.tx == nearestWhole(m.tx) && m.ty == nearestWhole(m.ty)))) {
-        out.ox = -static_cast<int>(floorOf(0.5 - m.tx));
-        out.oy = -static_cast<int>(floorOf(0.5 - m.ty));
-        IntRect visible = srcRect.intersect(IntRect{0, 0, src.width(), src.height()});
-        out.area = IntRect{visible.x0 + out.ox, visible.y0 + out.oy, visible.x1 + out.ox, visible.y1 + out.oy}
-                       .intersect(clip);
-        return out.area.empty() ? Plan::Nothing : Plan::Translate;
+    // Plain translation: straight row blits.
+    Shift& shift = out.shift;
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && copyOffsets(m.tx, m.ty, smooth, shift.ox, shift.oy)) {
+        shift.area = copiedArea(src, srcRect, shift.ox, shift.oy, clip);
+        return shift.area.empty() ? Plan::Nothing : Plan::Translate;
     }
 
     // Bounding box of the transformed source rectangle.
@@ -491,29 +516,43 @@ KIT_ISA_END
 
 namespace {
 
-// Whether the vector source-over draws (translateOver, walkOver) draw this blend.
-bool overInLanes(Blit::Isa isa, BlendMode mode, const Blit::Modulation& mod) {
-    return isa != Blit::Isa::Sse2 && Blit::effective(mode) == BlendMode::NORMAL &&
-           (mod.identity || avx2::ModulationLanes::fits(mod));
+// Whether the vector source-over draws (translateOver, walkOver) draw this blend: the first part
+// settled by the blend mode, the second by the modulation.
+bool overModeInLanes(Blit::Isa isa, BlendMode mode) {
+    return isa != Blit::Isa::Sse2 && Blit::effective(mode) == BlendMode::NORMAL;
 }
 
-void drawTranslated(BitmapData& target, const BitmapData& src, const Setup& s, BlendMode mode,
-                    const Blit::Modulation& mod) {
-    const Blit::Isa isa = Blit::isa();
-    if (overInLanes(isa, mode, mod)) {
-        using Draw = void (*)(BitmapData&, const BitmapData&, const Setup&, const Blit::Modulation&);
-        // By instruction set, then by whether the modulation counts.
-        static constexpr Draw draws[2][2] = {{&avx2::translateOver<false>, &avx2::translateOver<true>},
-                                             {&avx512::translateOver<false>, &avx512::translateOver<true>}};
-        draws[isa == Blit::Isa::Avx512][!mod.identity](target, src, s, mod);
-        return;
-    }
+bool overInLanes(Blit::Isa isa, BlendMode mode, const Blit::Modulation& mod) {
+    return overModeInLanes(isa, mode) && (mod.identity || avx2::ModulationLanes::fits(mod));
+}
+
+void translateInLanes(BitmapData& target, const BitmapData& src, const Shift& s, const Blit::Modulation& mod,
+                      Blit::Isa isa) {
+    using Draw = void (*)(BitmapData&, const BitmapData&, const Shift&, const Blit::Modulation&);
+    // By instruction set, then by whether the modulation counts.
+    static constexpr Draw draws[2][2] = {{&avx2::translateOver<false>, &avx2::translateOver<true>},
+                                         {&avx512::translateOver<false>, &avx512::translateOver<true>}};
+    draws[isa == Blit::Isa::Avx512][!mod.identity](target, src, s, mod);
+}
+
+void translateBySpans(BitmapData& target, const BitmapData& src, const Shift& s, BlendMode mode,
+                      const Blit::Modulation& mod) {
     const Blit::SpanFunction blend = Blit::spanFunction(mode, mod);
     const Raster::IntRect& area = s.area;
     for (int y = area.y0; y < area.y1; ++y) {
         const std::uint32_t* texels = src.pixels() + std::size_t(y - s.oy) * src.width() + (area.x0 - s.ox);
         blend(target.pixels() + std::size_t(y) * target.width() + area.x0, texels,
               std::size_t(area.x1 - area.x0), mod);
+    }
+}
+
+void drawTranslated(BitmapData& target, const BitmapData& src, const Shift& s, BlendMode mode,
+                    const Blit::Modulation& mod) {
+    const Blit::Isa isa = Blit::isa();
+    if (overInLanes(isa, mode, mod)) {
+        translateInLanes(target, src, s, mod, isa);
+    } else {
+        translateBySpans(target, src, s, mode, mod);
     }
 }
 
@@ -924,7 +963,8 @@ Matrix Raster::snapped(const Matrix& m) {
         double r = v < -0.5 ? -1.0 : v > 0.5 ? 1.0 : 0.0;
         return std::abs(v - r) < 1e-9 ? r : v;
     };
-    return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, 1e-7), snapValue(m.ty, 1e-7));
+    return Matrix(unit(m.a), unit(m.b), unit(m.c), unit(m.d), snapValue(m.tx, TRANSLATION_NOISE),
+                  snapValue(m.ty, TRANSLATION_NOISE));
 }
 
 void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData& src, const IntRect& srcRect,
@@ -935,12 +975,37 @@ void Raster::drawImage(BitmapData& target, const IntRect& clip, const BitmapData
         return;
     }
     if (p == Plan::Translate) {
-        drawTranslated(target, src, setup, mode, mod);
+        drawTranslated(target, src, setup.shift, mode, mod);
     } else if (smooth) {
         walkSmooth(target, Source{src.pixels(), src.width(), src.height(), srcRect}, setup.walk, mode, mod);
     } else {
         walkNearest(target, src, setup.walk, mode, mod);
     }
+}
+
+Raster::TranslatedDraws::TranslatedDraws(BitmapData& target, const IntRect& clip, const BitmapData& src,
+                                         BlendMode mode, bool smooth)
+    : _target(&target), _src(&src), _clip(clip.intersect(IntRect{0, 0, target.width(), target.height()})),
+      _mode(mode), _smooth(smooth), _isa(Blit::isa()), _overInLanes(overModeInLanes(_isa, mode)) {}
+
+bool Raster::TranslatedDraws::draw(const IntRect& srcRect, double tx, double ty,
+                                   const Blit::Modulation& mod) const {
+    // What plan does for this matrix, less what a translation leaves out.
+    Shift shift;
+    if (!copyOffsets(snapValue(tx, TRANSLATION_NOISE), snapValue(ty, TRANSLATION_NOISE), _smooth, shift.ox,
+                     shift.oy)) {
+        return false;
+    }
+    shift.area = copiedArea(*_src, srcRect, shift.ox, shift.oy, _clip);
+    if (shift.area.empty()) {
+        return true;
+    }
+    if (_overInLanes && (mod.identity || avx2::ModulationLanes::fits(mod))) {
+        translateInLanes(*_target, *_src, shift, mod, _isa);
+    } else {
+        translateBySpans(*_target, *_src, shift, _mode, mod);
+    }
+    return true;
 }
 
 void Raster::drawImageReference(BitmapData& target, const IntRect& clip, const BitmapData& src,
@@ -953,11 +1018,12 @@ void Raster::drawImageReference(BitmapData& target, const IntRect& clip, const B
     }
     const Source source{src.pixels(), src.width(), src.height(), srcRect};
     if (p == Plan::Translate) {
-        const IntRect& a = setup.area;
+        const Shift& shift = setup.shift;
+        const IntRect& a = shift.area;
         for (int y = a.y0; y < a.y1; ++y) {
             std::uint32_t* dstRow = target.pixels() + std::size_t(y) * target.width();
             for (int x = a.x0; x < a.x1; ++x) {
-                dstRow[x] = Blit::blend(dstRow[x], mod.apply(source.texel(x - setup.ox, y - setup.oy)), mode);
+                dstRow[x] = Blit::blend(dstRow[x], mod.apply(source.texel(x - shift.ox, y - shift.oy)), mode);
             }
         }
         return;

@@ -48,6 +48,30 @@ public:
                           const IntRect& srcRect, const Matrix& m, BlendMode mode,
                           const Blit::Modulation& mod, bool smooth);
 
+    /// drawImage for many images of one source through plain translations, the way unturned,
+    /// unscaled tiles are drawn: the clip, the blend's kernels and the processor's instruction
+    /// set are settled once for all of them, and each draw is a whole-pixel offset and a copy.
+    class TranslatedDraws {
+    public:
+        TranslatedDraws(BitmapData& target, const IntRect& clip, const BitmapData& src, BlendMode mode,
+                        bool smooth);
+
+        /// Draws what drawImage draws of `srcRect` through the matrix (1, 0, 0, 1, tx, ty) and
+        /// returns true; or draws nothing and returns false when drawImage would not draw that
+        /// matrix as a copy (smoothing off the pixel grid, an offset not finite or beyond a
+        /// billion pixels), and the draw is drawImage's to make.
+        bool draw(const IntRect& srcRect, double tx, double ty, const Blit::Modulation& mod) const;
+
+    private:
+        BitmapData* _target;
+        const BitmapData* _src;
+        IntRect _clip;
+        BlendMode _mode;
+        bool _smooth;
+        Blit::Isa _isa;
+        bool _overInLanes; // when the modulation fits them
+    };
+
     /// drawImage done the obvious way: every pixel of the bounding box tested and sampled on its
     /// own. Slow; it is the definition drawImage's row spans and texel walks are checked against.
     static void drawImageReference(BitmapData& target, const IntRect& clip, const BitmapData& src,

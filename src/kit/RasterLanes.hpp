@@ -1,12 +1,12 @@
 // Raster's vector draws, written once over an instruction set's `Lanes` and the kernels of
 // BlitLanes.hpp. No include guard: Raster.cpp includes this file once per instruction set,
 // inside that set's namespace and compiled for it, after its own walk types (Walk, RowSpans,
-// NearestTexels, Setup).
+// NearestTexels, Shift).
 
 /// Source-over of a translated image, every row in one call so that the vector constants stay
 /// in registers.
 template <bool Modulated>
-void translateOver(BitmapData& target, const BitmapData& src, const Setup& s, const Blit::Modulation& mod) {
+void translateOver(BitmapData& target, const BitmapData& src, const Shift& s, const Blit::Modulation& mod) {
     const Vec mul = Modulated ? ModulationLanes::multipliers(mod) : Lanes::zero();
     const Vec add = Modulated ? ModulationLanes::offsets(mod) : Lanes::zero();
     const Raster::IntRect area = s.area;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -191,6 +192,88 @@ TEST(RasterTest, FastDrawMatchesTheReferencePixelForPixel) {
             }
         }
     }
+}
+
+namespace {
+
+// A translation and whether drawImage draws it as a plain copy, without and with smoothing.
+struct Shift {
+    std::string name;
+    double tx;
+    double ty;
+    bool copied;
+    bool copiedSmooth;
+};
+
+std::vector<Shift> shifts() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {
+        {"none", 0, 0, true, true},
+        {"whole", 5, 7, true, true},
+        {"sub-pixel", 5.37, 7.81, true, false},
+        {"halves", 5.5, 7.5, true, false},
+        {"negative halves", -0.5, -2.5, true, false},
+        {"just past halves", 4.5 + 1e-12, 2.5 - 1e-12, true, false},
+        {"rounding noise off whole", 6 - 1e-8, 3 + 1e-8, true, true},
+        {"just beyond rounding noise", 6 - 2e-7, 3 + 2e-7, true, false},
+        {"off the left and top", -3.2, -2.6, true, false},
+        {"off the right and bottom", 35.7, 28.1, true, false},
+        {"wholly off", -20, 5, true, true},
+        {"far off", 1e8, -1e8, true, true},
+        {"beyond a billion", 2e9, 0, false, false},
+        {"not a number", nan, 0, false, false},
+        {"infinite", 0, -inf, false, false},
+    };
+}
+
+} // namespace
+
+// Unturned, unscaled tiles skip drawImage's matrix work; whatever they draw, or leave to
+// drawImage, must come out as drawImage's reference draws the translation.
+TEST(RasterTest, TranslatedDrawsMatchTheReferencePixelForPixel) {
+    auto image = noiseImage(13, 11, 5);
+    const auto allLooks = looks();
+    const Raster::IntRect clips[] = {CLIPS[0], CLIPS[1], Raster::IntRect{-5, -5, TARGET_W + 5, TARGET_H + 5}};
+    int drawn = 0;
+    for (Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        for (bool translucentTarget : {false, true}) {
+            auto start = background(translucentTarget);
+            for (const Shift& shift : shifts()) {
+                for (bool smooth : {false, true}) {
+                    for (const auto& clip : clips) {
+                        for (const auto& source : SOURCES) {
+                            for (const Look& look : allLooks) {
+                                const Matrix m(1, 0, 0, 1, shift.tx, shift.ty);
+                                auto fast = start->clone();
+                                auto reference = start->clone();
+                                const Raster::TranslatedDraws draws(*fast, clip, *image, look.mode, smooth);
+                                const bool copied = draws.draw(source.rect, shift.tx, shift.ty, look.mod);
+                                const std::string what = shift.name + ", " + source.name + ", " + look.name +
+                                                         (smooth ? ", smooth" : ", nearest") + ", " +
+                                                         kittest::isaName(level);
+                                ASSERT_EQ(copied, smooth ? shift.copiedSmooth : shift.copied) << what;
+                                if (!copied) {
+                                    ASSERT_PIXELS_EQ(*fast, *start)
+                                        << "a refused draw draws nothing, " << what;
+                                    Raster::drawImage(*fast, clip, *image, source.rect, m, look.mode,
+                                                      look.mod, smooth);
+                                }
+                                Raster::drawImageReference(*reference, clip, *image, source.rect, m,
+                                                           look.mode, look.mod, smooth);
+                                ASSERT_PIXELS_EQ(*fast, *reference) << what;
+                                const std::size_t n = std::size_t(TARGET_W) * TARGET_H;
+                                drawn +=
+                                    std::equal(fast->pixels(), fast->pixels() + n, start->pixels()) ? 0 : 1;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawn, 1000) << "the draws drew something";
 }
 
 TEST(RasterTest, RunsLongerThanTheSamplingBufferMatchTheReference) {

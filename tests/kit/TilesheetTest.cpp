@@ -4,6 +4,7 @@
 #include "kit/Compositor.hpp"
 #include "kit/Raster.hpp"
 #include "kit/Sprite.hpp"
+#include "support/IsaLevels.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 using kit::BitmapData;
 using kit::Point;
@@ -197,5 +200,155 @@ TEST(TilesheetTest, TurnedScaledAndTintedTilesLandWhereTheirMatrixSays) {
         }
         EXPECT_PIXELS_EQ(actual, expected);
         EXPECT_FALSE(kittest::pixelsEqual(actual, BitmapData(48, 40, true, K))) << "the batch drew nothing";
+    }
+}
+
+namespace {
+
+// A sheet whose tiles are measured from centres on and off the texel grid, one of them reaching
+// past the bitmap's edge and one starting between texels.
+struct NoiseSheet {
+    std::shared_ptr<BitmapData> image = std::make_shared<BitmapData>(20, 12, true, 0);
+    Tilesheet sheet{image};
+    std::vector<Point> centres = {Point(4.5, 6), Point(1, 2.5), Point(0, 0), Point(2.25, 1.75)};
+
+    NoiseSheet() {
+        std::mt19937 rng(33);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                std::uint32_t pick = rng() % 3;
+                std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+                image->setPixel32(x, y, (alpha << 24) | (rng() & 0xFFFFFF));
+            }
+        }
+        sheet.addTileRect(Rectangle(0, 0, 9, 12), &centres[0]);
+        sheet.addTileRect(Rectangle(9, 1, 11, 10), &centres[1]);
+        sheet.addTileRect(Rectangle(16, 6, 8, 8), &centres[2]);
+        sheet.addTileRect(Rectangle(2.5, 3.5, 5, 4), &centres[3]);
+    }
+};
+
+// Records of every tile at positions on, between and half-way between pixels, across each edge
+// of a 30 x 24 target and wholly outside it, faded and tinted; most unturned and unscaled, some
+// mirrored, scaled or turned, some off by rounding noise, some with the negative zeros that
+// sprites write.
+std::vector<double> mixedRecords() {
+    const double positions[][2] = {{10, 8},   {10.3, 8.7},  {10.5, 8.5},   {-0.5, 12.5},   {11.4999, 6.5001},
+                                   {-2.2, 9}, {28.6, 11.2}, {15.1, -1.3},  {13, 23.8},     {-3, -4.5},
+                                   {31, 25},  {-40, 5},     {6 - 1e-9, 4}, {7.5, 3 + 2e-7}};
+    const double linear[][4] = {{1, 0, 0, 1},     {1, -0.0, -0.0, 1}, {-1, 0, 0, 1},
+                                {1, 0, 0, -1},    {-1, 0, 0, -1},     {1 + 1e-12, 0, 0, 1},
+                                {1, 1e-12, 0, 1}, {2, 0, 0, 1},       {0.6, 0.8, -0.8, 0.6}};
+    const double colours[][4] = {{1, 1, 1, 1}, {1, 1, 1, 0.5}, {0.3, 0.8, 1, 1}, {1, 0.5, 0.25, 0.7}};
+    std::vector<double> data;
+    int k = 0;
+    for (const auto& p : positions) {
+        for (int id = 0; id < 4; ++id, ++k) {
+            // Unturned, unscaled records twice as often as the rest.
+            const auto& l = linear[k % 2 == 0 ? k / 2 % 2 : k / 2 % 9];
+            const auto& c = colours[k % 3 == 1 ? k / 3 % 4 : 0];
+            data.insert(data.end(), {p[0], p[1], double(id), l[0], l[1], l[2], l[3], c[0], c[1], c[2], c[3]});
+        }
+    }
+    return data;
+}
+
+} // namespace
+
+// Most sprites are unturned and unscaled under a camera that only moves them: their tiles take a
+// shorter path to the blit, which must draw what the general path draws, tile by tile, for every
+// blend, parent, colour, clip and instruction set.
+TEST(TilesheetTest, UnturnedTilesDrawWhatTheirMatrixSays) {
+    NoiseSheet f;
+    const std::vector<double> data = mixedRecords();
+    const int flags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RGB | Tilesheet::TILE_ALPHA;
+    struct Parent {
+        const char* name;
+        kit::Matrix matrix;
+    };
+    const Parent parents[] = {
+        {"identity", kit::Matrix()},
+        {"moved", kit::Matrix(1, 0, 0, 1, 3, -2)},
+        {"moved off the grid", kit::Matrix(1, 0, 0, 1, 0.25, -0.75)},
+        {"moved by halves", kit::Matrix(1, 0, 0, 1, -1.5, 0.5)},
+        {"scaled", kit::Matrix(2, 0, 0, 2, -8, -4)},
+        {"mirrored", kit::Matrix(-1, 0, 0, 1, 30, 0)},
+        {"quarter turn", kit::Matrix(0, 1, -1, 0, 27, 1)},
+    };
+    // The blend comes from the batch's flag, or else from the parent.
+    struct Look {
+        const char* name;
+        int blendFlag;
+        kit::BlendMode parentMode;
+        kit::BlendMode drawn;
+        kit::ColorTransform colour;
+    };
+    using kit::BlendMode;
+    const Look looks[] = {
+        {"normal", 0, BlendMode::NORMAL, BlendMode::NORMAL, kit::ColorTransform()},
+        {"add", Tilesheet::TILE_BLEND_ADD, BlendMode::NORMAL, BlendMode::ADD, kit::ColorTransform()},
+        {"multiply", Tilesheet::TILE_BLEND_MULTIPLY, BlendMode::NORMAL, BlendMode::MULTIPLY,
+         kit::ColorTransform()},
+        {"screen", Tilesheet::TILE_BLEND_SCREEN, BlendMode::SCREEN, BlendMode::SCREEN, kit::ColorTransform()},
+        {"parent adds", 0, BlendMode::ADD, BlendMode::ADD, kit::ColorTransform()},
+        {"parent's layer is normal", 0, BlendMode::LAYER, BlendMode::NORMAL, kit::ColorTransform()},
+        {"parent faded and tinted", 0, BlendMode::NORMAL, BlendMode::NORMAL,
+         kit::ColorTransform(0.5, 1, 0.8, 0.6)},
+        // An alpha offset makes transparent texels visible, so none may be skipped unseen.
+        {"parent offsets", 0, BlendMode::NORMAL, BlendMode::NORMAL,
+         kit::ColorTransform(1, 1, 1, 1, -30, 12, 0, 40)},
+    };
+    const kit::Raster::IntRect whole{0, 0, 30, 24};
+    const kit::Raster::IntRect inner{4, 3, 25, 20};
+    auto background = std::make_shared<BitmapData>(30, 24, true, K);
+    std::mt19937 rng(34);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            background->setPixel32(x, y, (rng() % 6 == 0 ? (rng() & 0xFF) << 24 : K) | (rng() & 0xFFFFFF));
+        }
+    }
+    for (kit::Blit::Isa level : kittest::isaLevels()) {
+        kittest::IsaLimit limit(level);
+        for (const Parent& parent : parents) {
+            for (const Look& look : looks) {
+                for (bool smooth : {false, true}) {
+                    for (const auto& clip : {whole, inner}) {
+                        SCOPED_TRACE(std::string(parent.name) + ", " + look.name +
+                                     (smooth ? ", smooth" : "") + (clip.x0 == 0 ? "" : ", clipped") + ", " +
+                                     kittest::isaName(level));
+                        Sprite canvas;
+                        f.sheet.drawTiles(*canvas.graphics(), data, smooth, flags | look.blendFlag);
+                        auto actual = background->clone();
+                        const Rectangle clipRect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+                        kit::Compositor::draw(canvas, *actual, &parent.matrix, &look.colour, look.parentMode,
+                                              &clipRect);
+
+                        auto expected = background->clone();
+                        for (std::size_t at = 0; at < data.size(); at += 11) {
+                            const double* r = data.data() + at;
+                            const int id = static_cast<int>(r[2]);
+                            const Rectangle rect = f.sheet.getTileRect(id);
+                            const double ox = rect.x + f.centres[std::size_t(id)].x;
+                            const double oy = rect.y + f.centres[std::size_t(id)].y;
+                            kit::Matrix m(r[3], r[4], r[5], r[6], r[0] - r[3] * ox - r[5] * oy,
+                                          r[1] - r[4] * ox - r[6] * oy);
+                            m.concat(parent.matrix);
+                            kit::ColorTransform colour = look.colour;
+                            if (r[7] != 1 || r[8] != 1 || r[9] != 1 || r[10] != 1) {
+                                colour.concat(kit::ColorTransform(r[7], r[8], r[9], r[10]));
+                            }
+                            kit::Raster::drawImageReference(
+                                *expected, clip, *f.image,
+                                kit::Raster::IntRect{int(std::floor(rect.x)), int(std::floor(rect.y)),
+                                                     int(std::floor(rect.right())),
+                                                     int(std::floor(rect.bottom()))},
+                                m, look.drawn, kit::Blit::Modulation::from(colour), smooth);
+                        }
+                        ASSERT_PIXELS_EQ(*actual, *expected);
+                        EXPECT_FALSE(kittest::pixelsEqual(*actual, *background)) << "the batch drew nothing";
+                    }
+                }
+            }
+        }
     }
 }
