@@ -54,6 +54,8 @@ std::vector<KrQuadTree*> KrQuadTree::_nodeTrees;
 std::vector<KrQuadTree::NodeLists> KrQuadTree::_nodeLists;
 std::vector<KrQuadTree::Placement> KrQuadTree::_placements;
 std::vector<std::int32_t> KrQuadTree::_indices;
+std::vector<KrQuadTree*> KrQuadTree::_walk;
+std::vector<std::int32_t> KrQuadTree::_stack;
 KrQuadTree::Boxes KrQuadTree::_boxes;
 
 namespace {
@@ -228,6 +230,7 @@ void KrQuadTree::staticInit() {
     _nodeTrees.clear();
     _nodeLists.clear();
     _placements.clear();
+    _walk.clear();
     _object = nullptr;
     _callbacksRun = 0;
     _processingCallback = nullptr;
@@ -286,6 +289,7 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
     _nodeTrees.clear();
     _nodeLists.clear();
     _placements.clear();
+    _walk.clear();
     _listA = EntryList();
     _listB = EntryList();
     addNode(this, -1);
@@ -525,11 +529,73 @@ void KrQuadTree::layOutLists() {
         tree._listB._indices = indices + lists.heldAt[B_LIST];
         tree._listB._size = static_cast<std::size_t>(lists.held[B_LIST]);
     }
+    // The walk: every node with pairs to test, depth first, north-west, north-east, south-east,
+    // then south-west.
+    _walk.clear();
+    _stack.clear();
+    _stack.push_back(0);
+    while (!_stack.empty()) {
+        const std::int32_t at = _stack.back();
+        _stack.pop_back();
+        KrQuadTree* tree = _nodeTrees[static_cast<std::size_t>(at)];
+        if (tree->hasPairs()) {
+            _walk.push_back(tree);
+        }
+        const Node& node = _nodes[static_cast<std::size_t>(at)];
+        for (const std::int32_t quadrant : {2, 3, 1, 0}) {
+            if (node.children[quadrant] >= 0) {
+                _stack.push_back(node.children[quadrant]);
+            }
+        }
+    }
+}
+
+bool KrQuadTree::hasPairs() const {
+    return _useBothLists ? !_listA.empty() && !_listB.empty() : _listA.size() > 1;
+}
+
+void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
+    // Enough to cover the node's first tests; a long list asks for the rest as it goes.
+    constexpr std::size_t MOST = 24;
+    const std::size_t count = std::min(list.size(), MOST);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KrObject* object = list[i].object;
+        if (!points) {
+            __builtin_prefetch(object);
+            __builtin_prefetch(reinterpret_cast<const char*>(object) + 64);
+        } else if (const KrPoint* last = object->last) {
+            __builtin_prefetch(&last->x);
+        }
+    }
 }
 
 bool KrQuadTree::execute() {
     bool overlapProcessed = false;
-    if (_useBothLists ? !_listA.empty() && !_listB.empty() : _listA.size() > 1) {
+    if (this == _queryRoot) {
+        // The loaded tree is walked in the order laid out when loading ended. Once a callback
+        // has run every entry is read again from its object, so the objects of the nodes ahead
+        // are asked for before they are needed: two nodes ahead, then their points one ahead.
+        const std::size_t count = _walk.size();
+        for (std::size_t w = 0; w < count; ++w) {
+            if (_callbacksRun != 0) {
+                if (w + 2 < count) {
+                    const KrQuadTree& ahead = *_walk[w + 2];
+                    prefetchObjects(ahead._listA, false);
+                    prefetchObjects(ahead._listB, false);
+                }
+                if (w + 1 < count) {
+                    const KrQuadTree& ahead = *_walk[w + 1];
+                    prefetchObjects(ahead._listA, true);
+                    prefetchObjects(ahead._listB, true);
+                }
+            }
+            if (_walk[w]->testPairs()) {
+                overlapProcessed = true;
+            }
+        }
+        return overlapProcessed;
+    }
+    if (hasPairs()) {
         overlapProcessed = testPairs();
     }
     for (KrQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree}) {
@@ -699,6 +765,7 @@ void KrQuadTree::destroy() {
         _nodeTrees.clear();
         _nodeLists.clear();
         _placements.clear();
+        _walk.clear();
 #ifdef KR_QUADTREE_CHECKS
         checkPool();
 #endif

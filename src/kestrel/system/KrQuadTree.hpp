@@ -216,6 +216,9 @@ private:
     static std::vector<Placement> _placements;
     static std::vector<std::int32_t> _indices;
     static Boxes _boxes;
+    /// The loaded tree's nodes with pairs to test, in the order of the walk.
+    static std::vector<KrQuadTree*> _walk;
+    static std::vector<std::int32_t> _stack;
 
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
     /// Places entry `entry`, whose current box is given, from node `at` down.
@@ -226,6 +229,10 @@ private:
     static std::int32_t addNode(KrQuadTree* tree, std::int32_t parent);
     /// Lays out every node's lists from the placings.
     static void layOutLists();
+    /// True when the node's lists make at least one pair to test.
+    bool hasPairs() const;
+    /// Asks for the memory of the first objects of the list, or of their last points.
+    static void prefetchObjects(const EntryList& list, bool points);
     /// Tests the pairs of this node alone.
     bool testPairs();
     /// Copies the boxes of `_boxes` from `from` to `to` out of the list's entries, reading stale
