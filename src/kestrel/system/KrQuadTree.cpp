@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <typeinfo>
 
@@ -28,18 +29,11 @@ namespace kestrel {
 std::int32_t KrQuadTree::divisions = 6;
 std::int32_t KrQuadTree::_min = 0;
 KrObject* KrQuadTree::_object = nullptr;
-double KrQuadTree::_objectLeftEdge = 0;
-double KrQuadTree::_objectTopEdge = 0;
-double KrQuadTree::_objectRightEdge = 0;
-double KrQuadTree::_objectBottomEdge = 0;
 std::int32_t KrQuadTree::_list = KrQuadTree::A_LIST;
 bool KrQuadTree::_useBothLists = false;
 KrQuadTree::ProcessCallback KrQuadTree::_processingCallback;
 KrQuadTree::NotifyCallback KrQuadTree::_notifyCallback;
-KrQuadTree::EntryList* KrQuadTree::_iteratedList = nullptr;
-std::size_t KrQuadTree::_iterator = 0;
 std::uint64_t KrQuadTree::_callbacksRun = 0;
-KrQuadTree::Entry KrQuadTree::_entry;
 double KrQuadTree::_objectHullX = 0;
 double KrQuadTree::_objectHullY = 0;
 double KrQuadTree::_objectHullWidth = 0;
@@ -53,6 +47,16 @@ KrQuadTree* KrQuadTree::_cachedTreesHead = nullptr;
 std::vector<std::shared_ptr<KrBasic>> KrQuadTree::_holders;
 KrQuadTree* KrQuadTree::_queryRoot = nullptr;
 std::vector<std::shared_ptr<KrQuadTree>> KrQuadTree::_storage;
+std::vector<KrQuadTree::Entry> KrQuadTree::_entries;
+std::size_t KrQuadTree::_firstB = 0;
+std::vector<KrQuadTree::Node> KrQuadTree::_nodes;
+std::vector<KrQuadTree*> KrQuadTree::_nodeTrees;
+std::vector<KrQuadTree::NodeLists> KrQuadTree::_nodeLists;
+std::vector<KrQuadTree::Placement> KrQuadTree::_placements;
+std::vector<std::int32_t> KrQuadTree::_indices;
+std::vector<KrQuadTree*> KrQuadTree::_walk;
+std::vector<std::int32_t> KrQuadTree::_stack;
+KrQuadTree::Boxes KrQuadTree::_boxes;
 
 namespace {
 
@@ -83,26 +87,33 @@ KrObject* asObject(KrBasic& basic) {
 KrQuadTree* KrQuadTree::*const CHILDREN[4] = {&KrQuadTree::_northWestTree, &KrQuadTree::_northEastTree,
                                               &KrQuadTree::_southWestTree, &KrQuadTree::_southEastTree};
 
-// Once a callback has run, every entry is read again from its object before use: ask for the
-// memory a few entries ahead, the object first and its last point once the object is there, so
-// that the walk does not wait for each object in turn.
-void prefetchStale(const KrQuadTree::EntryList& list, std::size_t at, std::uint64_t now) {
-    constexpr std::size_t OBJECT_AHEAD = 8;
-    constexpr std::size_t POINT_AHEAD = 4;
-    if (at + OBJECT_AHEAD < list.size() && list[at + OBJECT_AHEAD].readAt != now) {
-        const char* object = reinterpret_cast<const char*>(list[at + OBJECT_AHEAD].object);
-        __builtin_prefetch(object);
-        __builtin_prefetch(object + 64);
-    }
-    if (at + POINT_AHEAD < list.size() && list[at + POINT_AHEAD].readAt != now) {
-        if (const KrPoint* last = list[at + POINT_AHEAD].object->last) {
-            __builtin_prefetch(&last->x);
-        }
-    }
-}
-
 std::shared_ptr<KrObject> shared(KrObject* object) {
     return std::static_pointer_cast<KrObject>(object->shared_from_this());
+}
+
+// The first box from `from` on that overlaps the given one, or `count`. Blocks of four are
+// tested without branches, so that the compiler can test them side by side.
+std::size_t firstOverlap(const double* left, const double* top, const double* right, const double* bottom,
+                         std::size_t from, std::size_t count, double hullLeft, double hullTop,
+                         double hullRight, double hullBottom) {
+    std::size_t at = from;
+    for (; at + 4 <= count; at += 4) {
+        unsigned hits = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const bool hit = (hullRight > left[at + k]) & (hullLeft < right[at + k]) &
+                             (hullBottom > top[at + k]) & (hullTop < bottom[at + k]);
+            hits |= unsigned(hit) << k;
+        }
+        if (hits != 0) {
+            return at + unsigned(__builtin_ctz(hits));
+        }
+    }
+    for (; at < count; ++at) {
+        if (hullRight > left[at] && hullLeft < right[at] && hullBottom > top[at] && hullTop < bottom[at]) {
+            return at;
+        }
+    }
+    return count;
 }
 
 #ifdef KR_QUADTREE_CHECKS
@@ -111,9 +122,14 @@ void fail(const std::string& what) {
     throw kit::Error("KrQuadTree invariant broken: " + what);
 }
 
-// Every entry of a node holds an object placed by its box, which lies in the node's rectangle.
+// Every entry of a node holds an object placed by its box, which lies in the node's rectangle,
+// and the entries come in the order they were added.
 void checkList(const KrQuadTree::EntryList& list, const KrQuadTree& node) {
-    for (const KrQuadTree::Entry& entry : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0 && list.indices()[i - 1] >= list.indices()[i]) {
+            fail("a list is not in the order of adding");
+        }
+        const KrQuadTree::Entry& entry = list[i];
         if (entry.object == nullptr) {
             fail("a list holds an empty entry");
         }
@@ -126,17 +142,14 @@ void checkList(const KrQuadTree::EntryList& list, const KrQuadTree& node) {
     }
 }
 
-// Every object of a node is also held by each of its children, in the same order.
+// Every entry of a node is also held by each of its children.
 void checkHeldByChild(const KrQuadTree::EntryList& parent, const KrQuadTree::EntryList& child) {
-    auto item = child.begin();
-    for (const KrQuadTree::Entry& wanted : parent) {
-        while (item != child.end() && item->object != wanted.object) {
-            ++item;
+    const std::int32_t* begin = child.indices();
+    const std::int32_t* end = begin + child.size();
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+        if (!std::binary_search(begin, end, parent.indices()[i])) {
+            fail("a child does not hold its parent's objects");
         }
-        if (item == child.end()) {
-            fail("a child does not hold its parent's objects in order");
-        }
-        ++item;
     }
 }
 
@@ -212,9 +225,13 @@ void KrQuadTree::staticInit() {
     clearCache();
     _queryRoot = nullptr;
     _holders.clear();
+    _entries.clear();
+    _nodes.clear();
+    _nodeTrees.clear();
+    _nodeLists.clear();
+    _placements.clear();
+    _walk.clear();
     _object = nullptr;
-    _iteratedList = nullptr;
-    _iterator = 0;
     _callbacksRun = 0;
     _processingCallback = nullptr;
     _notifyCallback = nullptr;
@@ -233,11 +250,11 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
 
     if (Parent != nullptr) {
         // Objects that cover the parent cover this quadrant as well.
-        _listA.assign(Parent->_listA.begin(), Parent->_listA.end());
-        _listB.assign(Parent->_listB.begin(), Parent->_listB.end());
+        _listA = Parent->_listA;
+        _listB = Parent->_listB;
     } else {
-        _listA.clear();
-        _listB.clear();
+        _listA = EntryList();
+        _listB = EntryList();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
         _min = KrNumber::floorInt((width + height) / parts);
@@ -267,13 +284,24 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
     }
     _queryRoot = this;
     _callbacksRun = 0;
+    _entries.clear();
+    _nodes.clear();
+    _nodeTrees.clear();
+    _nodeLists.clear();
+    _placements.clear();
+    _walk.clear();
+    _listA = EntryList();
+    _listB = EntryList();
+    addNode(this, -1);
     add(ObjectOrGroup1, A_LIST);
+    _firstB = _entries.size();
     if (ObjectOrGroup2) {
         add(ObjectOrGroup2, B_LIST);
         _useBothLists = true;
     } else {
         _useBothLists = false;
     }
+    layOutLists();
     _notifyCallback = std::move(NotifyCallback_);
     _processingCallback = std::move(ProcessCallback_);
 #ifdef KR_QUADTREE_CHECKS
@@ -300,13 +328,11 @@ void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
         return;
     }
     _holders.push_back(std::move(holder));
-    _objectLeftEdge = object->x;
-    _objectTopEdge = object->y;
-    _objectRightEdge = object->x + object->width;
-    _objectBottomEdge = object->y + object->height;
-    _entry.object = object;
-    refresh(_entry);
-    addObject();
+    const auto number = static_cast<std::int32_t>(_entries.size());
+    Entry& entry = _entries.emplace_back();
+    entry.object = object;
+    refresh(entry);
+    place(0, number, object->x, object->y, object->x + object->width, object->y + object->height);
 }
 
 void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List) {
@@ -325,19 +351,30 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
     }
     // The group's own flag is not consulted: a group passed in contributes its members.
     const std::int32_t length = group->get_length();
-    // A plain group's slots are read in place, a few members ahead of use, since the objects lie
-    // apart in memory and every one is read; other groups through their slot view.
+    // A plain group's slots are read in place, ahead of use, since the objects lie apart in
+    // memory and every one is read with its last position: the object first, then, once it
+    // has had time to arrive, the point it refers to.
     const auto* plain = dynamic_cast<const KrTypedGroup<KrBasic>*>(group.get());
     const std::vector<std::shared_ptr<KrBasic>>* slots = plain != nullptr ? plain->members.get() : nullptr;
-    constexpr std::int32_t AHEAD = 8;
+    constexpr std::int32_t OBJECT_AHEAD = 12;
+    constexpr std::int32_t POINT_AHEAD = 6;
     for (std::int32_t i = 0; i < length; ++i) {
         std::shared_ptr<KrBasic> basic;
         if (slots != nullptr) {
             const auto count = static_cast<std::int32_t>(slots->size());
-            if (i + AHEAD < count) {
-                if (const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + AHEAD)].get()) {
+            if (i + OBJECT_AHEAD < count) {
+                if (const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + OBJECT_AHEAD)].get()) {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                }
+            }
+            if (i + POINT_AHEAD < count) {
+                const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + POINT_AHEAD)].get();
+                // Only a plain object's point is worth asking for; other members are rare.
+                if (ahead != nullptr && typeid(*ahead) == typeid(KrObject)) {
+                    if (const KrPoint* last = static_cast<const KrObject*>(ahead)->last) {
+                        __builtin_prefetch(&last->x);
+                    }
                 }
             }
             if (i < count) {
@@ -361,171 +398,333 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
     }
 }
 
-void KrQuadTree::addObject() {
-    // Kept in locals: the statics do not change while one object is placed.
-    const double left = _objectLeftEdge;
-    const double top = _objectTopEdge;
-    const double right = _objectRightEdge;
-    const double bottom = _objectBottomEdge;
+std::int32_t KrQuadTree::addNode(KrQuadTree* tree, std::int32_t parent) {
+    const auto number = static_cast<std::int32_t>(_nodes.size());
+    const std::int32_t children = tree->_canSubdivide ? -1 : LEAF;
+    _nodes.push_back(Node{tree->_leftEdge,
+                          tree->_rightEdge,
+                          tree->_topEdge,
+                          tree->_bottomEdge,
+                          tree->_midpointX,
+                          tree->_midpointY,
+                          {children, children, children, children}});
+    _nodeTrees.push_back(tree);
+    _nodeLists.push_back(NodeLists{parent, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    return number;
+}
 
+std::int32_t KrQuadTree::child(std::int32_t at, std::int32_t quadrant) {
+    const std::int32_t existing = _nodes[static_cast<std::size_t>(at)].children[quadrant];
+    if (existing >= 0) {
+        return existing;
+    }
+    KrQuadTree* parent = _nodeTrees[static_cast<std::size_t>(at)];
+    const bool east = (quadrant & 1) != 0;
+    const bool south = (quadrant & 2) != 0;
+    KrQuadTree* tree =
+        recycle(east ? parent->_midpointX : parent->_leftEdge, south ? parent->_midpointY : parent->_topEdge,
+                parent->_halfWidth, parent->_halfHeight, parent);
+    parent->*CHILDREN[quadrant] = tree;
+    const std::int32_t number = addNode(tree, at);
+    _nodes[static_cast<std::size_t>(at)].children[quadrant] = number;
+    return number;
+}
+
+void KrQuadTree::place(std::int32_t at, std::int32_t entry, double left, double top, double right,
+                       double bottom) {
     // Down through the quadrants that hold the whole box, without a call per level; the tests
     // are combined without branches, as which quadrant a box falls in is not predictable.
-    KrQuadTree* node = this;
     for (;;) {
-        if (!node->_canSubdivide || (node->_leftEdge >= left && node->_rightEdge <= right &&
-                                     node->_topEdge >= top && node->_bottomEdge <= bottom)) {
-            node->addToList();
+        const Node& node = _nodes[static_cast<std::size_t>(at)];
+        if (node.children[0] == LEAF ||
+            (node.left >= left && node.right <= right && node.top >= top && node.bottom <= bottom)) {
+            _placements.push_back(Placement{at, entry});
+            ++_nodeLists[static_cast<std::size_t>(at)].placed[_list];
             return;
         }
-        const bool inLeft = (left > node->_leftEdge) & (right < node->_midpointX);
-        const bool inRight = (left > node->_midpointX) & (right < node->_rightEdge);
-        const bool inTop = (top > node->_topEdge) & (bottom < node->_midpointY);
-        const bool inBottom = (top > node->_midpointY) & (bottom < node->_bottomEdge);
+        const bool inLeft = (left > node.left) & (right < node.midpointX);
+        const bool inRight = (left > node.midpointX) & (right < node.right);
+        const bool inTop = (top > node.top) & (bottom < node.midpointY);
+        const bool inBottom = (top > node.midpointY) & (bottom < node.bottom);
         if (!((inLeft | inRight) & (inTop | inBottom))) {
             break;
         }
         // A box of negative width or height can lie inside both halves: west is tried before
         // east, and north before south.
-        const bool east = !inLeft;
-        const bool south = !inTop;
-        const int quadrant = int(east) + 2 * int(south);
-        KrQuadTree*& child = node->*CHILDREN[quadrant];
-        if (child == nullptr) {
-            child =
-                recycle(east ? node->_midpointX : node->_leftEdge, south ? node->_midpointY : node->_topEdge,
-                        node->_halfWidth, node->_halfHeight, node);
-        }
-        node = child;
+        at = child(at, std::int32_t(!inLeft) + 2 * std::int32_t(!inTop));
     }
 
     // Across a midline: into every quadrant the box overlaps.
-    const bool west = right > node->_leftEdge && left < node->_midpointX;
-    const bool east = right > node->_midpointX && left < node->_rightEdge;
-    const bool north = bottom > node->_topEdge && top < node->_midpointY;
-    const bool south = bottom > node->_midpointY && top < node->_bottomEdge;
-    if (west && north) {
-        node->addToChild(node->_northWestTree, node->_leftEdge, node->_topEdge);
-    }
-    if (east && north) {
-        node->addToChild(node->_northEastTree, node->_midpointX, node->_topEdge);
-    }
-    if (east && south) {
-        node->addToChild(node->_southEastTree, node->_midpointX, node->_midpointY);
-    }
-    if (west && south) {
-        node->addToChild(node->_southWestTree, node->_leftEdge, node->_midpointY);
+    const Node& node = _nodes[static_cast<std::size_t>(at)];
+    const bool west = right > node.left && left < node.midpointX;
+    const bool east = right > node.midpointX && left < node.right;
+    const bool north = bottom > node.top && top < node.midpointY;
+    const bool south = bottom > node.midpointY && top < node.bottom;
+    // North-west, north-east, south-east, south-west.
+    const bool into[4] = {west && north, east && north, west && south, east && south};
+    for (const std::int32_t quadrant : {0, 1, 3, 2}) {
+        if (into[quadrant]) {
+            place(child(at, quadrant), entry, left, top, right, bottom);
+        }
     }
 }
 
-void KrQuadTree::addToChild(KrQuadTree*& child, double X, double Y) {
-    if (child == nullptr) {
-        child = recycle(X, Y, _halfWidth, _halfHeight, this);
+void KrQuadTree::layOutLists() {
+    // Room for the placings of each node, list A's of every node first, then list B's; a run
+    // is filled in the order of placing, which is the order of adding.
+    std::int32_t total = 0;
+    for (const std::int32_t list : {A_LIST, B_LIST}) {
+        for (NodeLists& lists : _nodeLists) {
+            lists.placedAt[list] = total;
+            total += lists.placed[list];
+        }
     }
-    child->addObject();
+    // A node holds its parent's list and its own placings merged by order of adding. When
+    // either is empty it shares the other's run, so only the nodes below a node that holds
+    // objects of its own, and holding some themselves, need a run of their own.
+    std::int32_t end = total;
+    for (const std::int32_t list : {A_LIST, B_LIST}) {
+        for (NodeLists& lists : _nodeLists) {
+            lists.held[list] = lists.placed[list];
+            lists.heldAt[list] = lists.placedAt[list];
+            if (lists.parent < 0) {
+                continue;
+            }
+            const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
+            if (parent.held[list] == 0) {
+                continue;
+            }
+            if (lists.placed[list] == 0) {
+                lists.heldAt[list] = parent.heldAt[list];
+            } else {
+                lists.heldAt[list] = end;
+                end += parent.held[list] + lists.placed[list];
+            }
+            lists.held[list] += parent.held[list];
+        }
+    }
+    _indices.resize(static_cast<std::size_t>(end));
+    std::int32_t* indices = _indices.data();
+    const auto firstB = static_cast<std::int32_t>(_firstB);
+    for (const Placement& placement : _placements) {
+        NodeLists& lists = _nodeLists[static_cast<std::size_t>(placement.node)];
+        const std::int32_t list = placement.entry < firstB ? A_LIST : B_LIST;
+        indices[lists.placedAt[list] + lists.filled[list]++] = placement.entry;
+    }
+    for (std::size_t n = 0; n < _nodeLists.size(); ++n) {
+        NodeLists& lists = _nodeLists[n];
+        for (const std::int32_t list : {A_LIST, B_LIST}) {
+            // A run of its own: the parent's list and the node's placings, both not empty.
+            if (lists.held[list] != lists.placed[list] && lists.placed[list] != 0) {
+                const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
+                const std::int32_t* inherited = indices + parent.heldAt[list];
+                const std::int32_t* own = indices + lists.placedAt[list];
+                std::merge(inherited, inherited + parent.held[list], own, own + lists.placed[list],
+                           indices + lists.heldAt[list]);
+            }
+        }
+        KrQuadTree& tree = *_nodeTrees[n];
+        tree._listA._indices = indices + lists.heldAt[A_LIST];
+        tree._listA._size = static_cast<std::size_t>(lists.held[A_LIST]);
+        tree._listB._indices = indices + lists.heldAt[B_LIST];
+        tree._listB._size = static_cast<std::size_t>(lists.held[B_LIST]);
+    }
+    // The walk: every node with pairs to test, depth first, north-west, north-east, south-east,
+    // then south-west.
+    _walk.clear();
+    _stack.clear();
+    _stack.push_back(0);
+    while (!_stack.empty()) {
+        const std::int32_t at = _stack.back();
+        _stack.pop_back();
+        KrQuadTree* tree = _nodeTrees[static_cast<std::size_t>(at)];
+        if (tree->hasPairs()) {
+            _walk.push_back(tree);
+        }
+        const Node& node = _nodes[static_cast<std::size_t>(at)];
+        for (const std::int32_t quadrant : {2, 3, 1, 0}) {
+            if (node.children[quadrant] >= 0) {
+                _stack.push_back(node.children[quadrant]);
+            }
+        }
+    }
 }
 
-void KrQuadTree::addToList() {
-    (_list == A_LIST ? _listA : _listB).push_back(_entry);
-    if (!_canSubdivide) {
-        return;
-    }
-    if (_northWestTree != nullptr) {
-        _northWestTree->addToList();
-    }
-    if (_northEastTree != nullptr) {
-        _northEastTree->addToList();
-    }
-    if (_southEastTree != nullptr) {
-        _southEastTree->addToList();
-    }
-    if (_southWestTree != nullptr) {
-        _southWestTree->addToList();
+bool KrQuadTree::hasPairs() const {
+    return _useBothLists ? !_listA.empty() && !_listB.empty() : _listA.size() > 1;
+}
+
+void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
+    // Enough to cover the node's first tests; a long list asks for the rest as it goes.
+    constexpr std::size_t MOST = 24;
+    const std::size_t count = std::min(list.size(), MOST);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KrObject* object = list[i].object;
+        if (!points) {
+            __builtin_prefetch(object);
+            __builtin_prefetch(reinterpret_cast<const char*>(object) + 64);
+        } else if (const KrPoint* last = object->last) {
+            __builtin_prefetch(&last->x);
+        }
     }
 }
 
 bool KrQuadTree::execute() {
     bool overlapProcessed = false;
-    EntryList* const candidates = _useBothLists ? &_listB : &_listA;
-    for (std::size_t i = 0; i < _listA.size(); ++i) {
-        prefetchStale(_listA, i, _callbacksRun);
-        Entry& entry = _listA[i];
-        if (entry.readAt != _callbacksRun) {
-            refresh(entry);
+    if (this == _queryRoot) {
+        // The loaded tree is walked in the order laid out when loading ended. Once a callback
+        // has run every entry is read again from its object, so the objects of the nodes ahead
+        // are asked for before they are needed: two nodes ahead, then their points one ahead.
+        const std::size_t count = _walk.size();
+        for (std::size_t w = 0; w < count; ++w) {
+            if (_callbacksRun != 0) {
+                if (w + 2 < count) {
+                    const KrQuadTree& ahead = *_walk[w + 2];
+                    prefetchObjects(ahead._listA, false);
+                    prefetchObjects(ahead._listB, false);
+                }
+                if (w + 1 < count) {
+                    const KrQuadTree& ahead = *_walk[w + 1];
+                    prefetchObjects(ahead._listA, true);
+                    prefetchObjects(ahead._listB, true);
+                }
+            }
+            if (_walk[w]->testPairs()) {
+                overlapProcessed = true;
+            }
         }
-        _object = entry.object;
-        _entry = entry;
-        _iteratedList = candidates;
-        _iterator = _useBothLists ? 0 : i + 1;
-        if (entry.collides && _iterator < candidates->size() && overlapNode()) {
+        return overlapProcessed;
+    }
+    if (hasPairs()) {
+        overlapProcessed = testPairs();
+    }
+    for (KrQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree}) {
+        if (child != nullptr && child->execute()) {
             overlapProcessed = true;
         }
-    }
-    if (_northWestTree != nullptr && _northWestTree->execute()) {
-        overlapProcessed = true;
-    }
-    if (_northEastTree != nullptr && _northEastTree->execute()) {
-        overlapProcessed = true;
-    }
-    if (_southEastTree != nullptr && _southEastTree->execute()) {
-        overlapProcessed = true;
-    }
-    if (_southWestTree != nullptr && _southWestTree->execute()) {
-        overlapProcessed = true;
     }
     return overlapProcessed;
 }
 
-bool KrQuadTree::overlapNode() {
-    KrObject* const object = _object;
-    // The object's box as it stands now: `execute` leaves its entry in `_entry`.
-    if (_entry.object != object || _entry.readAt != _callbacksRun) {
-        _entry.object = object;
-        refresh(_entry);
-    }
-    const double hullX = _entry.left;
-    const double hullY = _entry.top;
-    const double hullRight = _entry.right;
-    const double hullBottom = _entry.bottom;
-    _objectHullX = hullX;
-    _objectHullY = hullY;
-    _objectHullWidth = hullRight - hullX;
-    _objectHullHeight = hullBottom - hullY;
-    if (!_entry.collides) {
-        return false;
-    }
-
-    bool overlapProcessed = false;
-    EntryList& list = *_iteratedList;
-    for (; _iterator < list.size(); ++_iterator) {
-        prefetchStale(list, _iterator, _callbacksRun);
-        Entry& check = list[_iterator];
-        if (check.readAt != _callbacksRun) {
-            refresh(check);
+void KrQuadTree::copyBoxes(const EntryList& list, std::size_t from, std::size_t to) {
+    // Stale entries are read again from their objects: ask for the memory a few entries ahead,
+    // the object first and its last point once the object is there.
+    constexpr std::size_t OBJECT_AHEAD = 8;
+    constexpr std::size_t POINT_AHEAD = 4;
+    const std::uint64_t now = _callbacksRun;
+    const std::size_t size = list.size();
+    constexpr double NO_BOX = std::numeric_limits<double>::quiet_NaN();
+    Boxes& boxes = _boxes;
+    for (std::size_t at = from; at < to; ++at) {
+        if (at + OBJECT_AHEAD < size && list[at + OBJECT_AHEAD].readAt != now) {
+            const char* object = reinterpret_cast<const char*>(list[at + OBJECT_AHEAD].object);
+            __builtin_prefetch(object);
+            __builtin_prefetch(object + 64);
         }
-        if (!(hullRight > check.left && hullX < check.right && hullBottom > check.top &&
-              hullY < check.bottom) ||
-            !check.collides || check.object == object) {
-            continue;
-        }
-        _checkObjectHullX = check.left;
-        _checkObjectHullY = check.top;
-        _checkObjectHullWidth = check.right - check.left;
-        _checkObjectHullHeight = check.bottom - check.top;
-        KrObject* const other = check.object;
-        const std::size_t current = _iterator;
-        // Whatever the callbacks do, every entry read before them is read again before its next use.
-        ++_callbacksRun;
-        if (!_processingCallback || _processingCallback(shared(object), shared(other))) {
-            overlapProcessed = true;
-            if (_notifyCallback) {
-                _notifyCallback(shared(object), shared(other));
+        if (at + POINT_AHEAD < size && list[at + POINT_AHEAD].readAt != now) {
+            if (const KrPoint* last = list[at + POINT_AHEAD].object->last) {
+                __builtin_prefetch(&last->x);
             }
         }
-        _iteratedList = &list;
-        _iterator = current;
-        // A callback that killed the object (or made it stop colliding) ends its part in the query.
-        if (!object->exists || object->allowCollisions <= 0) {
-            break;
+        Entry& entry = list[at];
+        if (entry.readAt != now) {
+            refresh(entry);
+        }
+        const bool collides = entry.collides;
+        boxes.left[at] = collides ? entry.left : NO_BOX;
+        boxes.top[at] = collides ? entry.top : NO_BOX;
+        boxes.right[at] = collides ? entry.right : NO_BOX;
+        boxes.bottom[at] = collides ? entry.bottom : NO_BOX;
+        boxes.objects[at] = entry.object;
+    }
+}
+
+bool KrQuadTree::testPairs() {
+    const bool both = _useBothLists;
+    const EntryList& candidates = both ? _listB : _listA;
+    const std::size_t count = candidates.size();
+    const std::size_t rows = both ? _listA.size() : _listA.size() - 1;
+    Boxes& boxes = _boxes;
+    if (boxes.left.size() < count) {
+        boxes.left.resize(count);
+        boxes.top.resize(count);
+        boxes.right.resize(count);
+        boxes.bottom.resize(count);
+        boxes.objects.resize(count);
+    }
+    // The boxes from `freshFrom` to `freshTo` were copied when `freshAt` callbacks had run.
+    // They are copied a few at a time as the tests reach them, since a callback makes every
+    // box after its pair stale again.
+    constexpr std::size_t STEP = 16;
+    std::size_t freshFrom = 0;
+    std::size_t freshTo = 0;
+    std::uint64_t freshAt = _callbacksRun;
+    bool overlapProcessed = false;
+    for (std::size_t i = 0; i < rows; ++i) {
+        Entry& row = _listA[i];
+        if (row.readAt != _callbacksRun) {
+            refresh(row);
+        }
+        KrObject* const object = row.object;
+        _object = object;
+        if (!row.collides) {
+            continue;
+        }
+        // The object's box as it stands before its tests; what its callbacks do to it shows in
+        // its later rows only.
+        const double hullLeft = row.left;
+        const double hullTop = row.top;
+        const double hullRight = row.right;
+        const double hullBottom = row.bottom;
+        _objectHullX = hullLeft;
+        _objectHullY = hullTop;
+        _objectHullWidth = hullRight - hullLeft;
+        _objectHullHeight = hullBottom - hullTop;
+        std::size_t at = both ? 0 : i + 1;
+        if (freshAt != _callbacksRun || at > freshTo) {
+            freshFrom = at;
+            freshTo = at;
+            freshAt = _callbacksRun;
+        } else if (at < freshFrom) {
+            copyBoxes(candidates, at, freshFrom);
+            freshFrom = at;
+        }
+        while (at < count) {
+            if (at == freshTo) {
+                freshTo = std::min(count, freshTo + STEP);
+                copyBoxes(candidates, at, freshTo);
+            }
+            at = firstOverlap(boxes.left.data(), boxes.top.data(), boxes.right.data(), boxes.bottom.data(),
+                              at, freshTo, hullLeft, hullTop, hullRight, hullBottom);
+            if (at == freshTo) {
+                continue;
+            }
+            KrObject* const other = boxes.objects[at];
+            if (other == object) {
+                ++at;
+                continue;
+            }
+            _checkObjectHullX = boxes.left[at];
+            _checkObjectHullY = boxes.top[at];
+            _checkObjectHullWidth = boxes.right[at] - boxes.left[at];
+            _checkObjectHullHeight = boxes.bottom[at] - boxes.top[at];
+            // Whatever the callbacks do, every entry read before them is read again before its
+            // next use.
+            ++_callbacksRun;
+            if (!_processingCallback || _processingCallback(shared(object), shared(other))) {
+                overlapProcessed = true;
+                if (_notifyCallback) {
+                    _notifyCallback(shared(object), shared(other));
+                }
+            }
+            // A callback that killed the object (or made it stop colliding) ends its part in the query.
+            if (!object->exists || object->allowCollisions <= 0) {
+                break;
+            }
+            ++at;
+            freshFrom = at;
+            freshTo = at;
+            freshAt = _callbacksRun;
         }
     }
     return overlapProcessed;
@@ -536,9 +735,8 @@ void KrQuadTree::destroy() {
     if (!exists) {
         return;
     }
-    // The arrays keep their room for the tree's next use.
-    _listA.clear();
-    _listB.clear();
+    _listA = EntryList();
+    _listB = EntryList();
     for (KrQuadTree** child : {&_northWestTree, &_northEastTree, &_southWestTree, &_southEastTree}) {
         if (*child != nullptr) {
             (*child)->destroy();
@@ -550,8 +748,6 @@ void KrQuadTree::destroy() {
     const bool endsQuery = _queryRoot == this;
     if (endsQuery || _queryRoot == nullptr) {
         _object = nullptr;
-        _entry.object = nullptr;
-        _iteratedList = nullptr;
         _processingCallback = nullptr;
         _notifyCallback = nullptr;
     }
@@ -562,7 +758,14 @@ void KrQuadTree::destroy() {
     KrRect::destroy();
     if (endsQuery) {
         _queryRoot = nullptr;
+        // The arrays keep their room for the next query.
         _holders.clear();
+        _entries.clear();
+        _nodes.clear();
+        _nodeTrees.clear();
+        _nodeLists.clear();
+        _placements.clear();
+        _walk.clear();
 #ifdef KR_QUADTREE_CHECKS
         checkPool();
 #endif

@@ -19,19 +19,23 @@ class KrObject;
 /// Every node keeps two lists of objects, A for the first object or group of the query and B
 /// for the second. An object is placed in the smallest nodes it fits (down to the size limit of
 /// the query), in every quadrant it overlaps, and a node's objects are also held by all of its
-/// children; so one pair is reported once per node that holds both.
+/// children; so one pair is reported once per node that holds both. A list holds its objects in
+/// the order they were added.
 ///
-/// A list is one array of entries, each an object with its swept box and whether it collides,
-/// so the pair tests of a node read consecutive memory instead of chasing every object. An entry
-/// is exact until a callback runs, since only a callback can move an object or stop it
+/// Each object of the query is read once into an entry (its swept box and whether it collides)
+/// in one array in the order of adding; the lists are runs of entry numbers in one array of the
+/// query, laid out when loading ends, so that placing writes in order and a list shared by a
+/// node and its children is stored once. Before a node's pairs are tested the boxes of its list
+/// are copied side by side, so that the tests run over consecutive memory and touch no object.
+/// An entry is exact until a callback runs, since only a callback can move an object or stop it
 /// colliding during the walk: each entry remembers how many callbacks had run when it was read,
 /// and a stale one is read again from its object before it is used.
 ///
-/// Trees come from a pool of their own and keep their arrays, so that once the pool holds
-/// enough of them a query allocates nothing. The state of the running query lives in statics so
-/// that the recursive walks take no arguments: only one query can run at a time, and `load`
-/// refuses to start a second one while the first has not been destroyed (a callback that starts
-/// a query is an error, never a corrupted list).
+/// Trees come from a pool of their own, and the arrays of the query keep their room, so that
+/// once the pool holds enough trees a query allocates nothing. The state of the running query
+/// lives in statics: only one query can run at a time, and `load` refuses to start a second one
+/// while the first has not been destroyed (a callback that starts a query is an error, never a
+/// corrupted list).
 ///
 /// One query: `recycle` a root over the world, `load`, `execute`, `destroy`.
 class KrQuadTree : public KrRect {
@@ -48,7 +52,7 @@ public:
     static constexpr std::int32_t A_LIST = 0;
     static constexpr std::int32_t B_LIST = 1;
 
-    /// One object of a node's list, as the pair tests need it.
+    /// One object of the query, as the pair tests need it.
     struct Entry {
         KrObject* object = nullptr;
         /// The swept box: from the smaller of the position and the last position, over the
@@ -62,7 +66,22 @@ public:
         /// The object exists and its `allowCollisions` is above 0.
         bool collides = false;
     };
-    using EntryList = std::vector<Entry>;
+
+    /// A node's list: the entries it holds, in the order they were added. It views the arrays
+    /// of the running query, so it is valid until that query ends.
+    class EntryList {
+    public:
+        std::size_t size() const { return _size; }
+        bool empty() const { return _size == 0; }
+        Entry& operator[](std::size_t i) const { return _entries[static_cast<std::size_t>(_indices[i])]; }
+        /// The numbers of the entries in the query's entry array.
+        const std::int32_t* indices() const { return _indices; }
+
+    private:
+        friend class KrQuadTree;
+        const std::int32_t* _indices = nullptr;
+        std::size_t _size = 0;
+    };
 
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
@@ -70,18 +89,11 @@ public:
     static std::int32_t _min;
     /// The object being placed, or tested against a list.
     static KrObject* _object;
-    static double _objectLeftEdge;
-    static double _objectTopEdge;
-    static double _objectRightEdge;
-    static double _objectBottomEdge;
     /// The list objects are being added to.
     static std::int32_t _list;
     static bool _useBothLists;
     static ProcessCallback _processingCallback;
     static NotifyCallback _notifyCallback;
-    /// The list being tested against `_object`, and the position in it.
-    static EntryList* _iteratedList;
-    static std::size_t _iterator;
     /// The number of callbacks run by the query so far.
     static std::uint64_t _callbacksRun;
     /// The swept box of `_object`.
@@ -98,8 +110,8 @@ public:
     static std::int32_t _NUM_CACHED_QUAD_TREES;
     static KrQuadTree* _cachedTreesHead;
 
-    /// A tree from the pool, or a new one, reset to the rectangle (with copies of the parent's
-    /// lists when a parent is given).
+    /// A tree from the pool, or a new one, reset to the rectangle (with the parent's lists when
+    /// a parent is given).
     static KrQuadTree* recycle(double X, double Y, double Width, double Height, KrQuadTree* Parent = nullptr);
     /// Empties the tree pool. The trees stay allocated, so a tree still held stays valid.
     static void clearCache();
@@ -142,31 +154,91 @@ public:
                       NotifyCallback NotifyCallback_ = {}, ProcessCallback ProcessCallback_ = {});
     /// Adds one object, or every existing member of a group (recursing into member groups).
     virtual void add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List);
-    /// Places `_object` in this node or in the children whose quadrants its box overlaps.
-    virtual void addObject();
-    /// Appends `_object` to this node's list and to its existing children's.
-    virtual void addToList();
     /// Tests the pairs of this node and all its descendants; true when any pair was processed.
     virtual bool execute();
-    /// Tests `_object` against `_iteratedList` from `_iterator` on.
-    virtual bool overlapNode();
     /// Empties the lists and returns the children and the node itself to the pool; destroying
     /// the loaded root ends the query.
     void destroy() override;
 
 private:
+    /// The part of a node that placing reads, in one cache line. A child number is -1 while the
+    /// child does not exist; a leaf has `LEAF` for its first.
+    struct Node {
+        double left;
+        double right;
+        double top;
+        double bottom;
+        double midpointX;
+        double midpointY;
+        /// By quadrant: west and east, then the same below.
+        std::int32_t children[4];
+    };
+    /// How a node's lists are laid out when loading ends.
+    struct NodeLists {
+        std::int32_t parent;
+        /// Per list: the entries placed in the node itself and where their run starts in the
+        /// query's index array, how many of them are written, and the node's whole list.
+        std::int32_t placed[2];
+        std::int32_t placedAt[2];
+        std::int32_t filled[2];
+        std::int32_t held[2];
+        std::int32_t heldAt[2];
+    };
+    /// One placing of an entry in a node, in the order of placing.
+    struct Placement {
+        std::int32_t node;
+        std::int32_t entry;
+    };
+    /// The boxes of the list being tested, side by side; a box that does not collide is NaN so
+    /// that it overlaps nothing.
+    struct Boxes {
+        std::vector<double> left;
+        std::vector<double> top;
+        std::vector<double> right;
+        std::vector<double> bottom;
+        std::vector<KrObject*> objects;
+    };
+    static constexpr std::int32_t LEAF = -2;
+
     // Strong references to every object of the running query, so that a callback that removes
     // or destroys an object cannot free it under the lists, which hold plain pointers.
     static std::vector<std::shared_ptr<KrBasic>> _holders;
     static KrQuadTree* _queryRoot;
     static std::vector<std::shared_ptr<KrQuadTree>> _storage;
+    /// The running query: its entries in the order of adding (list A's, then list B's), its
+    /// nodes by the order they were made, the placings, and the lists' entry numbers.
+    static std::vector<Entry> _entries;
+    /// The number of list A's entries, which come first.
+    static std::size_t _firstB;
+    static std::vector<Node> _nodes;
+    static std::vector<KrQuadTree*> _nodeTrees;
+    static std::vector<NodeLists> _nodeLists;
+    static std::vector<Placement> _placements;
+    static std::vector<std::int32_t> _indices;
+    static Boxes _boxes;
+    /// The loaded tree's nodes with pairs to test, in the order of the walk.
+    static std::vector<KrQuadTree*> _walk;
+    static std::vector<std::int32_t> _stack;
 
-    /// The entry of `_object`, whose box is the object edge statics.
-    static Entry _entry;
-
-    void addToChild(KrQuadTree*& child, double X, double Y);
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
-    /// Reads the entry again from its object when a callback has run since it was read.
+    /// Places entry `entry`, whose current box is given, from node `at` down.
+    static void place(std::int32_t at, std::int32_t entry, double left, double top, double right,
+                      double bottom);
+    /// The node's child in the quadrant, made when missing.
+    static std::int32_t child(std::int32_t at, std::int32_t quadrant);
+    static std::int32_t addNode(KrQuadTree* tree, std::int32_t parent);
+    /// Lays out every node's lists from the placings.
+    static void layOutLists();
+    /// True when the node's lists make at least one pair to test.
+    bool hasPairs() const;
+    /// Asks for the memory of the first objects of the list, or of their last points.
+    static void prefetchObjects(const EntryList& list, bool points);
+    /// Tests the pairs of this node alone.
+    bool testPairs();
+    /// Copies the boxes of `_boxes` from `from` to `to` out of the list's entries, reading stale
+    /// entries again.
+    static void copyBoxes(const EntryList& list, std::size_t from, std::size_t to);
+    /// Reads the entry again from its object.
     static void refresh(Entry& entry);
 };
 
