@@ -8,7 +8,7 @@
 // BM_EngineVersusBlend puts the two side by side in one process: frames of the engine's own work
 // for N sprites (as BM_SpriteFrameNoPixels) alternate with frames that only blend N 32 x 32
 // sprites through drawTiles into a 640 x 480 frame (as TileBench's BM_KitTiles/unrotated), and
-// it reports both medians per sprite and their ratio, engine over blend.
+// it reports both means per sprite and their ratio, engine over blend.
 //
 // BM_SceneAfterBigScene measures a 1,000-sprite scene without pixel work twice in one process:
 // first alone, then after a 20,000-sprite scene has run and been destroyed, as a game that
@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <time.h>
 #include <vector>
@@ -277,10 +278,9 @@ void BM_EngineVersusBlend(benchmark::State& state) {
             blend.frameOfTiles();
             blendTimes.push_back(threadSeconds() - start);
         }
-        std::nth_element(engineTimes.begin(), engineTimes.begin() + ROUNDS / 2, engineTimes.end());
-        std::nth_element(blendTimes.begin(), blendTimes.begin() + ROUNDS / 2, blendTimes.end());
-        engine = engineTimes[ROUNDS / 2];
-        blending = blendTimes[ROUNDS / 2];
+        // Means, not medians: a frame whose animations all turn at once counts as it costs.
+        engine = std::accumulate(engineTimes.begin(), engineTimes.end(), 0.0) / ROUNDS;
+        blending = std::accumulate(blendTimes.begin(), blendTimes.end(), 0.0) / ROUNDS;
         state.SetIterationTime(engine);
     }
     state.counters["engine_ns"] = engine * 1e9 / n;
