@@ -456,7 +456,7 @@ TEST_F(KrObjectTest, CameraListIsTheObjectsOwnOnceSet) {
     EXPECT_EQ(*object->get_cameras(), (KrCameraList{other, main})) << "only the first is replaced";
 }
 
-TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
+TEST_F(KrObjectTest, DestroyLetsGoOfThePointsOnce) {
     auto object = make<KrObject>();
     std::vector<KrPoint*> points = {object->velocity,    object->acceleration, object->drag,
                                     object->maxVelocity, object->scrollFactor, object->last,
@@ -464,7 +464,7 @@ TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
     object->set_camera(nullptr);
     object->destroy();
     for (KrPoint* point : points) {
-        EXPECT_TRUE(kittest::pooled(point));
+        EXPECT_FALSE(kittest::pooled(point)) << "the object's own points never go to the pool";
     }
     EXPECT_EQ(object->velocity, nullptr);
     EXPECT_EQ(object->_point, nullptr);
