@@ -5,6 +5,11 @@
 // BM_SpriteFrame is the whole frame; BM_SpriteFrameNoPixels stops after the batches are filled,
 // so its per-sprite figure is the engine's own cost (motion, animation, culling, tile record).
 //
+// BM_EngineVersusBlend puts the two side by side in one process: frames of the engine's own work
+// for N sprites (as BM_SpriteFrameNoPixels) alternate with frames that only blend N 32 x 32
+// sprites through drawTiles into a 640 x 480 frame (as TileBench's BM_KitTiles/unrotated), and
+// it reports both means per sprite and their ratio, engine over blend.
+//
 // BM_SceneAfterBigScene measures a 1,000-sprite scene without pixel work twice in one process:
 // first alone, then after a 20,000-sprite scene has run and been destroyed, as a game that
 // switches missions would. It must be the first benchmark of its process for "alone" to mean
@@ -23,12 +28,14 @@
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
 #include "kit/Sprite.hpp"
+#include "kit/Tilesheet.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <time.h>
 #include <vector>
@@ -199,5 +206,92 @@ void BM_SceneAfterBigScene(benchmark::State& state) {
     state.counters["ratio"] = after / alone;
 }
 BENCHMARK(BM_SceneAfterBigScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer of BM_EngineVersusBlend: N unrotated 32 x 32 soft-edged sprites moving about, their
+// tile records rewritten and blended into the frame each time, as TileBench does it.
+struct BlendScene {
+    struct Mover {
+        double x, y, vx, vy;
+    };
+    kit::Tilesheet sheet;
+    kit::Point centre{SIZE / 2, SIZE / 2};
+    kit::Sprite canvas;
+    kit::BitmapData frame{W, H, false, 0xFF000000};
+    std::vector<double> data;
+    std::vector<Mover> movers;
+
+    explicit BlendScene(int n) : sheet(strip()) {
+        sheet.addTileRect(kit::Rectangle(0, 0, SIZE, SIZE), &centre);
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> px(0, W), py(0, H), v(-2, 2);
+        for (int i = 0; i < n; ++i) {
+            movers.push_back({px(rng), py(rng), v(rng), v(rng)});
+        }
+    }
+
+    void frameOfTiles() {
+        data.resize(movers.size() * 8);
+        double* record = data.data();
+        for (auto& m : movers) {
+            m.x += m.vx;
+            m.y += m.vy;
+            if (m.x < 0 || m.x > W) {
+                m.vx = -m.vx;
+            }
+            if (m.y < 0 || m.y > H) {
+                m.vy = -m.vy;
+            }
+            const double tile[8] = {m.x, m.y, 0, 1, 0, 0, 1, 1};
+            std::copy(tile, tile + 8, record);
+            record += 8;
+        }
+        frame.fillRect(frame.rect(), 0xFF000000);
+        canvas.graphics()->clear();
+        sheet.drawTiles(*canvas.graphics(), data, false,
+                        kit::Tilesheet::TILE_TRANS_2x2 | kit::Tilesheet::TILE_ALPHA);
+        kit::Compositor::composeFrame(canvas, frame);
+        benchmark::DoNotOptimize(frame.pixels());
+    }
+};
+
+void BM_EngineVersusBlend(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int ROUNDS = 300;
+    Scene scene(n);
+    BlendScene blend(n);
+    double engine = 0;
+    double blending = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            scene.updateAndFill();
+            blend.frameOfTiles();
+        }
+        // Alternated frame by frame, so both see the same stretch of machine time.
+        std::vector<double> engineTimes;
+        std::vector<double> blendTimes;
+        for (int i = 0; i < ROUNDS; ++i) {
+            double start = threadSeconds();
+            scene.updateAndFill();
+            benchmark::DoNotOptimize(scene.camera->_headOfDrawStack->drawData.data());
+            engineTimes.push_back(threadSeconds() - start);
+            start = threadSeconds();
+            blend.frameOfTiles();
+            blendTimes.push_back(threadSeconds() - start);
+        }
+        // Means, not medians: a frame whose animations all turn at once counts as it costs.
+        engine = std::accumulate(engineTimes.begin(), engineTimes.end(), 0.0) / ROUNDS;
+        blending = std::accumulate(blendTimes.begin(), blendTimes.end(), 0.0) / ROUNDS;
+        state.SetIterationTime(engine);
+    }
+    state.counters["engine_ns"] = engine * 1e9 / n;
+    state.counters["blend_ns"] = blending * 1e9 / n;
+    state.counters["ratio"] = engine / blending;
+}
+BENCHMARK(BM_EngineVersusBlend)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

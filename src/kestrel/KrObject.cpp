@@ -59,10 +59,18 @@ bool rectanglesOverlap(double ax, double ay, double aw, double ah, double bx, do
 
 } // namespace
 
-void KrObject::renewPoint(KrPoint*& field, double X, double Y) {
-    // Taking the points twice must not strand the first ones.
-    field = KrDestroyUtil::put(field);
-    field = KrPoint::get(X, Y);
+void KrObject::renewPoint(KrPoint*& field, KrPoint& own, double X, double Y) {
+    // Taking the points twice must not strand a point the game put in the field.
+    releasePoint(field, own);
+    own.construct(X, Y);
+    field = &own;
+}
+
+void KrObject::releasePoint(KrPoint*& field, KrPoint& own) {
+    if (field != &own) {
+        KrDestroyUtil::put(field);
+    }
+    field = nullptr;
 }
 
 void KrObject::staticInit() {
@@ -274,29 +282,29 @@ void KrObject::construct(double X, double Y, double Width, double Height) {
 
 void KrObject::initVars() {
     collisionType = KrCollisionType::OBJECT;
-    renewPoint(last, x, y);
-    renewPoint(scrollFactor, 1, 1);
-    renewPoint(_point, 0, 0);
+    renewPoint(last, _ownLast, x, y);
+    renewPoint(scrollFactor, _ownScrollFactor, 1, 1);
+    renewPoint(_point, _ownPoint, 0, 0);
     // Qualified: a subclass's own motion reset is for its callers, not part of this class's start.
     KrObject::initMotionVars();
 }
 
 void KrObject::initMotionVars() {
-    renewPoint(velocity, 0, 0);
-    renewPoint(acceleration, 0, 0);
-    renewPoint(drag, 0, 0);
-    renewPoint(maxVelocity, 10000, 10000);
+    renewPoint(velocity, _ownVelocity, 0, 0);
+    renewPoint(acceleration, _ownAcceleration, 0, 0);
+    renewPoint(drag, _ownDrag, 0, 0);
+    renewPoint(maxVelocity, _ownMaxVelocity, 10000, 10000);
 }
 
 void KrObject::destroy() {
     KrBasic::destroy();
-    velocity = KrDestroyUtil::put(velocity);
-    acceleration = KrDestroyUtil::put(acceleration);
-    drag = KrDestroyUtil::put(drag);
-    maxVelocity = KrDestroyUtil::put(maxVelocity);
-    scrollFactor = KrDestroyUtil::put(scrollFactor);
-    last = KrDestroyUtil::put(last);
-    _point = KrDestroyUtil::put(_point);
+    releasePoint(velocity, _ownVelocity);
+    releasePoint(acceleration, _ownAcceleration);
+    releasePoint(drag, _ownDrag);
+    releasePoint(maxVelocity, _ownMaxVelocity);
+    releasePoint(scrollFactor, _ownScrollFactor);
+    releasePoint(last, _ownLast);
+    releasePoint(_point, _ownPoint);
     _cameras = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/KrBasic.hpp"
+#include "kestrel/util/KrPoint.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,6 @@
 namespace kestrel {
 
 class KrCamera;
-class KrPoint;
 class KrRect;
 
 /// A list of cameras an object is drawn to; shared, so that objects can be given one list.
@@ -20,7 +20,13 @@ using KrCameraList = std::vector<std::shared_ptr<KrCamera>>;
 ///
 /// Built with `kestrel::make<T>(X, Y, Width, Height)`: the position and size go through the
 /// overridable setters and then `initVars` runs, so a subclass's overrides take part in its
-/// construction. The seven points come from the point pool and go back in `destroy`.
+/// construction.
+///
+/// The seven point fields start out on points the object holds inside itself, so that a frame's
+/// walk over many objects reads each one's points with the object instead of chasing them
+/// through the pool. The game may put a point of its own in a field; such a point goes back to
+/// its pool when the object takes its points again or is destroyed, as before. The object's own
+/// points are never handed to a pool.
 class KrObject : public KrBasic {
     KIT_CLASS(KrObject, KrBasic)
 
@@ -58,6 +64,9 @@ public:
 
     KrObject() = default;
     ~KrObject() override = default;
+    // The fields point into the object itself; a copy would point into the original.
+    KrObject(const KrObject&) = delete;
+    KrObject& operator=(const KrObject&) = delete;
     void construct(double X = 0, double Y = 0, double Width = 0, double Height = 0);
 
     double x = 0;
@@ -160,8 +169,20 @@ public:
     std::string toString() const override;
 
 protected:
-    /// Puts the point held in `field` back to the pool and takes a fresh one at (X, Y).
-    static void renewPoint(KrPoint*& field, double X, double Y);
+    /// Points `field` at `own`, set to (X, Y), first giving a point the game put there back to
+    /// its pool.
+    static void renewPoint(KrPoint*& field, KrPoint& own, double X, double Y);
+    /// Empties `field`, giving a point the game put there back to its pool; `own` stays.
+    static void releasePoint(KrPoint*& field, KrPoint& own);
+
+    // The points the fields start on, in the order a frame reads them.
+    KrPoint _ownLast;
+    KrPoint _ownVelocity;
+    KrPoint _ownAcceleration;
+    KrPoint _ownDrag;
+    KrPoint _ownMaxVelocity;
+    KrPoint _ownScrollFactor;
+    KrPoint _ownPoint;
 };
 
 } // namespace kestrel

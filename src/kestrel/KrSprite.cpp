@@ -96,9 +96,9 @@ void KrSprite::initVars() {
     _flashRect = kit::Rectangle();
     _flashRect2 = kit::Rectangle();
     _flashPointZero = kit::Point();
-    renewPoint(offset, 0, 0);
-    renewPoint(origin, 0, 0);
-    renewPoint(scale, 1, 1);
+    renewPoint(offset, _ownOffset, 0, 0);
+    renewPoint(origin, _ownOrigin, 0, 0);
+    renewPoint(scale, _ownScale, 1, 1);
     _matrix.identity();
 }
 
@@ -108,9 +108,9 @@ void KrSprite::destroy() {
         animation->destroy();
         animation = nullptr;
     }
-    offset = KrDestroyUtil::put(offset);
-    origin = KrDestroyUtil::put(origin);
-    scale = KrDestroyUtil::put(scale);
+    releasePoint(offset, _ownOffset);
+    releasePoint(origin, _ownOrigin);
+    releasePoint(scale, _ownScale);
     framePixels = KrDestroyUtil::dispose(framePixels);
     colorTransform.reset();
     set_blend(std::nullopt);

@@ -217,6 +217,11 @@ protected:
     /// This sprite as the shared pointer its loaders return.
     std::shared_ptr<KrSprite> self();
 
+    // The points `origin`, `offset` and `scale` start on (see `KrObject`).
+    KrPoint _ownOrigin;
+    KrPoint _ownOffset;
+    KrPoint _ownScale;
+
 private:
     // What every loader ends with: animations dropped, frames rebuilt, helpers reset.
     void finishLoading();

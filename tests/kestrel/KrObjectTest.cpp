@@ -128,15 +128,34 @@ TEST_F(KrObjectTest, ConstructionRunsTheSubclassSettersThenInitVars) {
     EXPECT_EQ(recorder->last->y, 2);
 }
 
-TEST_F(KrObjectTest, TakingThePointsAgainReturnsTheOldOnesToThePool) {
-    auto object = make<KrObject>();
+TEST_F(KrObjectTest, OwnPointsStayOutOfThePoolAndTheGamesPointsGoBack) {
     const std::int32_t free = KrPoint::_pool->get_length();
-    object->initMotionVars();
+    auto object = make<KrObject>();
+    EXPECT_EQ(KrPoint::_pool->get_length(), free) << "the object takes no point from the pool";
+    KrPoint* own = object->velocity;
+
+    // A point the game puts in a field goes back when the object takes its points again.
+    KrPoint* given = KrPoint::get(3, 4);
+    object->velocity = given;
+    object->maxVelocity->set(5, 5);
     object->initVars();
-    EXPECT_EQ(KrPoint::_pool->get_length(), free);
+    EXPECT_TRUE(kittest::pooled(given));
+    EXPECT_EQ(object->velocity, own);
+    EXPECT_EQ(object->velocity->x, 0);
     EXPECT_EQ(object->maxVelocity->x, 10000);
+
+    // ... and when the object is destroyed; its own points never reach the pool.
+    given = KrPoint::get(1, 2);
+    object->scrollFactor = given;
+    const std::int32_t before = KrPoint::_pool->get_length();
     object->destroy();
-    EXPECT_EQ(KrPoint::_pool->get_length(), free + 7);
+    EXPECT_TRUE(kittest::pooled(given));
+    EXPECT_EQ(KrPoint::_pool->get_length(), before + 1);
+    EXPECT_FALSE(kittest::pooled(own));
+    EXPECT_TRUE(object->isDestroyed());
+    EXPECT_EQ(object->last, nullptr);
+    object->destroy();
+    EXPECT_EQ(KrPoint::_pool->get_length(), before + 1) << "destroying twice gives back nothing more";
 }
 
 struct MotionCase {
@@ -437,7 +456,7 @@ TEST_F(KrObjectTest, CameraListIsTheObjectsOwnOnceSet) {
     EXPECT_EQ(*object->get_cameras(), (KrCameraList{other, main})) << "only the first is replaced";
 }
 
-TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
+TEST_F(KrObjectTest, DestroyLetsGoOfThePointsOnce) {
     auto object = make<KrObject>();
     std::vector<KrPoint*> points = {object->velocity,    object->acceleration, object->drag,
                                     object->maxVelocity, object->scrollFactor, object->last,
@@ -445,7 +464,7 @@ TEST_F(KrObjectTest, DestroyGivesThePointsBackOnce) {
     object->set_camera(nullptr);
     object->destroy();
     for (KrPoint* point : points) {
-        EXPECT_TRUE(kittest::pooled(point));
+        EXPECT_FALSE(kittest::pooled(point)) << "the object's own points never go to the pool";
     }
     EXPECT_EQ(object->velocity, nullptr);
     EXPECT_EQ(object->_point, nullptr);

@@ -182,12 +182,12 @@ public:
         scrollFactor = makeCallbackPoint(_scrollFactorPoint, &KrTypedSpriteGroup::scrollFactorCallback);
         scale->set(1, 1);
         scrollFactor->set(1, 1);
-        renewPoint(velocity, 0, 0);
-        renewPoint(acceleration, 0, 0);
-        renewPoint(drag, 0, 0);
-        renewPoint(maxVelocity, 10000, 10000);
+        renewPoint(velocity, _ownVelocity, 0, 0);
+        renewPoint(acceleration, _ownAcceleration, 0, 0);
+        renewPoint(drag, _ownDrag, 0, 0);
+        renewPoint(maxVelocity, _ownMaxVelocity, 10000, 10000);
         // The object's own screen-space tests write into this scratch point.
-        renewPoint(_point, 0, 0);
+        renewPoint(_point, _ownPoint, 0, 0);
     }
 
     /// Whether an existing, visible member overlaps the point.

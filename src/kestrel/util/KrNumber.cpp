@@ -15,6 +15,10 @@
 namespace kestrel {
 
 std::int32_t KrNumber::toInt(double value) {
+    // Drawing converts every sprite position; in range, the wrapping conversion is a plain one.
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        return static_cast<std::int32_t>(value);
+    }
     return kit::toInt32(value);
 }
 
