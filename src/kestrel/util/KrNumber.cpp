@@ -14,16 +14,8 @@
 
 namespace kestrel {
 
-std::int32_t KrNumber::toInt(double value) {
-    // Drawing converts every sprite position; in range, the wrapping conversion is a plain one.
-    if (value > -2147483649.0 && value < 2147483648.0) {
-        return static_cast<std::int32_t>(value);
-    }
+std::int32_t KrNumber::wrapToInt(double value) {
     return kit::toInt32(value);
-}
-
-std::int32_t KrNumber::floorInt(double value) {
-    return toInt(std::floor(value));
 }
 
 std::int32_t KrNumber::ceilInt(double value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,29 @@ public:
     static bool parseInt(std::string_view text, std::int32_t& out);
     /// Reads a leading decimal number; returns NaN when none is found.
     static double parseFloat(const std::string& text);
+
+private:
+    /// `toInt` of a value outside the 32-bit range, NaN and the infinities included.
+    static std::int32_t wrapToInt(double value);
 };
+
+// Drawing converts every sprite position, so the in-range cases are inline and leave the
+// wrapping conversion (and the library's floor) to values that need them.
+inline std::int32_t KrNumber::toInt(double value) {
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        return static_cast<std::int32_t>(value);
+    }
+    return wrapToInt(value);
+}
+
+inline std::int32_t KrNumber::floorInt(double value) {
+    if (value >= -2147483648.0 && value < 2147483648.0) {
+        // Truncation rounds a negative fraction up; one step down gives the floor. At the lower
+        // bound a fraction truncates to at least -2147483647, so the step cannot overflow.
+        const std::int32_t truncated = static_cast<std::int32_t>(value);
+        return truncated > value ? truncated - 1 : truncated;
+    }
+    return wrapToInt(std::floor(value));
+}
 
 } // namespace kestrel

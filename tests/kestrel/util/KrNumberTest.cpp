@@ -45,6 +45,21 @@ TEST(KrNumberTest, RoundingConversions) {
     EXPECT_EQ(KrNumber::floorInt(std::nan("")), 0);
 }
 
+// floorInt takes a short way for values within 32 bits; at and around both ends of that range,
+// and beyond it, it must give what rounding down and then converting gives.
+TEST(KrNumberTest, FloorIntIsTheFloorConvertedAtEveryBoundary) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,           -0.0,          0.25,          -0.25,         1.0,
+                             -1.0,          -1.5,          2147483647.0,  2147483647.5,  2147483648.0,
+                             2147483648.5,  -2147483647.0, -2147483647.5, -2147483648.0, -2147483648.5,
+                             -2147483649.0, -2147483649.5, 4294967296.5,  -4294967297.5, 1e300,
+                             -1e300,        5e-324,        -5e-324,       inf,           -inf,
+                             std::nan("")};
+    for (const double v : values) {
+        EXPECT_EQ(KrNumber::floorInt(v), KrNumber::toInt(std::floor(v))) << v;
+    }
+}
+
 TEST(KrNumberTest, WrappingArithmetic) {
     EXPECT_EQ(KrNumber::mulWrap(48271, 2147483647), static_cast<std::int32_t>(48271u * 2147483647u));
     EXPECT_EQ(KrNumber::addWrap(2147483647, 1), -2147483647 - 1);
