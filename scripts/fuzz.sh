@@ -5,6 +5,7 @@
 #
 #   scripts/fuzz.sh              20 seconds per target
 #   FUZZ_SECONDS=300 scripts/fuzz.sh
+#   FUZZ_PARALLEL=1 scripts/fuzz.sh   one target at a time (default: one per core, at most four)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,17 +33,45 @@ cmake --build "$build" -j"${FUZZ_JOBS:-4}" --target "${targets[@]}"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+
+# Runs one target; its output goes to a log and its outcome to a status file, so that targets can
+# run side by side and still report one after another. The save reader warns once for every
+# broken slot it is given; those lines would bury the fuzzer's own. Everything else, a
+# sanitizer's report above all, is kept. The per-input time limit only catches hangs: a slow
+# input on a busy machine is not a failure.
+fuzz_one() {
+  local target="$1"
+  mkdir -p "$scratch/$target"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
+      -artifact_prefix="$scratch/$target-" "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 |
+      sed -u '/^Warning: save file .* is unreadable (.*); starting with empty data$/d' \
+      >"$scratch/$target.log"; then
+    echo passed >"$scratch/$target.status"
+  else
+    echo failed >"$scratch/$target.status"
+  fi
+}
+
+# One target per core, at most four at once (each may take up to 2 GB).
+parallel="${FUZZ_PARALLEL:-$(nproc)}"
+[ "$parallel" -gt 4 ] && parallel=4
+running=0
+for target in "${targets[@]}"; do
+  fuzz_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
 passed=0
 failed=0
 for target in "${targets[@]}"; do
-  mkdir -p "$scratch/$target"
   echo "== $target for ${seconds}s"
-  # The save reader warns once for every broken slot it is given; those lines would bury the
-  # fuzzer's own. Everything else, a sanitizer's report above all, is shown. The per-input time
-  # limit only catches hangs: a slow input on a busy machine is not a failure.
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
-      -artifact_prefix="$scratch/$target-" "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 |
-      sed -u '/^Warning: save file .* is unreadable (.*); starting with empty data$/d'; then
+  cat "$scratch/$target.log"
+  if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = passed ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
