@@ -225,12 +225,7 @@ void KrQuadTree::staticInit() {
     clearCache();
     _queryRoot = nullptr;
     _holders.clear();
-    _entries.clear();
-    _nodes.clear();
-    _nodeTrees.clear();
-    _nodeLists.clear();
-    _placements.clear();
-    _walk.clear();
+    clearQueryArrays();
     _object = nullptr;
     _callbacksRun = 0;
     _processingCallback = nullptr;
@@ -239,6 +234,15 @@ void KrQuadTree::staticInit() {
     _list = A_LIST;
     divisions = 6;
     _min = 0;
+}
+
+void KrQuadTree::clearQueryArrays() {
+    _entries.clear();
+    _nodes.clear();
+    _nodeTrees.clear();
+    _nodeLists.clear();
+    _placements.clear();
+    _walk.clear();
 }
 
 void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTree* Parent) {
@@ -284,12 +288,7 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
     }
     _queryRoot = this;
     _callbacksRun = 0;
-    _entries.clear();
-    _nodes.clear();
-    _nodeTrees.clear();
-    _nodeLists.clear();
-    _placements.clear();
-    _walk.clear();
+    clearQueryArrays();
     _listA = EntryList();
     _listB = EntryList();
     addNode(this, -1);

@@ -220,6 +220,8 @@ private:
     static std::vector<KrQuadTree*> _walk;
     static std::vector<std::int32_t> _stack;
 
+    /// Empties the running query's arrays, keeping their room.
+    static void clearQueryArrays();
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
     /// Places entry `entry`, whose current box is given, from node `at` down.
     static void place(std::int32_t at, std::int32_t entry, double left, double top, double right,
