@@ -13,9 +13,8 @@ cd "$root"
 seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 
-# The engine is compiled in batches of files (a unity build), as the Release builds of test.sh
-# are: a third of the compile time, and the sanitized unit-test build still compiles each source
-# on its own.
+# The engine is compiled in batches of files (a unity build), as in test.sh's builds: a third of
+# the compile time.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

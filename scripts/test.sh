@@ -15,13 +15,14 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# The Release builds below only play the campaign, so they compile the engine in batches of files
-# (a unity build): each engine header is read a few times instead of once per source, which
-# takes about a third of the time. The sanitized build above compiles every source on its own,
-# so a source that leans on another's includes still fails there.
+# Every build here compiles the platform layer and the engine in batches of files (a unity build):
+# each engine header is read a few times instead of once per source, a third of the time. The
+# game and the tests are compiled a source at a time here, and every build made without this
+# option (run.sh's, a developer's) compiles each source alone, so a source that leans on another's
+# includes still fails there.
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON -DKR_CHECKING=ON -DKR_WERROR=ON \
-  -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF -DKR_SHARED_LIBS=ON "${launcher[@]}"
+  -DKR_BUILD_TESTS=ON -DKR_BUILD_BENCH=OFF -DKR_SHARED_LIBS=ON "${unity[@]}" "${launcher[@]}"
 cmake --build build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
