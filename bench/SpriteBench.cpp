@@ -15,6 +15,8 @@
 // switches missions would. It must be the first benchmark of its process for "alone" to mean
 // alone: run it with --benchmark_filter=BM_SceneAfterBigScene (bench/run.sh runs every benchmark
 // in a process of its own). Figures are in bench/RESULTS.md.
+#include "Bounce.hpp"
+
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
@@ -233,14 +235,7 @@ struct BlendScene {
         data.resize(movers.size() * 8);
         double* record = data.data();
         for (auto& m : movers) {
-            m.x += m.vx;
-            m.y += m.vy;
-            if (m.x < 0 || m.x > W) {
-                m.vx = -m.vx;
-            }
-            if (m.y < 0 || m.y > H) {
-                m.vy = -m.vy;
-            }
+            bench::moveAndBounce(m.x, m.y, m.vx, m.vy, W, H);
             const double tile[8] = {m.x, m.y, 0, 1, 0, 0, 1, 1};
             std::copy(tile, tile + 8, record);
             record += 8;

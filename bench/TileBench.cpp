@@ -4,6 +4,8 @@
 //
 // Run pinned to one core (taskset -c 5 ./TileBench) next to BlitBench; recorded figures, with the
 // machine they came from, are in bench/RESULTS.md.
+#include "Bounce.hpp"
+
 #include "kit/BitmapData.hpp"
 #include "kit/Compositor.hpp"
 #include "kit/Sprite.hpp"
@@ -54,14 +56,7 @@ std::vector<Mover> movers(int n) {
 
 void step(std::vector<Mover>& ms) {
     for (auto& m : ms) {
-        m.x += m.vx;
-        m.y += m.vy;
-        if (m.x < 0 || m.x > W) {
-            m.vx = -m.vx;
-        }
-        if (m.y < 0 || m.y > H) {
-            m.vy = -m.vy;
-        }
+        bench::moveAndBounce(m.x, m.y, m.vx, m.vy, W, H);
         m.angle += m.spin;
     }
 }

@@ -759,12 +759,7 @@ void KrQuadTree::destroy() {
         _queryRoot = nullptr;
         // The arrays keep their room for the next query.
         _holders.clear();
-        _entries.clear();
-        _nodes.clear();
-        _nodeTrees.clear();
-        _nodeLists.clear();
-        _placements.clear();
-        _walk.clear();
+        clearQueryArrays();
 #ifdef KR_QUADTREE_CHECKS
         checkPool();
 #endif
