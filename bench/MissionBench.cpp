@@ -8,8 +8,6 @@
 //   taskset -c 5 build/rel/bench/MissionBench --benchmark_repetitions=3
 //
 // Figures are kept in bench/RESULTS.md only.
-#include "GameStatics.hpp"
-#include "Main.hpp"
 #include "MapFiveState.hpp"
 #include "MapFourState.hpp"
 #include "MapOneState.hpp"
@@ -22,18 +20,16 @@
 #include "TiledLevelTwo.hpp"
 #include "UMapState.hpp"
 
+#include "support/HeadlessGame.hpp"
+
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
-#include "kestrel/KrStatics.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/util/KrPoint.hpp"
-#include "kit/Application.hpp"
 #include "kit/HeadlessBackend.hpp"
-#include "kit/Lib.hpp"
-#include "kit/SharedObject.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -43,41 +39,16 @@
 
 namespace {
 
-// The whole game, headless, at its first frame; taken down again when the benchmark ends.
-struct HeadlessGame {
-    std::filesystem::path saves = std::filesystem::temp_directory_path() / "quelvar-mission-bench";
-    std::unique_ptr<kit::Application> app;
-    kit::HeadlessBackend* machine = nullptr;
-
-    HeadlessGame() {
-        kit::SharedObject::setRootDirectory(saves.string());
-        kestrel::KrStatics::reset();
-        GameStatics::init();
-        app = kit::Application::startHeadless();
-        machine = app->headless();
-        kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
-        frame();
-    }
-    ~HeadlessGame() {
-        app.reset();
-        kestrel::KrStatics::reset();
-        kit::SharedObject::setRootDirectory("");
-        std::filesystem::remove_all(saves);
-    }
-    HeadlessGame(const HeadlessGame&) = delete;
-    HeadlessGame& operator=(const HeadlessGame&) = delete;
-
-    void frame() {
-        machine->advanceTime(16);
-        app->step();
-    }
-};
+// The game's saves go to a folder of its own, removed when the benchmark ends.
+std::filesystem::path benchSaves() {
+    return std::filesystem::temp_directory_path() / "quelvar-mission-bench";
+}
 
 template <class Mission>
 void BM_MissionFrame(benchmark::State& bench) {
-    HeadlessGame game;
-    auto* machine = game.machine;
-    const auto frame = [&] { game.frame(); };
+    kittest::HeadlessGame game(benchSaves());
+    kit::HeadlessBackend* machine = &game.machine();
+    const auto frame = [&] { game.step(); };
     kestrel::KrG::switchState(kestrel::make<Mission>());
     frame();
     frame();
@@ -112,9 +83,9 @@ void BM_MissionFrame(benchmark::State& bench) {
 // entries, untimed, the world map comes back and draws one frame.
 template <class Mission>
 void BM_MissionSwitch(benchmark::State& bench) {
-    HeadlessGame game;
-    auto* machine = game.machine;
-    const auto frame = [&] { game.frame(); };
+    kittest::HeadlessGame game(benchSaves());
+    kit::HeadlessBackend* machine = &game.machine();
+    const auto frame = [&] { game.step(); };
     bool entered = true;
     for (auto _ : bench) {
         bench.PauseTiming();

@@ -1,12 +1,6 @@
 #include "support/GamePlayTest.hpp"
 
-#include "GameStatics.hpp"
-#include "Main.hpp"
-
-#include "kestrel/KrStatics.hpp"
-#include "kit/Lib.hpp"
 #include "kit/PngCodec.hpp"
-#include "kit/SharedObject.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -45,28 +39,20 @@ void GamePlayTest::SetUp() {
     saves = std::filesystem::temp_directory_path() /
             ("quelvar-" + std::string(test->test_suite_name()) + "-" + std::string(test->name()) + "-" +
              std::to_string(::getpid()));
-    std::filesystem::remove_all(saves);
-    kit::SharedObject::setRootDirectory(saves.string());
-    kestrel::KrStatics::reset();
-    GameStatics::init();
-    app = kit::Application::startHeadless();
-    machine = app->headless();
-    kit::Lib::create([] { Main::main(); }, 640, 480, 60.0, 0, 0, "Quelvar");
-    step();
+    game = std::make_unique<HeadlessGame>(saves);
+    app = &game->app();
+    machine = &game->machine();
 }
 
 void GamePlayTest::TearDown() {
-    app.reset();
-    kestrel::KrStatics::reset();
-    GameStatics::init();
-    kit::SharedObject::setRootDirectory("");
-    std::filesystem::remove_all(saves);
+    game.reset();
+    app = nullptr;
+    machine = nullptr;
 }
 
 void GamePlayTest::step(int frames) {
     for (int i = 0; i < frames; ++i) {
-        machine->advanceTime(16);
-        app->step();
+        game->step();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/HeadlessBackend.hpp"
+#include "support/HeadlessGame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,9 @@ protected:
     void saveFrame(const std::string& name) const;
 
     std::filesystem::path saves;
-    std::unique_ptr<kit::Application> app;
+    std::unique_ptr<HeadlessGame> game;
+    /// The running game's application and headless machine.
+    kit::Application* app = nullptr;
     kit::HeadlessBackend* machine = nullptr;
 };
 
