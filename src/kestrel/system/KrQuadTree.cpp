@@ -44,7 +44,7 @@ double KrQuadTree::_checkObjectHullWidth = 0;
 double KrQuadTree::_checkObjectHullHeight = 0;
 std::int32_t KrQuadTree::_NUM_CACHED_QUAD_TREES = 0;
 KrQuadTree* KrQuadTree::_cachedTreesHead = nullptr;
-std::vector<std::shared_ptr<KrBasic>> KrQuadTree::_holders;
+std::vector<std::shared_ptr<KrObject>> KrQuadTree::_holders;
 KrQuadTree* KrQuadTree::_queryRoot = nullptr;
 std::vector<std::shared_ptr<KrQuadTree>> KrQuadTree::_storage;
 std::vector<KrQuadTree::Entry> KrQuadTree::_entries;
@@ -53,10 +53,15 @@ std::vector<KrQuadTree::Node> KrQuadTree::_nodes;
 std::vector<KrQuadTree*> KrQuadTree::_nodeTrees;
 std::vector<KrQuadTree::NodeLists> KrQuadTree::_nodeLists;
 std::vector<KrQuadTree::Placement> KrQuadTree::_placements;
-std::vector<std::int32_t> KrQuadTree::_indices;
-std::vector<KrQuadTree*> KrQuadTree::_walk;
+std::vector<KrQuadTree::Entry> KrQuadTree::_slots;
+std::vector<std::int32_t> KrQuadTree::_order;
+std::vector<KrQuadTree::WalkNode> KrQuadTree::_walk;
 std::vector<std::int32_t> KrQuadTree::_stack;
 KrQuadTree::Boxes KrQuadTree::_boxes;
+std::int32_t KrQuadTree::_leafDepth = -1;
+KrQuadTree::LeafBounds KrQuadTree::_columns;
+KrQuadTree::LeafBounds KrQuadTree::_rows;
+std::vector<std::int32_t> KrQuadTree::_leafNodes;
 
 namespace {
 
@@ -86,10 +91,6 @@ KrObject* asObject(KrBasic& basic) {
 // The children by quadrant: west and east, then the same below.
 KrQuadTree* KrQuadTree::*const CHILDREN[4] = {&KrQuadTree::_northWestTree, &KrQuadTree::_northEastTree,
                                               &KrQuadTree::_southWestTree, &KrQuadTree::_southEastTree};
-
-std::shared_ptr<KrObject> shared(KrObject* object) {
-    return std::static_pointer_cast<KrObject>(object->shared_from_this());
-}
 
 // The first box from `from` on that overlaps the given one, or `count`. Blocks of four are
 // tested without branches, so that the compiler can test them side by side.
@@ -126,7 +127,7 @@ void fail(const std::string& what) {
 // and the entries come in the order they were added.
 void checkList(const KrQuadTree::EntryList& list, const KrQuadTree& node) {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0 && list.indices()[i - 1] >= list.indices()[i]) {
+        if (i > 0 && list[i - 1].number >= list[i].number) {
             fail("a list is not in the order of adding");
         }
         const KrQuadTree::Entry& entry = list[i];
@@ -144,10 +145,12 @@ void checkList(const KrQuadTree::EntryList& list, const KrQuadTree& node) {
 
 // Every entry of a node is also held by each of its children.
 void checkHeldByChild(const KrQuadTree::EntryList& parent, const KrQuadTree::EntryList& child) {
-    const std::int32_t* begin = child.indices();
-    const std::int32_t* end = begin + child.size();
+    std::size_t at = 0;
     for (std::size_t i = 0; i < parent.size(); ++i) {
-        if (!std::binary_search(begin, end, parent.indices()[i])) {
+        while (at < child.size() && child[at].number < parent[i].number) {
+            ++at;
+        }
+        if (at == child.size() || child[at].number != parent[i].number) {
             fail("a child does not hold its parent's objects");
         }
     }
@@ -242,6 +245,7 @@ void KrQuadTree::clearQueryArrays() {
     _nodeTrees.clear();
     _nodeLists.clear();
     _placements.clear();
+    _order.clear();
     _walk.clear();
 }
 
@@ -292,6 +296,7 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
     _listA = EntryList();
     _listB = EntryList();
     addNode(this, -1);
+    prepareLeaves();
     add(ObjectOrGroup1, A_LIST);
     _firstB = _entries.size();
     if (ObjectOrGroup2) {
@@ -326,12 +331,18 @@ void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
     if (!object->exists || object->allowCollisions == KrObject::NONE) {
         return;
     }
-    _holders.push_back(std::move(holder));
+    // The holder's own reference is taken over: no count changes.
+    _holders.emplace_back(std::move(holder), object);
     const auto number = static_cast<std::int32_t>(_entries.size());
     Entry& entry = _entries.emplace_back();
     entry.object = object;
+    entry.number = number;
     refresh(entry);
-    place(0, number, object->x, object->y, object->x + object->width, object->y + object->height);
+    const double right = object->x + object->width;
+    const double bottom = object->y + object->height;
+    if (!placeInLeaf(number, object->x, object->y, right, bottom)) {
+        place(0, number, object->x, object->y, right, bottom);
+    }
 }
 
 void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List) {
@@ -429,6 +440,97 @@ std::int32_t KrQuadTree::child(std::int32_t at, std::int32_t quadrant) {
     return number;
 }
 
+void KrQuadTree::LeafBounds::build(double start, double length, std::int32_t depth) {
+    // Each level's nodes as `reset` makes them: a child starts at its parent's edge or midpoint
+    // and is half as long. A box goes into a child when it lies strictly inside the child's half
+    // of the parent: above the child's low edge and below the parent's midpoint or high edge.
+    struct Span {
+        double low, high, half, above, below;
+    };
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    std::vector<Span> level{{start, start + length, length * 0.5, -INF, INF}};
+    std::vector<Span> next;
+    for (std::int32_t d = 0; d < depth; ++d) {
+        next.clear();
+        for (const Span& span : level) {
+            const double mid = span.low + span.half;
+            const double half = span.half * 0.5;
+            next.push_back({span.low, span.low + span.half, half, std::max(span.above, span.low),
+                            std::min(span.below, mid)});
+            next.push_back(
+                {mid, mid + span.half, half, std::max(span.above, mid), std::min(span.below, span.high)});
+        }
+        level.swap(next);
+    }
+    origin = start;
+    scale = static_cast<double>(level.size()) / length;
+    above.resize(level.size());
+    below.resize(level.size());
+    for (std::size_t k = 0; k < level.size(); ++k) {
+        above[k] = level[k].above;
+        below[k] = level[k].below;
+    }
+}
+
+std::int32_t KrQuadTree::LeafBounds::leafOf(double low, double high) const {
+    const double at = (low - origin) * scale;
+    // Also refuses NaN.
+    if (!(at >= 0 && at < static_cast<double>(above.size()))) {
+        return -1;
+    }
+    const auto leaf = static_cast<std::int32_t>(at);
+    // A box the wrong way round may fit both halves of a node, of which the walk down takes the
+    // first: only the node by node descent decides those.
+    const bool fits = (low > above[static_cast<std::size_t>(leaf)]) &
+                      (high < below[static_cast<std::size_t>(leaf)]) & (low <= high);
+    return fits ? leaf : -1;
+}
+
+void KrQuadTree::prepareLeaves() {
+    // Every leaf lies at the same depth, since both sides halve together.
+    constexpr std::int32_t DEEPEST = 8;
+    _leafDepth = -1;
+    double side = width;
+    double otherSide = height;
+    std::int32_t depth = 0;
+    while ((side > _min || otherSide > _min) && depth <= DEEPEST) {
+        side *= 0.5;
+        otherSide *= 0.5;
+        ++depth;
+    }
+    if (depth > DEEPEST || !(width > 0) || !(height > 0) || !std::isfinite(width + height + x + y)) {
+        return;
+    }
+    _leafDepth = depth;
+    _columns.build(x, width, depth);
+    _rows.build(y, height, depth);
+    _leafNodes.assign(std::size_t(1) << (2 * depth), -1);
+}
+
+bool KrQuadTree::placeInLeaf(std::int32_t entry, double left, double top, double right, double bottom) {
+    if (_leafDepth < 0) {
+        return false;
+    }
+    const std::int32_t column = _columns.leafOf(left, right);
+    const std::int32_t row = _rows.leafOf(top, bottom);
+    if ((column | row) < 0) {
+        return false;
+    }
+    std::int32_t& leaf =
+        _leafNodes[(static_cast<std::size_t>(row) << _leafDepth) + static_cast<std::size_t>(column)];
+    if (leaf < 0) {
+        // Made the way the descent makes it: every node on the way, from the top.
+        std::int32_t at = 0;
+        for (std::int32_t shift = _leafDepth - 1; shift >= 0; --shift) {
+            at = child(at, ((column >> shift) & 1) + 2 * ((row >> shift) & 1));
+        }
+        leaf = at;
+    }
+    _placements.push_back(Placement{leaf, entry});
+    ++_nodeLists[static_cast<std::size_t>(leaf)].placed[_list];
+    return true;
+}
+
 void KrQuadTree::place(std::int32_t at, std::int32_t entry, double left, double top, double right,
                        double bottom) {
     // Down through the quadrants that hold the whole box, without a call per level; the tests
@@ -469,77 +571,14 @@ void KrQuadTree::place(std::int32_t at, std::int32_t entry, double left, double 
 }
 
 void KrQuadTree::layOutLists() {
-    // Room for the placings of each node, list A's of every node first, then list B's; a run
-    // is filled in the order of placing, which is the order of adding.
-    std::int32_t total = 0;
-    for (const std::int32_t list : {A_LIST, B_LIST}) {
-        for (NodeLists& lists : _nodeLists) {
-            lists.placedAt[list] = total;
-            total += lists.placed[list];
-        }
-    }
-    // A node holds its parent's list and its own placings merged by order of adding. When
-    // either is empty it shares the other's run, so only the nodes below a node that holds
-    // objects of its own, and holding some themselves, need a run of their own.
-    std::int32_t end = total;
-    for (const std::int32_t list : {A_LIST, B_LIST}) {
-        for (NodeLists& lists : _nodeLists) {
-            lists.held[list] = lists.placed[list];
-            lists.heldAt[list] = lists.placedAt[list];
-            if (lists.parent < 0) {
-                continue;
-            }
-            const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
-            if (parent.held[list] == 0) {
-                continue;
-            }
-            if (lists.placed[list] == 0) {
-                lists.heldAt[list] = parent.heldAt[list];
-            } else {
-                lists.heldAt[list] = end;
-                end += parent.held[list] + lists.placed[list];
-            }
-            lists.held[list] += parent.held[list];
-        }
-    }
-    _indices.resize(static_cast<std::size_t>(end));
-    std::int32_t* indices = _indices.data();
-    const auto firstB = static_cast<std::int32_t>(_firstB);
-    for (const Placement& placement : _placements) {
-        NodeLists& lists = _nodeLists[static_cast<std::size_t>(placement.node)];
-        const std::int32_t list = placement.entry < firstB ? A_LIST : B_LIST;
-        indices[lists.placedAt[list] + lists.filled[list]++] = placement.entry;
-    }
-    for (std::size_t n = 0; n < _nodeLists.size(); ++n) {
-        NodeLists& lists = _nodeLists[n];
-        for (const std::int32_t list : {A_LIST, B_LIST}) {
-            // A run of its own: the parent's list and the node's placings, both not empty.
-            if (lists.held[list] != lists.placed[list] && lists.placed[list] != 0) {
-                const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
-                const std::int32_t* inherited = indices + parent.heldAt[list];
-                const std::int32_t* own = indices + lists.placedAt[list];
-                std::merge(inherited, inherited + parent.held[list], own, own + lists.placed[list],
-                           indices + lists.heldAt[list]);
-            }
-        }
-        KrQuadTree& tree = *_nodeTrees[n];
-        tree._listA._indices = indices + lists.heldAt[A_LIST];
-        tree._listA._size = static_cast<std::size_t>(lists.held[A_LIST]);
-        tree._listB._indices = indices + lists.heldAt[B_LIST];
-        tree._listB._size = static_cast<std::size_t>(lists.held[B_LIST]);
-    }
-    // The walk: every node with pairs to test, depth first, north-west, north-east, south-east,
-    // then south-west.
-    _walk.clear();
+    // The walk: every node depth first, north-west, north-east, south-east, then south-west.
+    _order.clear();
     _stack.clear();
     _stack.push_back(0);
     while (!_stack.empty()) {
         const std::int32_t at = _stack.back();
         _stack.pop_back();
-        KrQuadTree* tree = _nodeTrees[static_cast<std::size_t>(at)];
-        if (tree->hasPairs()) {
-            _walk.push_back(tree);
-        }
+        _order.push_back(at);
         const Node& node = _nodes[static_cast<std::size_t>(at)];
         for (const std::int32_t quadrant : {2, 3, 1, 0}) {
             if (node.children[quadrant] >= 0) {
@@ -547,12 +586,74 @@ void KrQuadTree::layOutLists() {
             }
         }
     }
+    // A node holds its parent's list and its own placings merged by order of adding. When
+    // either is empty it shares the other's run, so only the nodes below a node that holds
+    // objects of its own, and holding some themselves, need a run of their own, made by merging
+    // the two. The runs lie in the order of the walk, a node's list A before its list B; the
+    // placings to be merged wait after them.
+    std::int32_t total = 0;
+    for (const std::int32_t at : _order) {
+        NodeLists& lists = _nodeLists[static_cast<std::size_t>(at)];
+        for (const std::int32_t list : {A_LIST, B_LIST}) {
+            const std::int32_t inherited =
+                lists.parent < 0 ? 0 : _nodeLists[static_cast<std::size_t>(lists.parent)].held[list];
+            lists.held[list] = inherited + lists.placed[list];
+            if (lists.placed[list] == 0) {
+                lists.heldAt[list] =
+                    inherited == 0 ? total : _nodeLists[static_cast<std::size_t>(lists.parent)].heldAt[list];
+                continue;
+            }
+            lists.heldAt[list] = total;
+            lists.placedAt[list] = total;
+            total += lists.held[list];
+        }
+    }
+    std::int32_t end = total;
+    for (const std::int32_t at : _order) {
+        NodeLists& lists = _nodeLists[static_cast<std::size_t>(at)];
+        for (const std::int32_t list : {A_LIST, B_LIST}) {
+            if (lists.placed[list] != 0 && lists.held[list] != lists.placed[list]) {
+                lists.placedAt[list] = end;
+                end += lists.placed[list];
+            }
+        }
+    }
+    _slots.resize(static_cast<std::size_t>(end));
+    Entry* slots = _slots.data();
+    const auto firstB = static_cast<std::int32_t>(_firstB);
+    for (const Placement& placement : _placements) {
+        NodeLists& lists = _nodeLists[static_cast<std::size_t>(placement.node)];
+        const std::int32_t list = placement.entry < firstB ? A_LIST : B_LIST;
+        slots[lists.placedAt[list] + lists.filled[list]++] =
+            _entries[static_cast<std::size_t>(placement.entry)];
+    }
+    const auto byNumber = [](const Entry& a, const Entry& b) { return a.number < b.number; };
+    _walk.clear();
+    for (const std::int32_t at : _order) {
+        NodeLists& lists = _nodeLists[static_cast<std::size_t>(at)];
+        for (const std::int32_t list : {A_LIST, B_LIST}) {
+            if (lists.held[list] != lists.placed[list] && lists.placed[list] != 0) {
+                const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
+                const Entry* inherited = slots + parent.heldAt[list];
+                const Entry* own = slots + lists.placedAt[list];
+                std::merge(inherited, inherited + parent.held[list], own, own + lists.placed[list],
+                           slots + lists.heldAt[list], byNumber);
+            }
+        }
+        KrQuadTree& tree = *_nodeTrees[static_cast<std::size_t>(at)];
+        tree._listA._entries = slots + lists.heldAt[A_LIST];
+        tree._listA._size = static_cast<std::size_t>(lists.held[A_LIST]);
+        tree._listB._entries = slots + lists.heldAt[B_LIST];
+        tree._listB._size = static_cast<std::size_t>(lists.held[B_LIST]);
+        if (hasPairs(tree._listA, tree._listB)) {
+            _walk.push_back(WalkNode{tree._listA, tree._listB});
+        }
+    }
 }
 
-bool KrQuadTree::hasPairs() const {
-    return _useBothLists ? !_listA.empty() && !_listB.empty() : _listA.size() > 1;
+bool KrQuadTree::hasPairs(const EntryList& listA, const EntryList& listB) {
+    return _useBothLists ? !listA.empty() && !listB.empty() : listA.size() > 1;
 }
-
 void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
     // Enough to cover the node's first tests; a long list asks for the rest as it goes.
     constexpr std::size_t MOST = 24;
@@ -578,24 +679,22 @@ bool KrQuadTree::execute() {
         for (std::size_t w = 0; w < count; ++w) {
             if (_callbacksRun != 0) {
                 if (w + 2 < count) {
-                    const KrQuadTree& ahead = *_walk[w + 2];
-                    prefetchObjects(ahead._listA, false);
-                    prefetchObjects(ahead._listB, false);
+                    prefetchObjects(_walk[w + 2].a, false);
+                    prefetchObjects(_walk[w + 2].b, false);
                 }
                 if (w + 1 < count) {
-                    const KrQuadTree& ahead = *_walk[w + 1];
-                    prefetchObjects(ahead._listA, true);
-                    prefetchObjects(ahead._listB, true);
+                    prefetchObjects(_walk[w + 1].a, true);
+                    prefetchObjects(_walk[w + 1].b, true);
                 }
             }
-            if (_walk[w]->testPairs()) {
+            if (testPairs(_walk[w].a, _walk[w].b)) {
                 overlapProcessed = true;
             }
         }
         return overlapProcessed;
     }
-    if (hasPairs()) {
-        overlapProcessed = testPairs();
+    if (hasPairs(_listA, _listB)) {
+        overlapProcessed = testPairs(_listA, _listB);
     }
     for (KrQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree}) {
         if (child != nullptr && child->execute()) {
@@ -634,22 +733,22 @@ void KrQuadTree::copyBoxes(const EntryList& list, std::size_t from, std::size_t 
         boxes.top[at] = collides ? entry.top : NO_BOX;
         boxes.right[at] = collides ? entry.right : NO_BOX;
         boxes.bottom[at] = collides ? entry.bottom : NO_BOX;
-        boxes.objects[at] = entry.object;
+        boxes.numbers[at] = entry.number;
     }
 }
 
-bool KrQuadTree::testPairs() {
+bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
     const bool both = _useBothLists;
-    const EntryList& candidates = both ? _listB : _listA;
+    const EntryList& candidates = both ? listB : listA;
     const std::size_t count = candidates.size();
-    const std::size_t rows = both ? _listA.size() : _listA.size() - 1;
+    const std::size_t rows = both ? listA.size() : listA.size() - 1;
     Boxes& boxes = _boxes;
     if (boxes.left.size() < count) {
         boxes.left.resize(count);
         boxes.top.resize(count);
         boxes.right.resize(count);
         boxes.bottom.resize(count);
-        boxes.objects.resize(count);
+        boxes.numbers.resize(count);
     }
     // The boxes from `freshFrom` to `freshTo` were copied when `freshAt` callbacks had run.
     // They are copied a few at a time as the tests reach them, since a callback makes every
@@ -660,7 +759,7 @@ bool KrQuadTree::testPairs() {
     std::uint64_t freshAt = _callbacksRun;
     bool overlapProcessed = false;
     for (std::size_t i = 0; i < rows; ++i) {
-        Entry& row = _listA[i];
+        Entry& row = listA[i];
         if (row.readAt != _callbacksRun) {
             refresh(row);
         }
@@ -698,8 +797,8 @@ bool KrQuadTree::testPairs() {
             if (at == freshTo) {
                 continue;
             }
-            KrObject* const other = boxes.objects[at];
-            if (other == object) {
+            const std::shared_ptr<KrObject>& other = _holders[static_cast<std::size_t>(boxes.numbers[at])];
+            if (other.get() == object) {
                 ++at;
                 continue;
             }
@@ -710,10 +809,11 @@ bool KrQuadTree::testPairs() {
             // Whatever the callbacks do, every entry read before them is read again before its
             // next use.
             ++_callbacksRun;
-            if (!_processingCallback || _processingCallback(shared(object), shared(other))) {
+            const std::shared_ptr<KrObject>& holder = _holders[static_cast<std::size_t>(row.number)];
+            if (!_processingCallback || _processingCallback(holder, other)) {
                 overlapProcessed = true;
                 if (_notifyCallback) {
-                    _notifyCallback(shared(object), shared(other));
+                    _notifyCallback(holder, other);
                 }
             }
             // A callback that killed the object (or made it stop colliding) ends its part in the query.

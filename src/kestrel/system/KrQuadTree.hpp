@@ -23,13 +23,14 @@ class KrObject;
 /// the order they were added.
 ///
 /// Each object of the query is read once into an entry (its swept box and whether it collides)
-/// in one array in the order of adding; the lists are runs of entry numbers in one array of the
-/// query, laid out when loading ends, so that placing writes in order and a list shared by a
-/// node and its children is stored once. Before a node's pairs are tested the boxes of its list
-/// are copied side by side, so that the tests run over consecutive memory and touch no object.
-/// An entry is exact until a callback runs, since only a callback can move an object or stop it
-/// colliding during the walk: each entry remembers how many callbacks had run when it was read,
-/// and a stale one is read again from its object before it is used.
+/// in the order of adding. The lists are runs of copies of those entries in one array of the
+/// query, laid out when loading ends in the order the walk reads them, so that the walk reads
+/// its lists in order, and a list shared by a node and its children is stored once. Before a
+/// node's pairs are tested the boxes of its list are copied side by side, so that the tests run
+/// over consecutive memory and touch no object. An entry is exact until a callback runs, since
+/// only a callback can move an object or stop it colliding during the walk: each copy remembers
+/// how many callbacks had run when it was read, and a stale one is read again from its object
+/// before it is used.
 ///
 /// Trees come from a pool of their own, and the arrays of the query keep their room, so that
 /// once the pool holds enough trees a query allocates nothing. The state of the running query
@@ -63,6 +64,8 @@ public:
         double bottom = 0;
         /// The number of callbacks of the query that had run when the entry was read.
         std::uint64_t readAt = 0;
+        /// The entry's place in the order of adding.
+        std::int32_t number = 0;
         /// The object exists and its `allowCollisions` is above 0.
         bool collides = false;
     };
@@ -73,13 +76,11 @@ public:
     public:
         std::size_t size() const { return _size; }
         bool empty() const { return _size == 0; }
-        Entry& operator[](std::size_t i) const { return _entries[static_cast<std::size_t>(_indices[i])]; }
-        /// The numbers of the entries in the query's entry array.
-        const std::int32_t* indices() const { return _indices; }
+        Entry& operator[](std::size_t i) const { return _entries[i]; }
 
     private:
         friend class KrQuadTree;
-        const std::int32_t* _indices = nullptr;
+        Entry* _entries = nullptr;
         std::size_t _size = 0;
     };
 
@@ -189,24 +190,47 @@ private:
         std::int32_t node;
         std::int32_t entry;
     };
-    /// The boxes of the list being tested, side by side; a box that does not collide is NaN so
-    /// that it overlaps nothing.
+    /// The boxes of the list being tested, side by side, with their entries' numbers; a box
+    /// that does not collide is NaN so that it overlaps nothing.
     struct Boxes {
         std::vector<double> left;
         std::vector<double> top;
         std::vector<double> right;
         std::vector<double> bottom;
-        std::vector<KrObject*> objects;
+        std::vector<std::int32_t> numbers;
+    };
+    /// Along one axis of the loaded tree, where a box must lie to go down to each leaf: the
+    /// limits of every level's half on the way, as the nodes' own edges give them.
+    struct LeafBounds {
+        double origin = 0;
+        /// Leaves per unit of length.
+        double scale = 0;
+        /// By leaf: the box goes down to it when its low edge is above `above` and its high edge
+        /// below `below`.
+        std::vector<double> above;
+        std::vector<double> below;
+
+        /// The bounds of the 2^depth leaves of a side that starts at `start`.
+        void build(double start, double length, std::int32_t depth);
+        /// The leaf a box from `low` to `high` goes down to along this axis, or -1 when the leaf
+        /// a division points at does not take it (near an edge, or a box the wrong way round).
+        std::int32_t leafOf(double low, double high) const;
+    };
+    /// A node of the walk: its two lists.
+    struct WalkNode {
+        EntryList a;
+        EntryList b;
     };
     static constexpr std::int32_t LEAF = -2;
 
-    // Strong references to every object of the running query, so that a callback that removes
-    // or destroys an object cannot free it under the lists, which hold plain pointers.
-    static std::vector<std::shared_ptr<KrBasic>> _holders;
+    // Strong references to every object of the running query by entry number, so that a callback
+    // that removes or destroys an object cannot free it under the lists, which hold plain
+    // pointers. The callbacks are handed these.
+    static std::vector<std::shared_ptr<KrObject>> _holders;
     static KrQuadTree* _queryRoot;
     static std::vector<std::shared_ptr<KrQuadTree>> _storage;
     /// The running query: its entries in the order of adding (list A's, then list B's), its
-    /// nodes by the order they were made, the placings, and the lists' entry numbers.
+    /// nodes by the order they were made, the placings, and the lists' copies of the entries.
     static std::vector<Entry> _entries;
     /// The number of list A's entries, which come first.
     static std::size_t _firstB;
@@ -214,15 +238,27 @@ private:
     static std::vector<KrQuadTree*> _nodeTrees;
     static std::vector<NodeLists> _nodeLists;
     static std::vector<Placement> _placements;
-    static std::vector<std::int32_t> _indices;
+    static std::vector<Entry> _slots;
     static Boxes _boxes;
-    /// The loaded tree's nodes with pairs to test, in the order of the walk.
-    static std::vector<KrQuadTree*> _walk;
+    /// The depth of the loaded tree's leaves, or -1 when they are too many to look up directly.
+    static std::int32_t _leafDepth;
+    static LeafBounds _columns;
+    static LeafBounds _rows;
+    /// The leaves' node numbers, row by row; -1 until a leaf is made.
+    static std::vector<std::int32_t> _leafNodes;
+    /// Every node of the loaded tree in the order of the walk, and those with pairs to test.
+    static std::vector<std::int32_t> _order;
+    static std::vector<WalkNode> _walk;
     static std::vector<std::int32_t> _stack;
 
     /// Empties the running query's arrays, keeping their room.
     static void clearQueryArrays();
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
+    /// Sets up the direct look-up of the leaves of the loaded tree.
+    void prepareLeaves();
+    /// Places entry `entry`, whose current box is given, in the leaf it goes down to when the
+    /// look-up finds it; false otherwise.
+    static bool placeInLeaf(std::int32_t entry, double left, double top, double right, double bottom);
     /// Places entry `entry`, whose current box is given, from node `at` down.
     static void place(std::int32_t at, std::int32_t entry, double left, double top, double right,
                       double bottom);
@@ -231,12 +267,12 @@ private:
     static std::int32_t addNode(KrQuadTree* tree, std::int32_t parent);
     /// Lays out every node's lists from the placings.
     static void layOutLists();
-    /// True when the node's lists make at least one pair to test.
-    bool hasPairs() const;
+    /// True when a node's lists make at least one pair to test.
+    static bool hasPairs(const EntryList& listA, const EntryList& listB);
     /// Asks for the memory of the first objects of the list, or of their last points.
     static void prefetchObjects(const EntryList& list, bool points);
-    /// Tests the pairs of this node alone.
-    bool testPairs();
+    /// Tests the pairs of one node's lists.
+    static bool testPairs(const EntryList& listA, const EntryList& listB);
     /// Copies the boxes of `_boxes` from `from` to `to` out of the list's entries, reading stale
     /// entries again.
     static void copyBoxes(const EntryList& list, std::size_t from, std::size_t to);

@@ -288,6 +288,142 @@ TEST_F(KrQuadTreeTest, ABoxInsideBothHalvesGoesWestThenNorth) {
     }
 }
 
+// The nodes the descent rules put a box in: down into the quadrant that holds it strictly (west
+// before east, north before south), else into every quadrant it overlaps; a leaf, or a node the
+// box covers, keeps it.
+void descend(const KrQuadTree& node, double l, double t, double r, double b,
+             std::set<const KrQuadTree*>& into) {
+    if (!node._canSubdivide ||
+        (node._leftEdge >= l && node._rightEdge <= r && node._topEdge >= t && node._bottomEdge <= b)) {
+        into.insert(&node);
+        return;
+    }
+    const bool inLeft = l > node._leftEdge && r < node._midpointX;
+    const bool inRight = l > node._midpointX && r < node._rightEdge;
+    const bool inTop = t > node._topEdge && b < node._midpointY;
+    const bool inBottom = t > node._midpointY && b < node._bottomEdge;
+    auto go = [&](const KrQuadTree* child) {
+        if (child == nullptr) {
+            into.insert(nullptr);
+        } else {
+            descend(*child, l, t, r, b, into);
+        }
+    };
+    if ((inLeft || inRight) && (inTop || inBottom)) {
+        go(inLeft ? (inTop ? node._northWestTree : node._southWestTree)
+                  : (inTop ? node._northEastTree : node._southEastTree));
+        return;
+    }
+    const bool west = r > node._leftEdge && l < node._midpointX;
+    const bool east = r > node._midpointX && l < node._rightEdge;
+    const bool north = b > node._topEdge && t < node._midpointY;
+    const bool south = b > node._midpointY && t < node._bottomEdge;
+    if (west && north) {
+        go(node._northWestTree);
+    }
+    if (east && north) {
+        go(node._northEastTree);
+    }
+    if (east && south) {
+        go(node._southEastTree);
+    }
+    if (west && south) {
+        go(node._southWestTree);
+    }
+}
+
+// Where each object was placed: the nodes whose list holds it while their parent's does not.
+void collectPlaced(const KrQuadTree& node, const KrQuadTree* parent,
+                   std::map<const KrObject*, std::set<const KrQuadTree*>>& placed) {
+    for (std::size_t i = 0; i < node._listA.size(); ++i) {
+        const KrObject* object = node._listA[i].object;
+        bool inherited = false;
+        for (std::size_t j = 0; parent != nullptr && j < parent->_listA.size(); ++j) {
+            inherited = inherited || parent->_listA[j].object == object;
+        }
+        if (!inherited) {
+            placed[object].insert(&node);
+        }
+    }
+    for (const KrQuadTree* child :
+         {node._northWestTree, node._northEastTree, node._southEastTree, node._southWestTree}) {
+        if (child != nullptr) {
+            collectPlaced(*child, &node, placed);
+        }
+    }
+}
+
+TEST_F(KrQuadTreeTest, EveryBoxIsPlacedWhereTheDescentRulesPutIt) {
+    struct World {
+        const char* name;
+        double x, y, width, height;
+        std::int32_t divisions;
+    };
+    // Uneven bounds round the midpoints; many divisions make more leaves than a direct look-up
+    // covers; one division leaves the root a leaf.
+    const World worlds[] = {
+        {"screen", 0, 0, 640, 480, 6},     {"uneven bounds", 0.1, -7.3, 1000.3, 333.7, 9},
+        {"large", 0, 0, 6400, 6400, 32},   {"very many leaves", -5000, -5000, 10000, 10000, 2000},
+        {"root alone", 0, 0, 100, 100, 1},
+    };
+    std::mt19937 random(99);
+    for (const World& world : worlds) {
+        KrQuadTree::divisions = world.divisions;
+        KrQuadTree* root = KrQuadTree::recycle(world.x, world.y, world.width, world.height);
+        const double leaf = std::max<double>(KrQuadTree::_min, 1);
+        // The leaves' grid: both sides halve until neither exceeds the size limit.
+        int leaves = 1;
+        while (world.width / leaves > KrQuadTree::_min || world.height / leaves > KrQuadTree::_min) {
+            leaves *= 2;
+        }
+        std::uniform_real_distribution<double> across(-0.1, 1.1);
+        std::uniform_int_distribution<int> kind(0, 5);
+        std::uniform_int_distribution<int> cells(0, leaves);
+        std::vector<ObjectPtr> objects;
+        for (int i = 0; i < 400; ++i) {
+            double x = world.x + across(random) * world.width;
+            double y = world.y + across(random) * world.height;
+            double w = leaf * across(random) * 0.3;
+            double h = leaf * across(random) * 0.3;
+            switch (kind(random)) {
+            case 0: // Starting exactly on a leaf's edge.
+                x = root->_leftEdge + cells(random) * (world.width / leaves);
+                break;
+            case 1: // Ending exactly on one.
+                y = root->_topEdge + cells(random) * (world.height / leaves);
+                h = std::abs(h);
+                y -= h;
+                break;
+            case 2: // The wrong way round.
+                w = -w;
+                break;
+            case 3: // Larger than a leaf.
+                w *= 40;
+                h *= 10;
+                break;
+            case 4: // No area.
+                w = 0;
+                break;
+            default:
+                break;
+            }
+            objects.push_back(box(x, y, w, h));
+        }
+        root->load(groupOf(objects));
+        std::map<const KrObject*, std::set<const KrQuadTree*>> placed;
+        collectPlaced(*root, nullptr, placed);
+        for (const ObjectPtr& object : objects) {
+            std::set<const KrQuadTree*> expected;
+            descend(*root, object->x, object->y, object->x + object->width, object->y + object->height,
+                    expected);
+            EXPECT_EQ(placed[object.get()], expected)
+                << world.name << ": box " << object->x << ", " << object->y << ", " << object->width << " x "
+                << object->height;
+        }
+        root->destroy();
+    }
+}
+
 TEST_F(KrQuadTreeTest, FastBoxesThatCrossInOneLeafAreFoundByTheirSweptBoxes) {
     ObjectPtr a = box(30, 10, 5, 5);
     a->last->set(10, 10);
