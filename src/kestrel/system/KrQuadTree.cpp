@@ -834,27 +834,30 @@ void KrQuadTree::destroy() {
     if (!exists) {
         return;
     }
-    _listA = EntryList();
-    _listB = EntryList();
+    const bool endsQuery = _queryRoot == this;
+    if (endsQuery) {
+        // The query's nodes go back latest made first, so that the next query takes them in the
+        // order this one did: the order they were first allocated in, which keeps its walk
+        // through them going forward in memory. A node's children were made after it.
+        for (std::size_t n = _nodeTrees.size(); n-- > 1;) {
+            if (_nodeTrees[n]->exists) {
+                _nodeTrees[n]->returnToPool();
+            }
+        }
+    }
     for (KrQuadTree** child : {&_northWestTree, &_northEastTree, &_southWestTree, &_southEastTree}) {
         if (*child != nullptr) {
             (*child)->destroy();
-            *child = nullptr;
         }
     }
     // Only the end of the running query forgets its state: a tree destroyed while another query
     // runs must leave that query's object and callbacks alone.
-    const bool endsQuery = _queryRoot == this;
     if (endsQuery || _queryRoot == nullptr) {
         _object = nullptr;
         _processingCallback = nullptr;
         _notifyCallback = nullptr;
     }
-    exists = false;
-    next = _cachedTreesHead;
-    _cachedTreesHead = this;
-    ++_NUM_CACHED_QUAD_TREES;
-    KrRect::destroy();
+    returnToPool();
     if (endsQuery) {
         _queryRoot = nullptr;
         // The arrays keep their room for the next query.
@@ -864,6 +867,20 @@ void KrQuadTree::destroy() {
         checkPool();
 #endif
     }
+}
+
+void KrQuadTree::returnToPool() {
+    _listA = EntryList();
+    _listB = EntryList();
+    _northWestTree = nullptr;
+    _northEastTree = nullptr;
+    _southEastTree = nullptr;
+    _southWestTree = nullptr;
+    exists = false;
+    next = _cachedTreesHead;
+    _cachedTreesHead = this;
+    ++_NUM_CACHED_QUAD_TREES;
+    KrRect::destroy();
 }
 
 } // namespace kestrel

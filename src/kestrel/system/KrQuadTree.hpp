@@ -251,6 +251,8 @@ private:
     static std::vector<WalkNode> _walk;
     static std::vector<std::int32_t> _stack;
 
+    /// Empties the lists, forgets the children and puts the tree on the pool.
+    void returnToPool();
     /// Empties the running query's arrays, keeping their room.
     static void clearQueryArrays();
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
