@@ -442,8 +442,8 @@ std::int32_t KrQuadTree::child(std::int32_t at, std::int32_t quadrant) {
 
 void KrQuadTree::LeafBounds::build(double start, double length, std::int32_t depth) {
     // Each level's nodes as `reset` makes them: a child starts at its parent's edge or midpoint
-    // and is half as long. A box goes into a child when it lies strictly inside the child's half
-    // of the parent: above the child's low edge and below the parent's midpoint or high edge.
+    // and is half as long. A child's half of its parent runs from the child's low edge to the
+    // parent's midpoint or high edge.
     struct Span {
         double low, high, half, above, below;
     };
@@ -464,26 +464,39 @@ void KrQuadTree::LeafBounds::build(double start, double length, std::int32_t dep
     }
     origin = start;
     scale = static_cast<double>(level.size()) / length;
+    shortest = INF;
     above.resize(level.size());
     below.resize(level.size());
     for (std::size_t k = 0; k < level.size(); ++k) {
         above[k] = level[k].above;
         below[k] = level[k].below;
+        // Half a leaf: no node is short enough for such a box to cover it.
+        shortest = std::min(shortest, (level[k].high - level[k].low) * 0.5);
     }
 }
 
-std::int32_t KrQuadTree::LeafBounds::leafOf(double low, double high) const {
-    const double at = (low - origin) * scale;
-    // Also refuses NaN.
-    if (!(at >= 0 && at < static_cast<double>(above.size()))) {
-        return -1;
+KrQuadTree::LeafBounds::Range KrQuadTree::LeafBounds::leavesOf(double low, double high) const {
+    const double from = (low - origin) * scale;
+    const double to = (high - origin) * scale;
+    const auto count = static_cast<double>(above.size());
+    // Also refuses NaN. A box the wrong way round may lie inside both halves of a node, of which
+    // the descent takes the first: only the descent decides those.
+    if (!(from >= 0 && to < count && low <= high && high - low < shortest)) {
+        return {};
     }
-    const auto leaf = static_cast<std::int32_t>(at);
-    // A box the wrong way round may fit both halves of a node, of which the walk down takes the
-    // first: only the node by node descent decides those.
-    const bool fits = (low > above[static_cast<std::size_t>(leaf)]) &
-                      (high < below[static_cast<std::size_t>(leaf)]) & (low <= high);
-    return fits ? leaf : -1;
+    Range range{static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
+    // The division only guesses, as rounding may put a box beside the leaf whose half it
+    // overlaps: the guess stands when it reaches its leaves and neither neighbour.
+    for (std::int32_t leaf = range.first; leaf <= range.last; ++leaf) {
+        if (!reaches(leaf, low, high)) {
+            return {};
+        }
+    }
+    if ((range.first > 0 && reaches(range.first - 1, low, high)) ||
+        (range.last + 1 < static_cast<std::int32_t>(above.size()) && reaches(range.last + 1, low, high))) {
+        return {};
+    }
+    return range;
 }
 
 void KrQuadTree::prepareLeaves() {
@@ -511,23 +524,27 @@ bool KrQuadTree::placeInLeaf(std::int32_t entry, double left, double top, double
     if (_leafDepth < 0) {
         return false;
     }
-    const std::int32_t column = _columns.leafOf(left, right);
-    const std::int32_t row = _rows.leafOf(top, bottom);
-    if ((column | row) < 0) {
+    const LeafBounds::Range columns = _columns.leavesOf(left, right);
+    const LeafBounds::Range rows = _rows.leavesOf(top, bottom);
+    if (columns.last < columns.first || rows.last < rows.first) {
         return false;
     }
-    std::int32_t& leaf =
-        _leafNodes[(static_cast<std::size_t>(row) << _leafDepth) + static_cast<std::size_t>(column)];
-    if (leaf < 0) {
-        // Made the way the descent makes it: every node on the way, from the top.
-        std::int32_t at = 0;
-        for (std::int32_t shift = _leafDepth - 1; shift >= 0; --shift) {
-            at = child(at, ((column >> shift) & 1) + 2 * ((row >> shift) & 1));
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
+        for (std::int32_t column = columns.first; column <= columns.last; ++column) {
+            std::int32_t& leaf =
+                _leafNodes[(static_cast<std::size_t>(row) << _leafDepth) + static_cast<std::size_t>(column)];
+            if (leaf < 0) {
+                // Made the way the descent makes it: every node on the way, from the top.
+                std::int32_t at = 0;
+                for (std::int32_t shift = _leafDepth - 1; shift >= 0; --shift) {
+                    at = child(at, ((column >> shift) & 1) + 2 * ((row >> shift) & 1));
+                }
+                leaf = at;
+            }
+            _placements.push_back(Placement{leaf, entry});
+            ++_nodeLists[static_cast<std::size_t>(leaf)].placed[_list];
         }
-        leaf = at;
     }
-    _placements.push_back(Placement{leaf, entry});
-    ++_nodeLists[static_cast<std::size_t>(leaf)].placed[_list];
     return true;
 }
 

@@ -199,22 +199,37 @@ private:
         std::vector<double> bottom;
         std::vector<std::int32_t> numbers;
     };
-    /// Along one axis of the loaded tree, where a box must lie to go down to each leaf: the
-    /// limits of every level's half on the way, as the nodes' own edges give them.
+    /// Along one axis of the loaded tree, which leaves a box goes down to. A box that crosses
+    /// no midline goes into the half that holds it, one that does into every half it overlaps;
+    /// so along one axis it reaches a leaf when it overlaps every half on the way there, as the
+    /// nodes' own edges give them. A box too small to cover a node reaches, in the plane, every
+    /// leaf it reaches along both axes.
     struct LeafBounds {
+        /// The leaves a box from `low` to `high` reaches; empty when the division's guess needs
+        /// the node by node descent to decide (a box near or past the edge of the tree, the
+        /// wrong way round, or longer than half a leaf).
+        struct Range {
+            std::int32_t first = 0;
+            std::int32_t last = -1;
+        };
+
         double origin = 0;
         /// Leaves per unit of length.
         double scale = 0;
-        /// By leaf: the box goes down to it when its low edge is above `above` and its high edge
+        /// The length a box must stay below.
+        double shortest = 0;
+        /// By leaf: the box reaches it when its high edge is above `above` and its low edge
         /// below `below`.
         std::vector<double> above;
         std::vector<double> below;
 
         /// The bounds of the 2^depth leaves of a side that starts at `start`.
         void build(double start, double length, std::int32_t depth);
-        /// The leaf a box from `low` to `high` goes down to along this axis, or -1 when the leaf
-        /// a division points at does not take it (near an edge, or a box the wrong way round).
-        std::int32_t leafOf(double low, double high) const;
+        Range leavesOf(double low, double high) const;
+        bool reaches(std::int32_t leaf, double low, double high) const {
+            return high > above[static_cast<std::size_t>(leaf)] &&
+                   low < below[static_cast<std::size_t>(leaf)];
+        }
     };
     /// A node of the walk: its two lists.
     struct WalkNode {
@@ -258,8 +273,8 @@ private:
     void addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder);
     /// Sets up the direct look-up of the leaves of the loaded tree.
     void prepareLeaves();
-    /// Places entry `entry`, whose current box is given, in the leaf it goes down to when the
-    /// look-up finds it; false otherwise.
+    /// Places entry `entry`, whose current box is given, in the leaves it goes down to when the
+    /// look-up finds them; false otherwise.
     static bool placeInLeaf(std::int32_t entry, double left, double top, double right, double bottom);
     /// Places entry `entry`, whose current box is given, from node `at` down.
     static void place(std::int32_t at, std::int32_t entry, double left, double top, double right,

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -409,18 +410,44 @@ TEST_F(KrQuadTreeTest, EveryBoxIsPlacedWhereTheDescentRulesPutIt) {
             }
             objects.push_back(box(x, y, w, h));
         }
-        root->load(groupOf(objects));
-        std::map<const KrObject*, std::set<const KrQuadTree*>> placed;
-        collectPlaced(*root, nullptr, placed);
-        for (const ObjectPtr& object : objects) {
-            std::set<const KrQuadTree*> expected;
-            descend(*root, object->x, object->y, object->x + object->width, object->y + object->height,
-                    expected);
-            EXPECT_EQ(placed[object.get()], expected)
-                << world.name << ": box " << object->x << ", " << object->y << ", " << object->width << " x "
-                << object->height;
-        }
+        // The edges of the leaves the boxes made, as the nodes hold them.
+        std::set<double> edges;
+        auto check = [&](const std::vector<ObjectPtr>& boxes) {
+            KrQuadTree* tree = KrQuadTree::recycle(world.x, world.y, world.width, world.height);
+            tree->load(groupOf(boxes));
+            std::map<const KrObject*, std::set<const KrQuadTree*>> placed;
+            collectPlaced(*tree, nullptr, placed);
+            for (const ObjectPtr& object : boxes) {
+                std::set<const KrQuadTree*> expected;
+                descend(*tree, object->x, object->y, object->x + object->width, object->y + object->height,
+                        expected);
+                EXPECT_EQ(placed[object.get()], expected)
+                    << world.name << ": box " << object->x << ", " << object->y << ", " << object->width
+                    << " x " << object->height;
+                for (const KrQuadTree* node : expected) {
+                    if (node != nullptr) {
+                        edges.insert({node->_leftEdge, node->_rightEdge});
+                    }
+                }
+            }
+            tree->destroy();
+        };
         root->destroy();
+        check(objects);
+        // Boxes that end or start within a rounding step of a leaf's edge, where a division could
+        // guess the neighbouring leaf.
+        std::vector<ObjectPtr> nearEdges;
+        for (const double edge : edges) {
+            for (int step = -2; step <= 2; ++step) {
+                double at = edge;
+                for (int i = 0; i < std::abs(step); ++i) {
+                    at = std::nextafter(at, step < 0 ? -HUGE_VAL : HUGE_VAL);
+                }
+                nearEdges.push_back(box(at - leaf * 0.1, world.y + world.height / 3, leaf * 0.1, 1));
+                nearEdges.push_back(box(at, world.y + world.height / 3, leaf * 0.1, 1));
+            }
+        }
+        check(nearEdges);
     }
 }
 
