@@ -369,13 +369,13 @@ void KrKeyboard::onFocusLost() {
     reset();
 }
 
-std::shared_ptr<std::vector<CodeValuePair>> KrKeyboard::record() const {
-    std::shared_ptr<std::vector<CodeValuePair>> pairs;
+std::shared_ptr<FrameRecord::KeyList> KrKeyboard::record() const {
+    std::shared_ptr<FrameRecord::KeyList> pairs;
     for (std::int32_t code = 0; code < TOTAL; ++code) {
         const KrKey* key = keyAt(code);
         if (key != nullptr && key->current != KrKey::RELEASED) {
             if (!pairs) {
-                pairs = std::make_shared<std::vector<CodeValuePair>>();
+                pairs = std::make_shared<FrameRecord::KeyList>();
             }
             pairs->emplace_back(code, key->current);
         }
@@ -383,7 +383,7 @@ std::shared_ptr<std::vector<CodeValuePair>> KrKeyboard::record() const {
     return pairs;
 }
 
-void KrKeyboard::playback(const std::vector<CodeValuePair>& Record) {
+void KrKeyboard::playback(const FrameRecord::KeyList& Record) {
     for (const CodeValuePair& pair : Record) {
         if (KrKey* key = keyAt(pair.code)) {
             key->current = pair.value;

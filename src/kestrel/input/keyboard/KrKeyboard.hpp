@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/interfaces/IKrInput.hpp"
+#include "kestrel/system/replay/FrameRecord.hpp"
 #include "kit/EventDispatcher.hpp"
 
 #include <cstdint>
@@ -16,7 +17,6 @@ class Stage;
 
 namespace kestrel {
 
-class CodeValuePair;
 class KrKey;
 class KrKeyList;
 
@@ -76,9 +76,9 @@ public:
     void onFocusLost() override;
     /// The keys of codes 0 to `TOTAL` - 1 whose state is not `RELEASED`, in code order, as replay
     /// pairs; null when there is none.
-    virtual std::shared_ptr<std::vector<CodeValuePair>> record() const;
+    virtual std::shared_ptr<FrameRecord::KeyList> record() const;
     /// Sets each pair's key to the pair's state (`last` stays); codes without a key are skipped.
-    virtual void playback(const std::vector<CodeValuePair>& Record);
+    virtual void playback(const FrameRecord::KeyList& Record);
 
     /// Key code to key; slots without a key hold null.
     std::vector<std::shared_ptr<KrKey>> _keyList;

@@ -78,9 +78,9 @@ bool FrameRecord::read(std::string_view Line, const std::shared_ptr<KrArena>& Ar
     mouse = nullptr;
     frame = parsed.frame.value_or(0);
     if (!parsed.keys.empty()) {
-        keys = Arena
-                   ? std::allocate_shared<KeyList>(KrArena::Allocator<KeyList>(Arena), std::move(parsed.keys))
-                   : std::make_shared<KeyList>(std::move(parsed.keys));
+        keys = Arena ? std::allocate_shared<KeyList>(KrArena::Allocator<KeyList>(Arena), parsed.keys.begin(),
+                                                     parsed.keys.end())
+                     : std::make_shared<KeyList>(parsed.keys.begin(), parsed.keys.end());
     }
     if (parsed.hasMouse) {
         mouse = Arena ? makeAllocated<MouseRecord>(KrArena::Allocator<MouseRecord>(Arena), parsed.x, parsed.y,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrel/system/replay/CodeValuePair.hpp"
+#include "kestrel/system/replay/KeyListAllocator.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ class MouseRecord;
 /// any state, and the keyboard skips codes it has no key for.
 class FrameRecord {
 public:
-    using KeyList = std::vector<CodeValuePair>;
+    using KeyList = std::vector<CodeValuePair, KeyListAllocator<CodeValuePair>>;
 
     FrameRecord() = default;
     FrameRecord(const FrameRecord&) = delete;

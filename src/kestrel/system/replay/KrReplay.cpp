@@ -10,12 +10,15 @@
 #include "kestrel/system/replay/MouseRecord.hpp"
 #include "kestrel/system/replay/ReplayLine.hpp"
 #include "kestrel/util/KrNumber.hpp"
+#include "kit/BulkMemory.hpp"
 #include "kit/Error.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <memory_resource>
+#include <stdexcept>
 
 namespace kestrel {
 
@@ -35,41 +38,57 @@ std::size_t capacityFor(std::size_t count) {
     return static_cast<std::size_t>(capacity);
 }
 
-// Objects made one after another in chunks and destroyed together, last first: a text of n lines
-// costs a few allocations, not a few per line, and its records lie in the order they are played.
+// Objects made one after another in room set aside for them, and destroyed together. The room of
+// all the blocks of one text is one piece of memory, sized from the text before reading it and
+// shared by the blocks: a text of n lines costs a few allocations, not a few per line, its memory
+// is mapped in bulk, and its records lie in the order they are played.
 template <class T>
 class Block {
 public:
-    Block() = default;
+    // Room for `capacity` objects at `offset` bytes into `memory`.
+    Block(std::shared_ptr<kit::BulkMemory> memory, std::size_t offset, std::size_t capacity)
+        : _memory(std::move(memory)), _first(reinterpret_cast<T*>(_memory->data() + offset)),
+          _capacity(capacity) {}
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
-    ~Block() {
-        while (!_chunks.empty()) {
-            T* const first = reinterpret_cast<T*>(_chunks.back().get());
-            std::destroy(first, first + _used);
-            _chunks.pop_back();
-            _used = CHUNK;
+    ~Block() { std::destroy(_first, _first + _used); }
+
+    template <class... Args>
+    T& add(Args&&... args) {
+        if (_used == _capacity) {
+            throw std::length_error("Replay block full");
         }
+        return *std::construct_at(_first + _used++, std::forward<Args>(args)...);
     }
 
-    T& add() {
-        if (_used == CHUNK) {
-            // Not cleared: each object is constructed where it goes.
-            _chunks.push_back(std::make_unique_for_overwrite<Slot[]>(CHUNK));
-            _used = 0;
-        }
-        return *std::construct_at(reinterpret_cast<T*>(_chunks.back().get()) + _used++);
+    // Where a block of `count` objects goes in memory laid out up to `end`, which it moves past.
+    static std::size_t place(std::size_t& end, std::size_t count) {
+        const std::size_t offset = (end + alignof(T) - 1) / alignof(T) * alignof(T);
+        end = offset + count * sizeof(T);
+        return offset;
     }
 
 private:
-    static constexpr std::size_t CHUNK = 1024;
-    struct alignas(T) Slot {
-        std::byte bytes[sizeof(T)];
-    };
+    std::shared_ptr<kit::BulkMemory> _memory;
+    T* _first;
+    std::size_t _capacity;
+    std::size_t _used = 0;
+};
 
-    std::vector<std::unique_ptr<Slot[]>> _chunks;
-    // Objects made in the last chunk.
-    std::size_t _used = CHUNK;
+// Room for the pairs of a text's key lists: `pairCount` pairs at `offset` bytes into `memory`, then
+// the heap. Kept by the lists' allocators, so it holds the memory.
+class PairRoom {
+public:
+    PairRoom(std::shared_ptr<kit::BulkMemory> memory, std::size_t offset, std::size_t pairCount)
+        : _memory(std::move(memory)), pairs(_memory->data() + offset, pairCount * sizeof(CodeValuePair),
+                                            std::pmr::new_delete_resource()) {}
+
+private:
+    std::shared_ptr<kit::BulkMemory> _memory;
+
+public:
+    // After `_memory`, which it takes its room from.
+    std::pmr::monotonic_buffer_resource pairs;
 };
 
 } // namespace
@@ -112,10 +131,23 @@ void KrReplay::load(std::string_view FileContents) {
 
     // The records of one text are made and dropped together, each kind in blocks of its own; a
     // record's pointers share its block's ownership. Keys and samples are apart from the records
-    // so that the records' hold on them is not a cycle.
-    const auto records = std::make_shared<Block<FrameRecord>>();
-    const auto keyLists = std::make_shared<Block<FrameRecord::KeyList>>();
-    const auto samples = std::make_shared<Block<MouseRecord>>();
+    // so that the records' hold on them is not a cycle. Each block has room for as many objects
+    // as the text can hold records: room never used costs address space only.
+    std::size_t bytes = 0;
+    const std::size_t recordsAt = Block<FrameRecord>::place(bytes, lines);
+    const std::size_t keyListsAt = Block<FrameRecord::KeyList>::place(bytes, lines);
+    const std::size_t samplesAt = Block<MouseRecord>::place(bytes, lines);
+    // The shortest usable pair is a colon with a comma after it (missing numbers read 0): a bound
+    // that costs no pass over the text, as counting the colons would.
+    const std::size_t pairCount = (rest.size() + 1) / 2;
+    const std::size_t pairsAt = Block<CodeValuePair>::place(bytes, pairCount);
+    const auto memory = std::make_shared<kit::BulkMemory>(bytes);
+    const auto records = std::make_shared<Block<FrameRecord>>(memory, recordsAt, lines);
+    const auto keyLists = std::make_shared<Block<FrameRecord::KeyList>>(memory, keyListsAt, lines);
+    const auto room = std::make_shared<PairRoom>(memory, pairsAt, pairCount);
+    const KeyListAllocator<CodeValuePair> pairs(
+        std::shared_ptr<std::pmr::memory_resource>(room, &room->pairs));
+    const auto samples = std::make_shared<Block<MouseRecord>>(memory, samplesAt, lines);
     ReplayLine parsed;
     std::int64_t lastFrame = -1;
     bool done = firstEnd == std::string_view::npos;
@@ -138,8 +170,7 @@ void KrReplay::load(std::string_view FileContents) {
         FrameRecord& record = records->add();
         record.frame = *parsed.frame;
         if (!parsed.keys.empty()) {
-            FrameRecord::KeyList& keys = keyLists->add();
-            keys.assign(parsed.keys.begin(), parsed.keys.end());
+            FrameRecord::KeyList& keys = keyLists->add(parsed.keys.begin(), parsed.keys.end(), pairs);
             record.keys = std::shared_ptr<FrameRecord::KeyList>(keyLists, &keys);
         }
         if (parsed.hasMouse) {

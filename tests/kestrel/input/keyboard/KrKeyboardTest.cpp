@@ -7,6 +7,7 @@
 #include "kestrel/input/keyboard/KrKeyList.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/replay/CodeValuePair.hpp"
+#include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
 #include "kit/HeadlessBackend.hpp"
@@ -352,12 +353,12 @@ TEST_F(KrKeyboardTest, RecordListsTheKeysThatAreNotReleasedBelowCode256) {
     machine->keyUp(KrKey::RIGHT);
     machine->keyDown(KrKey::Z, 'z');
     frame();
-    std::shared_ptr<std::vector<kestrel::CodeValuePair>> pairs = KrG::keys->record();
+    std::shared_ptr<kestrel::FrameRecord::KeyList> pairs = KrG::keys->record();
     ASSERT_NE(pairs, nullptr);
     EXPECT_EQ(*pairs,
-              (std::vector<kestrel::CodeValuePair>{kestrel::CodeValuePair(KrKey::SPACE, KrKey::PRESSED),
-                                                   kestrel::CodeValuePair(KrKey::RIGHT, KrKey::JUST_RELEASED),
-                                                   kestrel::CodeValuePair(KrKey::Z, KrKey::JUST_PRESSED)}));
+              (kestrel::FrameRecord::KeyList{kestrel::CodeValuePair(KrKey::SPACE, KrKey::PRESSED),
+                                             kestrel::CodeValuePair(KrKey::RIGHT, KrKey::JUST_RELEASED),
+                                             kestrel::CodeValuePair(KrKey::Z, KrKey::JUST_PRESSED)}));
 }
 
 TEST_F(KrKeyboardTest, PlaybackSetsTheStatesAndLeavesLastAlone) {

@@ -25,7 +25,7 @@ struct Mouse {
 // What a record holds, in a form a table can state.
 struct Content {
     std::int32_t frame = 0;
-    std::optional<std::vector<CodeValuePair>> keys;
+    std::optional<FrameRecord::KeyList> keys;
     std::optional<Mouse> mouse;
     friend bool operator==(const Content&, const Content&) = default;
 };
@@ -61,7 +61,7 @@ std::string describe(const Content& content) {
     return out;
 }
 
-using Pairs = std::vector<CodeValuePair>;
+using Pairs = FrameRecord::KeyList;
 
 TEST(FrameRecordTest, RecordsWriteTheirLineAndReadItBack) {
     struct Case {

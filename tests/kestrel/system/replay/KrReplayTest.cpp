@@ -201,6 +201,34 @@ TEST_F(KrReplayTextTest, ARecordKeptOutlivesItsReplay) {
     EXPECT_EQ(kept->save(), "3k65:2,66:-1m10,20,1,0");
 }
 
+// A key list read from a text takes its room from the text's records, yet it is the caller's like
+// any other: it grows past that room, and copied, moved out or swapped it outlives the records.
+TEST_F(KrReplayTextTest, AKeyListReadFromATextOutlivesItsRecords) {
+    std::shared_ptr<FrameRecord> kept;
+    {
+        KrReplay replay;
+        replay.load("1\n3k65:2m\n4k66:1,67:-1m\n");
+        kept = (*replay._frames)[0];
+    }
+    ASSERT_NE(kept->keys, nullptr);
+    for (std::int32_t code = 70; code < 80; ++code) {
+        kept->keys->emplace_back(code, 1);
+    }
+    const FrameRecord::KeyList copy = *kept->keys;
+    FrameRecord::KeyList moved = std::move(*kept->keys);
+    FrameRecord::KeyList swapped{CodeValuePair(1, 1)};
+    moved.swap(swapped);
+    kept = nullptr;
+    swapped.emplace_back(80, 2);
+    ASSERT_EQ(copy.size(), 11u);
+    EXPECT_EQ(copy.front(), CodeValuePair(65, 2));
+    EXPECT_EQ(copy.back(), CodeValuePair(79, 1));
+    ASSERT_EQ(swapped.size(), 12u);
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), swapped.begin()));
+    EXPECT_EQ(swapped.back(), CodeValuePair(80, 2));
+    EXPECT_EQ(moved, (FrameRecord::KeyList{CodeValuePair(1, 1)}));
+}
+
 // The real loop, the real keyboard: what the replay records and plays in the update steps.
 class KrReplayTest : public kittest::InputSceneTest {};
 
