@@ -644,10 +644,11 @@ void KrQuadTree::layOutLists() {
         slots[lists.placedAt[list] + lists.filled[list]++] =
             _entries[static_cast<std::size_t>(placement.entry)];
     }
+    // The merges and the trees in the order the nodes were made, parents before children, which
+    // is the order the trees lie in memory; the walk in its own order after.
     const auto byNumber = [](const Entry& a, const Entry& b) { return a.number < b.number; };
-    _walk.clear();
-    for (const std::int32_t at : _order) {
-        NodeLists& lists = _nodeLists[static_cast<std::size_t>(at)];
+    for (std::size_t n = 0; n < _nodeLists.size(); ++n) {
+        const NodeLists& lists = _nodeLists[n];
         for (const std::int32_t list : {A_LIST, B_LIST}) {
             if (lists.held[list] != lists.placed[list] && lists.placed[list] != 0) {
                 const NodeLists& parent = _nodeLists[static_cast<std::size_t>(lists.parent)];
@@ -657,15 +658,25 @@ void KrQuadTree::layOutLists() {
                            slots + lists.heldAt[list], byNumber);
             }
         }
-        KrQuadTree& tree = *_nodeTrees[static_cast<std::size_t>(at)];
-        tree._listA._entries = slots + lists.heldAt[A_LIST];
-        tree._listA._size = static_cast<std::size_t>(lists.held[A_LIST]);
-        tree._listB._entries = slots + lists.heldAt[B_LIST];
-        tree._listB._size = static_cast<std::size_t>(lists.held[B_LIST]);
-        if (hasPairs(tree._listA, tree._listB)) {
-            _walk.push_back(WalkNode{tree._listA, tree._listB});
+        KrQuadTree& tree = *_nodeTrees[n];
+        tree._listA = heldList(lists, A_LIST);
+        tree._listB = heldList(lists, B_LIST);
+    }
+    _walk.clear();
+    for (const std::int32_t at : _order) {
+        const NodeLists& lists = _nodeLists[static_cast<std::size_t>(at)];
+        const WalkNode node{heldList(lists, A_LIST), heldList(lists, B_LIST)};
+        if (hasPairs(node.a, node.b)) {
+            _walk.push_back(node);
         }
     }
+}
+
+KrQuadTree::EntryList KrQuadTree::heldList(const NodeLists& lists, std::int32_t list) {
+    EntryList held;
+    held._entries = _slots.data() + lists.heldAt[list];
+    held._size = static_cast<std::size_t>(lists.held[list]);
+    return held;
 }
 
 bool KrQuadTree::hasPairs(const EntryList& listA, const EntryList& listB) {
@@ -750,7 +761,7 @@ void KrQuadTree::copyBoxes(const EntryList& list, std::size_t from, std::size_t 
         boxes.top[at] = collides ? entry.top : NO_BOX;
         boxes.right[at] = collides ? entry.right : NO_BOX;
         boxes.bottom[at] = collides ? entry.bottom : NO_BOX;
-        boxes.numbers[at] = entry.number;
+        boxes.entries[at] = &entry;
     }
 }
 
@@ -765,7 +776,7 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
         boxes.top.resize(count);
         boxes.right.resize(count);
         boxes.bottom.resize(count);
-        boxes.numbers.resize(count);
+        boxes.entries.resize(count);
     }
     // The boxes from `freshFrom` to `freshTo` were copied when `freshAt` callbacks had run.
     // They are copied a few at a time as the tests reach them, since a callback makes every
@@ -814,11 +825,12 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
             if (at == freshTo) {
                 continue;
             }
-            const std::shared_ptr<KrObject>& other = _holders[static_cast<std::size_t>(boxes.numbers[at])];
-            if (other.get() == object) {
+            const Entry& hit = *boxes.entries[at];
+            if (hit.object == object) {
                 ++at;
                 continue;
             }
+            const std::shared_ptr<KrObject>& other = _holders[static_cast<std::size_t>(hit.number)];
             _checkObjectHullX = boxes.left[at];
             _checkObjectHullY = boxes.top[at];
             _checkObjectHullWidth = boxes.right[at] - boxes.left[at];

@@ -190,14 +190,14 @@ private:
         std::int32_t node;
         std::int32_t entry;
     };
-    /// The boxes of the list being tested, side by side, with their entries' numbers; a box
+    /// The boxes of the list being tested, side by side, with their entries; a box
     /// that does not collide is NaN so that it overlaps nothing.
     struct Boxes {
         std::vector<double> left;
         std::vector<double> top;
         std::vector<double> right;
         std::vector<double> bottom;
-        std::vector<std::int32_t> numbers;
+        std::vector<const Entry*> entries;
     };
     /// Along one axis of the loaded tree, which leaves a box goes down to. A box that crosses
     /// no midline goes into the half that holds it, one that does into every half it overlaps;
@@ -284,6 +284,8 @@ private:
     static std::int32_t addNode(KrQuadTree* tree, std::int32_t parent);
     /// Lays out every node's lists from the placings.
     static void layOutLists();
+    /// A node's whole list, once laid out.
+    static EntryList heldList(const NodeLists& lists, std::int32_t list);
     /// True when a node's lists make at least one pair to test.
     static bool hasPairs(const EntryList& listA, const EntryList& listB);
     /// Asks for the memory of the first objects of the list, or of their last points.
