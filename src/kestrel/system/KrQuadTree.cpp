@@ -702,17 +702,17 @@ bool KrQuadTree::execute() {
     if (this == _queryRoot) {
         // The loaded tree is walked in the order laid out when loading ended. Once a callback
         // has run every entry is read again from its object, so the objects of the nodes ahead
-        // are asked for before they are needed: two nodes ahead, then their points one ahead.
+        // are asked for before they are needed: four nodes ahead, then their points two ahead.
         const std::size_t count = _walk.size();
         for (std::size_t w = 0; w < count; ++w) {
             if (_callbacksRun != 0) {
-                if (w + 2 < count) {
-                    prefetchObjects(_walk[w + 2].a, false);
-                    prefetchObjects(_walk[w + 2].b, false);
+                if (w + 4 < count) {
+                    prefetchObjects(_walk[w + 4].a, false);
+                    prefetchObjects(_walk[w + 4].b, false);
                 }
-                if (w + 1 < count) {
-                    prefetchObjects(_walk[w + 1].a, true);
-                    prefetchObjects(_walk[w + 1].b, true);
+                if (w + 2 < count) {
+                    prefetchObjects(_walk[w + 2].a, true);
+                    prefetchObjects(_walk[w + 2].b, true);
                 }
             }
             if (testPairs(_walk[w].a, _walk[w].b)) {
