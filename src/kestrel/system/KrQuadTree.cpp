@@ -227,7 +227,6 @@ bool KrQuadTree::isQueryRunning() {
 void KrQuadTree::staticInit() {
     clearCache();
     _queryRoot = nullptr;
-    _holders.clear();
     clearQueryArrays();
     _object = nullptr;
     _callbacksRun = 0;
@@ -240,6 +239,7 @@ void KrQuadTree::staticInit() {
 }
 
 void KrQuadTree::clearQueryArrays() {
+    _holders.clear();
     _entries.clear();
     _nodes.clear();
     _nodeTrees.clear();
@@ -443,35 +443,46 @@ std::int32_t KrQuadTree::child(std::int32_t at, std::int32_t quadrant) {
 void KrQuadTree::LeafBounds::build(double start, double length, std::int32_t depth) {
     // Each level's nodes as `reset` makes them: a child starts at its parent's edge or midpoint
     // and is half as long. A child's half of its parent runs from the child's low edge to the
-    // parent's midpoint or high edge.
-    struct Span {
-        double low, high, half, above, below;
-    };
+    // parent's midpoint or high edge. The levels are made in the bounds' own arrays (and two
+    // of the same room), so that a query allocates nothing once the tree's size has been seen.
     constexpr double INF = std::numeric_limits<double>::infinity();
-    std::vector<Span> level{{start, start + length, length * 0.5, -INF, INF}};
-    std::vector<Span> next;
+    const std::size_t count = std::size_t(1) << depth;
+    above.assign(count, -INF);
+    below.assign(count, INF);
+    _low.assign(count, start);
+    _half.assign(count, length * 0.5);
+    _high.assign(count, start + length);
+    // Level d's node k lies at k << (depth - d); its children at the same place and half a
+    // stride further, so going down a level from the last node back keeps every parent until
+    // its children are made.
     for (std::int32_t d = 0; d < depth; ++d) {
-        next.clear();
-        for (const Span& span : level) {
-            const double mid = span.low + span.half;
-            const double half = span.half * 0.5;
-            next.push_back({span.low, span.low + span.half, half, std::max(span.above, span.low),
-                            std::min(span.below, mid)});
-            next.push_back(
-                {mid, mid + span.half, half, std::max(span.above, mid), std::min(span.below, span.high)});
+        const std::size_t stride = count >> d;
+        for (std::size_t at = count - stride;; at -= stride) {
+            const double low = _low[at];
+            const double high = _high[at];
+            const double half = _half[at];
+            const double mid = low + half;
+            const std::size_t east = at + stride / 2;
+            _low[east] = mid;
+            _high[east] = mid + half;
+            _half[east] = half * 0.5;
+            above[east] = std::max(above[at], mid);
+            below[east] = std::min(below[at], high);
+            _high[at] = low + half;
+            _half[at] = half * 0.5;
+            above[at] = std::max(above[at], low);
+            below[at] = std::min(below[at], mid);
+            if (at == 0) {
+                break;
+            }
         }
-        level.swap(next);
     }
     origin = start;
-    scale = static_cast<double>(level.size()) / length;
+    scale = static_cast<double>(count) / length;
     shortest = INF;
-    above.resize(level.size());
-    below.resize(level.size());
-    for (std::size_t k = 0; k < level.size(); ++k) {
-        above[k] = level[k].above;
-        below[k] = level[k].below;
+    for (std::size_t k = 0; k < count; ++k) {
         // Half a leaf: no node is short enough for such a box to cover it.
-        shortest = std::min(shortest, (level[k].high - level[k].low) * 0.5);
+        shortest = std::min(shortest, (_high[k] - _low[k]) * 0.5);
     }
 }
 
@@ -541,11 +552,15 @@ bool KrQuadTree::placeInLeaf(std::int32_t entry, double left, double top, double
                 }
                 leaf = at;
             }
-            _placements.push_back(Placement{leaf, entry});
-            ++_nodeLists[static_cast<std::size_t>(leaf)].placed[_list];
+            addPlacement(leaf, entry);
         }
     }
     return true;
+}
+
+void KrQuadTree::addPlacement(std::int32_t node, std::int32_t entry) {
+    _placements.push_back(Placement{node, entry});
+    ++_nodeLists[static_cast<std::size_t>(node)].placed[_list];
 }
 
 void KrQuadTree::place(std::int32_t at, std::int32_t entry, double left, double top, double right,
@@ -556,8 +571,7 @@ void KrQuadTree::place(std::int32_t at, std::int32_t entry, double left, double 
         const Node& node = _nodes[static_cast<std::size_t>(at)];
         if (node.children[0] == LEAF ||
             (node.left >= left && node.right <= right && node.top >= top && node.bottom <= bottom)) {
-            _placements.push_back(Placement{at, entry});
-            ++_nodeLists[static_cast<std::size_t>(at)].placed[_list];
+            addPlacement(at, entry);
             return;
         }
         const bool inLeft = (left > node.left) & (right < node.midpointX);
@@ -682,6 +696,7 @@ KrQuadTree::EntryList KrQuadTree::heldList(const NodeLists& lists, std::int32_t 
 bool KrQuadTree::hasPairs(const EntryList& listA, const EntryList& listB) {
     return _useBothLists ? !listA.empty() && !listB.empty() : listA.size() > 1;
 }
+
 void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
     // Enough to cover the node's first tests; a long list asks for the rest as it goes.
     constexpr std::size_t MOST = 24;
@@ -890,7 +905,6 @@ void KrQuadTree::destroy() {
     if (endsQuery) {
         _queryRoot = nullptr;
         // The arrays keep their room for the next query.
-        _holders.clear();
         clearQueryArrays();
 #ifdef KR_QUADTREE_CHECKS
         checkPool();

@@ -230,6 +230,12 @@ private:
             return high > above[static_cast<std::size_t>(leaf)] &&
                    low < below[static_cast<std::size_t>(leaf)];
         }
+
+    private:
+        // The nodes of the level being made, as `reset` would make them.
+        std::vector<double> _low;
+        std::vector<double> _half;
+        std::vector<double> _high;
     };
     /// A node of the walk: its two lists.
     struct WalkNode {
@@ -276,6 +282,8 @@ private:
     /// Places entry `entry`, whose current box is given, in the leaves it goes down to when the
     /// look-up finds them; false otherwise.
     static bool placeInLeaf(std::int32_t entry, double left, double top, double right, double bottom);
+    /// Records that entry `entry` is placed in node `node`.
+    static void addPlacement(std::int32_t node, std::int32_t entry);
     /// Places entry `entry`, whose current box is given, from node `at` down.
     static void place(std::int32_t at, std::int32_t entry, double left, double top, double right,
                       double bottom);
