@@ -29,6 +29,18 @@ constexpr std::uint32_t G = 0xFF00FF00;
 constexpr std::uint32_t K = 0xFF000000; // background
 constexpr int FLAGS = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_ALPHA;
 
+// Fills the image with every kind of texel: clear, opaque and partly transparent, of any colour.
+void fillWithNoise(BitmapData& image, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            std::uint32_t pick = rng() % 3;
+            std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+            image.setPixel32(x, y, (alpha << 24) | (rng() & 0xFFFFFF));
+        }
+    }
+}
+
 // A sheet whose tile 0 is the 2 x 1 strip R G with its centre on the left edge's middle.
 struct StripFixture {
     std::shared_ptr<BitmapData> image = bitmapFromRows({{R, G, 0xFF0000FF}});
@@ -153,14 +165,7 @@ TEST(TilesheetTest, TurnedScaledAndTintedTilesLandWhereTheirMatrixSays) {
     // Two tiles of an image with every kind of texel, centres inside them, drawn in one batch
     // turned by many angles, scaled, mirrored, faded and tinted, at positions off the pixel grid.
     auto image = std::make_shared<BitmapData>(20, 12, true, 0);
-    std::mt19937 rng(21);
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 20; ++x) {
-            std::uint32_t pick = rng() % 3;
-            std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
-            image->setPixel32(x, y, (alpha << 24) | (rng() & 0xFFFFFF));
-        }
-    }
+    fillWithNoise(*image, 21);
     Tilesheet sheet(image);
     const Point centres[] = {Point(4.5, 6), Point(1, 2.5)};
     sheet.addTileRect(Rectangle(0, 0, 9, 12), &centres[0]);
@@ -213,14 +218,7 @@ struct NoiseSheet {
     std::vector<Point> centres = {Point(4.5, 6), Point(1, 2.5), Point(0, 0), Point(2.25, 1.75)};
 
     NoiseSheet() {
-        std::mt19937 rng(33);
-        for (int y = 0; y < 12; ++y) {
-            for (int x = 0; x < 20; ++x) {
-                std::uint32_t pick = rng() % 3;
-                std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
-                image->setPixel32(x, y, (alpha << 24) | (rng() & 0xFFFFFF));
-            }
-        }
+        fillWithNoise(*image, 33);
         sheet.addTileRect(Rectangle(0, 0, 9, 12), &centres[0]);
         sheet.addTileRect(Rectangle(9, 1, 11, 10), &centres[1]);
         sheet.addTileRect(Rectangle(16, 6, 8, 8), &centres[2]);
