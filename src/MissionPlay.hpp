@@ -108,7 +108,8 @@ public:
     }
 
     static void update(State& s) {
-        if (kestrel::KrG::gamepads->lastActive) {
+        s._gamePad = kestrel::KrG::gamepads->lastActive;
+        if (s._gamePad) {
             s.gamepadControls();
         } else {
             s.keyboardControls();
@@ -124,8 +125,9 @@ public:
     /// The stick and button 10 first; the keyboard's directions afterwards override the stick.
     static void gamepadControls(State& s, const MissionRules& r) {
         s.player->acceleration->set_x(0);
-        // Read from the manager each step rather than kept in the state, which owns its fields.
-        if (const std::shared_ptr<kestrel::KrGamepad>& pad = kestrel::KrG::gamepads->lastActive) {
+        // Read again: the controls may be called on their own, outside `update`.
+        s._gamePad = kestrel::KrG::gamepads->lastActive;
+        if (const std::shared_ptr<kestrel::KrGamepad>& pad = s._gamePad) {
             if (pad->pressed(10) && onFloor(s)) {
                 jump(s);
             }

@@ -10,12 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -338,11 +340,61 @@ Value readRecord(const std::string& path, bool& unreadable) {
     return record;
 }
 
-// Removes the temporary files that flushes of this slot killed midway left behind; a file of a
-// process still running is its flush in progress and stays.
+// The temporary files that flushes of this process are writing, by path. A flush takes its
+// file's name here before it creates the file and gives it back only once the file is gone
+// (renamed over the slot or removed), and an opening tests and removes a file of this process
+// under the same lock; so a file of this process whose name no flush holds is a leftover, and one
+// whose name is held is never removed. Other processes keep their files apart by their pid.
+constinit std::mutex inFlightLock;
+constinit std::vector<std::string> inFlight;
+
+// The name of one flush's temporary file, held while that flush runs.
+class InFlightName {
+public:
+    InFlightName() = default;
+    ~InFlightName() { release(); }
+    InFlightName(const InFlightName&) = delete;
+    InFlightName& operator=(const InFlightName&) = delete;
+
+    // False when another flush of this process holds the name.
+    bool take(const std::string& path) {
+        release();
+        std::lock_guard<std::mutex> lock(inFlightLock);
+        if (std::find(inFlight.begin(), inFlight.end(), path) != inFlight.end())
+            return false;
+        inFlight.push_back(path);
+        _path = path;
+        return true;
+    }
+
+    void release() {
+        if (_path.empty())
+            return;
+        std::lock_guard<std::mutex> lock(inFlightLock);
+        inFlight.erase(std::find(inFlight.begin(), inFlight.end(), _path));
+        _path.clear();
+    }
+
+private:
+    std::string _path;
+};
+
+// Removes a temporary file of this process unless a flush of this process is writing it.
+void removeUnlessInFlight(const std::string& path) {
+    std::lock_guard<std::mutex> lock(inFlightLock);
+    if (std::find(inFlight.begin(), inFlight.end(), path) == inFlight.end()) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+}
+
+// Removes the temporary files that flushes of this slot killed midway left behind. A file of
+// another process that is still running is its flush in progress and stays; a file of this
+// process stays while one of its flushes writes it.
 void removeStaleTemporaries(const std::filesystem::path& slot) {
     std::error_code error;
-    const std::string prefix = slot.filename().string() + ".tmp";
+    const std::string fileName = slot.filename().string();
+    const std::string prefix = fileName + ".tmp";
     for (std::filesystem::directory_iterator it(slot.parent_path(), error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -361,24 +413,29 @@ void removeStaleTemporaries(const std::filesystem::path& slot) {
             digits.size() > 9)
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        const bool running = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
-        if (!running) {
+        if (pid == ::getpid()) {
+            // The path as the flush builds it from the slot's path.
+            removeUnlessInFlight(slot.string() + name.substr(fileName.size()));
+        } else if (::kill(pid, 0) != 0 && errno != EPERM) {
             std::error_code ignored;
             std::filesystem::remove(it->path(), ignored);
         }
     }
 }
 
-// Creates the file a flush writes before it replaces the slot. The name is created afresh, so a
+// Creates the file a flush writes before it replaces the slot, and holds its name in `name`. A
+// name that another flush of this process holds is passed over. The name is created afresh, so a
 // link planted under it is never written through and a FIFO never blocks the flush. A name that
 // is taken by anything but a regular file of this user is removed; a regular file of this user
 // may be another flush in progress, and a folder cannot be unlinked: both make the flush use
 // the next name.
-int createTemporary(const std::string& slot, std::string& temp) {
+int createTemporary(const std::string& slot, std::string& temp, InFlightName& name) {
     constexpr int MAX_NAMES = 100;
     const std::string first = slot + ".tmp" + std::to_string(::getpid());
     for (int n = 0; n < MAX_NAMES; ++n) {
         temp = n == 0 ? first : first + "-" + std::to_string(n);
+        if (!name.take(temp))
+            continue;
         for (int attempt = 0; attempt < 4; ++attempt) {
             const int fd =
                 ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -398,6 +455,7 @@ int createTemporary(const std::string& slot, std::string& temp) {
                 ::unlink(temp.c_str()) != 0)
                 break;
         }
+        name.release();
     }
     throw Error("Cannot write " + slot + ": no free name for its temporary file");
 }
@@ -479,7 +537,8 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
     }
 
     std::string temp;
-    const int fd = createTemporary(_path, temp);
+    InFlightName name;
+    const int fd = createTemporary(_path, temp, name);
     try {
         writeAll(fd, text, temp);
         if (::fsync(fd) != 0)
@@ -492,6 +551,9 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
         throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    }
+    if (_beforeReplace) {
+        _beforeReplace(temp);
     }
     if (::rename(temp.c_str(), _path.c_str()) != 0) {
         int saved = errno;

@@ -2,8 +2,10 @@
 
 #include "kit/Value.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -12,11 +14,12 @@ namespace kit {
 //
 // Names are escaped into file names, so no name reaches outside the folder. A write goes to a
 // temporary file that replaces the old one only once it is complete on disk; temporary files
-// that a flush killed midway left behind are removed when the slot is next opened. A file that
-// is unreadable or corrupt reads as an empty record, with a warning on standard error naming the
-// file; a record is read value by value, so a value that cannot be read (a tag from a newer
-// version) loses only that value. Before the next flush replaces such a file, it is moved aside
-// next to the slot ("<file>.unreadable"), with a warning naming both files.
+// that a flush killed midway left behind are removed when the slot is next opened, never one
+// that a flush of this or another running process is still writing. A file that is unreadable
+// or corrupt reads as an empty record, with a warning on standard error naming the file; a
+// record is read value by value, so a value that cannot be read (a tag from a newer version)
+// loses only that value. Before the next flush replaces such a file, it is moved aside next to
+// the slot ("<file>.unreadable"), with a warning naming both files.
 class SharedObject {
 public:
     enum class FlushStatus { FLUSHED, PENDING };
@@ -40,6 +43,13 @@ public:
     // The file that holds this object's data.
     const std::string& path() const { return _path; }
 
+    // Called by each flush of this object once its temporary file is complete on disk, just
+    // before the file replaces the slot, with the temporary file's path; lets a test hold a flush
+    // at that moment. None by default.
+    void setBeforeReplace(std::function<void(const std::string& temporary)> hook) {
+        _beforeReplace = std::move(hook);
+    }
+
     // The folder all shared objects live in. Tests point it elsewhere; an empty text restores
     // the default.
     static void setRootDirectory(const std::string& directory);
@@ -57,6 +67,7 @@ private:
 
     std::string _path;
     bool _unreadable = false;
+    std::function<void(const std::string& temporary)> _beforeReplace;
 };
 
 } // namespace kit

@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -241,6 +245,140 @@ TEST_F(SharedObjectTest, OpeningRemovesStaleTemporaryFiles) {
     EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid()) + "-1"));
     EXPECT_TRUE(fs::exists(path + ".tmpnotapid")) << "not a name this kit writes";
     EXPECT_TRUE(fs::exists(path + ".tmp999999999-")) << "not a name this kit writes";
+}
+
+// A flush of this test held between writing its temporary file and replacing the slot, until the
+// test lets it go.
+class HeldFlush {
+public:
+    // Runs inside the flush: shows the temporary file and waits to be let go.
+    void hold(const std::string& temporary) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _temporary = temporary;
+        _held = true;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _released; });
+    }
+    // Runs once the flush has ended, however it ended.
+    void finish() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _finished = true;
+        _changed.notify_all();
+    }
+    // The held flush's temporary file; empty when the flush ended without being held.
+    std::string waitHeld() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [&] { return _held || _finished; });
+        return _held ? _temporary : std::string();
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::string _temporary;
+    bool _held = false;
+    bool _finished = false;
+    bool _released = false;
+};
+
+// A slot opened while a flush of the same process is between writing its temporary file and
+// replacing the slot reads the old value and leaves that file alone; the flush then completes
+// and leaves nothing behind.
+TEST_F(SharedObjectTest, OpeningDuringAFlushOfThisProcessKeepsItsTemporaryFile) {
+    auto writer = SharedObject::getLocal("kestrel");
+    writer->data.set("volume", 0.25);
+    ASSERT_NO_THROW(writer->flush());
+    writer->data.set("volume", 0.75);
+    HeldFlush held;
+    writer->setBeforeReplace([&](const std::string& temporary) { held.hold(temporary); });
+    std::string failure;
+    std::thread flusher([&] {
+        try {
+            writer->flush();
+        } catch (const kit::Error& e) {
+            failure = e.what();
+        }
+        held.finish();
+    });
+
+    const std::string temporary = held.waitHeld();
+    EXPECT_FALSE(temporary.empty()) << "the flush ended before the rename: " << failure;
+    if (!temporary.empty()) {
+        EXPECT_TRUE(fs::exists(temporary));
+        EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(0.25));
+        EXPECT_TRUE(fs::exists(temporary)) << "the opening removed the file of a flush in progress";
+    }
+    held.release();
+    flusher.join();
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(0.75));
+    std::set<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(root / "saves"))
+        left.insert(entry.path());
+    EXPECT_EQ(left, std::set<fs::path>{writer->path()});
+}
+
+// Two threads flush the slot over and over while a third opens it, free-running. However they
+// interleave, every flush succeeds, every opening reads a whole record that one of the flushes
+// wrote, and no temporary file is left.
+TEST_F(SharedObjectTest, FlushesAndOpeningsOnThreadsOfOneProcessNeverDisturbEachOther) {
+    constexpr int WRITERS = 2;
+    constexpr int FLUSHES = 300;
+    {
+        auto first = SharedObject::getLocal("kestrel");
+        first->data.set("writer", -1);
+        first->data.set("n", -1);
+        ASSERT_NO_THROW(first->flush());
+    }
+    std::mutex failuresLock;
+    std::vector<std::string> failures;
+    auto fail = [&](const std::string& what) {
+        std::lock_guard<std::mutex> lock(failuresLock);
+        failures.push_back(what);
+    };
+    std::atomic<int> writing{WRITERS};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < WRITERS; ++w) {
+        threads.emplace_back([&, w] {
+            auto slot = SharedObject::getLocal("kestrel");
+            for (int n = 0; n < FLUSHES; ++n) {
+                slot->data.set("writer", w);
+                slot->data.set("n", n);
+                try {
+                    slot->flush();
+                } catch (const kit::Error& e) {
+                    fail(std::string("flush: ") + e.what());
+                }
+            }
+            --writing;
+        });
+    }
+    int openings = 0;
+    threads.emplace_back([&] {
+        do {
+            ++openings;
+            const Value data = SharedObject::getLocal("kestrel")->data;
+            const Value writer = data.get("writer");
+            const Value n = data.get("n");
+            if (!writer.isNumber() || !n.isNumber() || writer.asNumber() < -1 ||
+                writer.asNumber() >= WRITERS || n.asNumber() < -1 || n.asNumber() >= FLUSHES)
+                fail("opening " + std::to_string(openings) + " read a record no flush wrote");
+        } while (writing > 0);
+    });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failures.size(), 0u) << "the first: " << (failures.empty() ? "" : failures.front());
+    EXPECT_GE(openings, 1);
+    EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("n"), Value(FLUSHES - 1));
+    for (const auto& entry : fs::directory_iterator(root / "saves"))
+        EXPECT_EQ(entry.path().filename(), SharedObject::fileNameFor("kestrel")) << "left behind";
 }
 
 // Something planted under the name of a flush's temporary file is never written through, and a
