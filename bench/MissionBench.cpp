@@ -84,7 +84,6 @@ void BM_MissionFrame(benchmark::State& bench) {
 template <class Mission>
 void BM_MissionSwitch(benchmark::State& bench) {
     kittest::HeadlessGame game(benchSaves());
-    kit::HeadlessBackend* machine = &game.machine();
     const auto frame = [&] { game.step(); };
     bool entered = true;
     for (auto _ : bench) {

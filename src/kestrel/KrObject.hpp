@@ -24,9 +24,9 @@ using KrCameraList = std::vector<std::shared_ptr<KrCamera>>;
 ///
 /// The seven point fields start out on points the object holds inside itself, so that a frame's
 /// walk over many objects reads each one's points with the object instead of chasing them
-/// through the pool. The game may put a point of its own in a field; such a point goes back to
-/// its pool when the object takes its points again or is destroyed, as before. The object's own
-/// points are never handed to a pool.
+/// through the pool. The game may put a pooled point of its own in a field; the object then owns
+/// it and puts it back in its pool when it takes its points again or is destroyed. The object's
+/// own points are never handed to a pool.
 class KrObject : public KrBasic {
     KIT_CLASS(KrObject, KrBasic)
 

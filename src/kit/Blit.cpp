@@ -76,6 +76,16 @@ std::uint32_t Blit::Modulation::apply(std::uint32_t argb) const {
     return out;
 }
 
+bool Blit::Modulation::fitsLanes() const {
+    for (int i = 0; i < 4; ++i) {
+        if (mul[i] < -(std::int64_t(1) << 22) || mul[i] > (std::int64_t(1) << 22) ||
+            off[i] < -(std::int64_t(1) << 29) || off[i] > (std::int64_t(1) << 29)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BlendMode Blit::effective(BlendMode mode) {
     switch (mode) {
     case BlendMode::ADD:
@@ -311,7 +321,7 @@ Blit::SpanFunction Blit::spanFunction(BlendMode mode, const Modulation& mod) {
                : level == Isa::Avx2 ? &avx2::overSpan<false>
                                     : &overKernelSse2;
     }
-    if (level == Isa::Sse2 || !avx2::ModulationLanes::fits(mod)) {
+    if (level == Isa::Sse2 || !mod.fitsLanes()) {
         return &modulatedKernel<BlendMode::NORMAL>;
     }
     return level == Isa::Avx512 ? &avx512::overSpan<true> : &avx2::overSpan<true>;

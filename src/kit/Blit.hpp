@@ -24,6 +24,9 @@ public:
         static Modulation from(const ColorTransform& ct);
         static Modulation fromMultipliers(double red, double green, double blue, double alpha);
         std::uint32_t apply(std::uint32_t argb) const;
+        /// Whether every channel's products and sums stay inside 32 bits for every channel value,
+        /// the condition for the vector kernels' 32-bit lanes to give `apply` exactly.
+        bool fitsLanes() const;
     };
 
     /// Exact round(x / 255) for 0 <= x <= 255 * 255.

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <immintrin.h>
 
-#define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
-
 KIT_ISA_BEGIN_AVX512
 
 namespace kit::avx512 {

@@ -6,20 +6,9 @@
 
 using Vec = Lanes::Vec;
 
-/// A modulation as 32-bit lanes in pixel byte order (blue, green, red, alpha, repeated).
+/// A modulation as 32-bit lanes in pixel byte order (blue, green, red, alpha, repeated). Only a
+/// modulation that `fitsLanes` may be given: the lanes hold its numbers as 32-bit values.
 struct ModulationLanes {
-    /// Whether the modulation's products and sums stay inside 32 bits for every channel value,
-    /// the condition for the lanes to give the 64-bit reference exactly.
-    static bool fits(const Blit::Modulation& mod) {
-        for (int i = 0; i < 4; ++i) {
-            if (mod.mul[i] < -(std::int64_t(1) << 22) || mod.mul[i] > (std::int64_t(1) << 22) ||
-                mod.off[i] < -(std::int64_t(1) << 29) || mod.off[i] > (std::int64_t(1) << 29)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     /// The multipliers (the modulation lists alpha, red, green, blue).
     static Vec multipliers(const Blit::Modulation& mod) {
         return Lanes::perPixel(int(mod.mul[3]), int(mod.mul[2]), int(mod.mul[1]), int(mod.mul[0]));

@@ -28,8 +28,8 @@ class Stage;
 class PointerRouter {
 public:
     // The pointer moved, pressed or released at the event's stage position. A left-button press
-    // or release (`targeted`) goes to the object under the pointer; every other event goes to
-    // the stage alone, as before.
+    // or release (`targeted`) goes to the object under the pointer; every other event (a move,
+    // another button, the wheel) goes to the stage alone.
     void deliver(const std::shared_ptr<Stage>& stage, MouseEvent& event, bool targeted);
     // The pointer left the window: the object it was over hears "mouseOut".
     void leave(const std::shared_ptr<Stage>& stage);

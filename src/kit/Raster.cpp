@@ -523,7 +523,7 @@ bool overModeInLanes(Blit::Isa isa, BlendMode mode) {
 }
 
 bool overInLanes(Blit::Isa isa, BlendMode mode, const Blit::Modulation& mod) {
-    return overModeInLanes(isa, mode) && (mod.identity || avx2::ModulationLanes::fits(mod));
+    return overModeInLanes(isa, mode) && (mod.identity || mod.fitsLanes());
 }
 
 void translateInLanes(BitmapData& target, const BitmapData& src, const Shift& s, const Blit::Modulation& mod,
@@ -1000,7 +1000,7 @@ bool Raster::TranslatedDraws::draw(const IntRect& srcRect, double tx, double ty,
     if (shift.area.empty()) {
         return true;
     }
-    if (_overInLanes && (mod.identity || avx2::ModulationLanes::fits(mod))) {
+    if (_overInLanes && (mod.identity || mod.fitsLanes())) {
         translateInLanes(*_target, *_src, shift, mod, _isa);
     } else {
         translateBySpans(*_target, *_src, shift, _mode, mod);

@@ -13,8 +13,8 @@ namespace kestrel {
 
 /// Where an item (a timer, a path, a tween) stands in its manager's list and in the manager's
 /// running pass, so that leaving either costs no search however many items run. The item holds
-/// the slot but never moves it: only the manager that lists the item does, through the item's
-/// friendship.
+/// the slot but never moves it: only what lists the item (a `KrManagerList`, the `TweenManager`)
+/// does, through the item's friendship.
 class KrManagerSlot {
 public:
     /// The item's latest entry in the list; -1 when it is not listed, or when that entry has

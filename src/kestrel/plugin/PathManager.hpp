@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrel/plugin/KrManagerList.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 
 #include <memory>
@@ -21,7 +22,7 @@ public:
 
     /// The listed paths, in registration order, reordered by removals (the last entry fills the
     /// freed slot).
-    const std::vector<std::shared_ptr<KrPath>>& paths() const { return _paths; }
+    const std::vector<std::shared_ptr<KrPath>>& paths() const { return _paths.items(); }
 
     /// Unregisters every path, then as `KrBasic`.
     void destroy() override;
@@ -40,24 +41,7 @@ public:
     virtual void clear();
 
 private:
-    std::vector<std::shared_ptr<KrPath>> _paths;
-    // Takes the entry at `index` out of `_paths`, the last one filling its slot. During a pass
-    // the removed reference is kept until the pass ends, so that the path running now, or one
-    // still to be visited, stays alive.
-    void removeAt(std::size_t index);
-    // Takes the path off the pass: it is not visited at its turn.
-    void skipInPass(KrPath& path);
-
-    // The pass visits the paths listed when it began, in that order, then those registered
-    // during it: a removal reorders `_paths` but not this. Reused from step to step.
-    std::vector<KrPath*> _pass;
-    // References dropped during the pass, released once it is over.
-    std::vector<std::shared_ptr<KrPath>> _released;
-    bool _passing = false;
-
-    // The checking build's test of the list and the pass against the items' slots, after every
-    // change; nothing in other builds.
-    void checkInvariants() const;
+    KrManagerList<KrPath> _paths{"PathManager"};
 };
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrel/plugin/KrManagerList.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 
 #include <memory>
@@ -22,7 +23,7 @@ public:
 
     /// The listed timers, in registration order, reordered by removals (the last entry fills the
     /// freed slot).
-    const std::vector<std::shared_ptr<KrTimer>>& timers() const { return _timers; }
+    const std::vector<std::shared_ptr<KrTimer>>& timers() const { return _timers.items(); }
 
     /// Unregisters every timer, then as `KrBasic`.
     void destroy() override;
@@ -40,24 +41,7 @@ public:
     virtual void clear();
 
 private:
-    std::vector<std::shared_ptr<KrTimer>> _timers;
-    // Takes the entry at `index` out of `_timers`, the last one filling its slot. During a pass
-    // the removed reference is kept until the pass ends, so that the timer running now, or one
-    // still to be visited, stays alive.
-    void removeAt(std::size_t index);
-    // Takes the timer off the pass: it is not visited at its turn.
-    void skipInPass(KrTimer& timer);
-
-    // The pass visits the timers listed when it began, in that order, then those registered
-    // during it: a removal reorders `_timers` but not this. Reused from step to step.
-    std::vector<KrTimer*> _pass;
-    // References dropped during the pass, released once it is over.
-    std::vector<std::shared_ptr<KrTimer>> _released;
-    bool _passing = false;
-
-    // The checking build's test of the list and the pass against the items' slots, after every
-    // change; nothing in other builds.
-    void checkInvariants() const;
+    KrManagerList<KrTimer> _timers{"TimerManager"};
 };
 
 } // namespace kestrel

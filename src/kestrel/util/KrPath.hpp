@@ -14,6 +14,8 @@ namespace kestrel {
 class KrObject;
 class KrPoint;
 class PathManager;
+template <class Item>
+class KrManagerList;
 
 /// Moves an object along a list of nodes at a constant speed: each update step points the
 /// object's velocity at the current node, moves on to the next node once the object is within
@@ -135,9 +137,9 @@ private:
     // Lets a destroyed object go; true when there is an object to move.
     bool holdsObject();
 
-    // The manager that lists the path keeps its slot and unlists it when cleared; nothing
-    // else may, or the manager's list and the path would disagree.
-    friend class PathManager;
+    // The manager's list keeps the path's slot and unlists it when cleared; nothing else may,
+    // or the list and the path would disagree.
+    friend class KrManagerList<KrPath>;
     KrManagerSlot& managerSlot() { return _slot; }
     void leaveManager() { _inManager = false; }
 

@@ -12,6 +12,8 @@
 namespace kestrel {
 
 class TimerManager;
+template <class Item>
+class KrManagerList;
 
 /// A countdown of `time` seconds of game time that calls `complete` each time it elapses,
 /// `loops` times (0: without end). Running timers are held by `KrTimer::manager`, which
@@ -76,9 +78,9 @@ public:
     virtual double get_progress() const;
 
 private:
-    // The manager that lists the timer keeps its slot and unlists it when cleared; nothing
-    // else may, or the manager's list and the timer would disagree.
-    friend class TimerManager;
+    // The manager's list keeps the timer's slot and unlists it when cleared; nothing else may,
+    // or the list and the timer would disagree.
+    friend class KrManagerList<KrTimer>;
 
     std::shared_ptr<KrTimer> self();
     KrManagerSlot& managerSlot() { return _slot; }

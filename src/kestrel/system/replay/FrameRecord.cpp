@@ -3,7 +3,6 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/system/replay/MouseRecord.hpp"
 #include "kestrel/system/replay/ReplayLine.hpp"
-#include "kestrel/util/KrArena.hpp"
 #include "kestrel/util/KrNumber.hpp"
 
 #include <charconv>
@@ -71,21 +70,17 @@ FrameRecord* FrameRecord::load(std::string_view Line) {
     return this;
 }
 
-bool FrameRecord::read(std::string_view Line, const std::shared_ptr<KrArena>& Arena) {
+bool FrameRecord::read(std::string_view Line) {
     ReplayLine parsed;
     parsed.read(Line);
     keys = nullptr;
     mouse = nullptr;
     frame = parsed.frame.value_or(0);
     if (!parsed.keys.empty()) {
-        keys = Arena ? std::allocate_shared<KeyList>(KrArena::Allocator<KeyList>(Arena), parsed.keys.begin(),
-                                                     parsed.keys.end())
-                     : std::make_shared<KeyList>(parsed.keys.begin(), parsed.keys.end());
+        keys = std::make_shared<KeyList>(parsed.keys.begin(), parsed.keys.end());
     }
     if (parsed.hasMouse) {
-        mouse = Arena ? makeAllocated<MouseRecord>(KrArena::Allocator<MouseRecord>(Arena), parsed.x, parsed.y,
-                                                   parsed.button, parsed.wheel)
-                      : make<MouseRecord>(parsed.x, parsed.y, parsed.button, parsed.wheel);
+        mouse = make<MouseRecord>(parsed.x, parsed.y, parsed.button, parsed.wheel);
     }
     return parsed.frame.has_value();
 }

@@ -12,7 +12,6 @@
 
 namespace kestrel {
 
-class KrArena;
 class MouseRecord;
 
 /// The input of one recorded update step, and its line of replay text.
@@ -53,9 +52,8 @@ public:
     /// Fills the record from one line of replay text; returns this record.
     virtual FrameRecord* load(std::string_view Line);
 
-    /// `load`, telling whether the line had a usable step number. With an arena, the key list and
-    /// the mouse sample are made in it.
-    bool read(std::string_view Line, const std::shared_ptr<KrArena>& Arena = nullptr);
+    /// `load`, telling whether the line had a usable step number.
+    bool read(std::string_view Line);
 
     /// Reads an integer as replay texts write them: "0x" or "0X" at the very start gives
     /// hexadecimal digits; otherwise blanks, an optional sign and decimal digits, anything after

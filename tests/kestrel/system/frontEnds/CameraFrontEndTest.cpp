@@ -92,8 +92,8 @@ TEST_F(CameraFrontEndTest, ResetLeavesOneMainCameraThatInheritsTheBackground) {
     EXPECT_EQ(KrCamera::defaultCameras, cameras().list);
 }
 
-// Installing the main camera again used to destroy it on the way: the list was emptied by
-// destroying every listed camera, the one being installed included.
+// Installing a camera that is already listed as the main camera: emptying the list destroys every
+// listed camera but the one being installed.
 TEST_F(CameraFrontEndTest, ResetWithAListedCameraKeepsItAlive) {
     auto mine = make<KrCamera>(0, 0, 100, 100);
     cameras().reset(mine);
