@@ -121,8 +121,8 @@ struct BadLevel {
 
 class MapGeneratorTest : public ::testing::TestWithParam<BadLevel> {};
 
-// The generator's own checks are what keeps the levels winnable and the HUD readable; prove
-// each bites.
+// The generator's own checks are what keeps the levels winnable and the missions' texts
+// readable; prove each bites.
 TEST_P(MapGeneratorTest, ABadLevelStopsTheGenerator) {
     const BadLevel& bad = GetParam();
     const fs::path dir =
@@ -208,20 +208,21 @@ struct TextBox {
 };
 
 std::vector<TextBox> generatedTextBoxes(const std::string& level) {
-    const fs::path out =
-        fs::temp_directory_path() / ("kr-textboxes-" + std::to_string(::getpid()) + "-" + level);
-    const std::string command = R"(python3 -c "
+    const fs::path dir = fs::temp_directory_path() / ("kr-textboxes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "boxes.py") << R"(
 import sys
 sys.path.insert(0, 'tools')
 import make_maps as m
 from levels import LEVELS
-for kind, text, box in m.text_boxes(m.Level('x', LEVELS[sys.argv[1]])):
+for kind, text, box in m.text_boxes(m.Level(sys.argv[1], LEVELS[sys.argv[1]])):
     print(kind, *box, text, sep='\t')
-" )" + level + " > '" + out.string() +
-                                "'";
+)";
+    const std::string command =
+        "python3 '" + (dir / "boxes.py").string() + "' " + level + " > '" + (dir / "out.txt").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<TextBox> boxes;
-    std::istringstream lines(readFile(out));
+    std::istringstream lines(readFile(dir / "out.txt"));
     for (std::string line; std::getline(lines, line);) {
         TextBox box;
         std::istringstream fields(line);
@@ -230,7 +231,7 @@ for kind, text, box in m.text_boxes(m.Level('x', LEVELS[sys.argv[1]])):
         std::getline(fields, box.text);
         boxes.push_back(box);
     }
-    fs::remove(out);
+    fs::remove_all(dir);
     return boxes;
 }
 
@@ -250,25 +251,23 @@ protected:
             hints.push_back(mission->hintTextThree);
             hints.push_back(mission->hintTextFour);
         }
-        // Each text once in the generator's list, however often the mission uses it.
-        using Texts = std::multiset<std::pair<std::string, std::string>>;
-        const std::set<std::pair<std::string, std::string>> shown = [&] {
-            std::set<std::pair<std::string, std::string>> texts = {
-                {"name", rules.name}, {"win", rules.winMessage}, {"status", MissionPlay<Mission>::YOU_DIED}};
-            for (const char* status :
-                 {rules.afterHints, rules.allCollected, rules.statusFromTimer, rules.winWord}) {
-                texts.emplace("status", status);
-            }
-            for (const auto& hint : hints) {
-                texts.emplace("hint", hint->get_text());
-            }
-            return texts;
-        }();
-        Texts generated;
+        // Each text the mission shows, by kind, once in the generator's list however often the
+        // mission uses it.
+        using Text = std::pair<std::string, std::string>;
+        std::set<Text> shown = {
+            {"name", rules.name}, {"win", rules.winMessage}, {"status", MissionPlay<Mission>::YOU_DIED}};
+        for (const char* status :
+             {rules.afterHints, rules.allCollected, rules.statusFromTimer, rules.winWord}) {
+            shown.emplace("status", status);
+        }
+        for (const auto& hint : hints) {
+            shown.emplace("hint", hint->get_text());
+        }
+        std::multiset<Text> generated;
         for (const TextBox& box : boxes) {
             generated.emplace(box.kind, box.text);
         }
-        EXPECT_EQ(Texts(shown.begin(), shown.end()), generated);
+        EXPECT_EQ(std::multiset<Text>(shown.begin(), shown.end()), generated);
 
         for (const TextBox& box : boxes) {
             SCOPED_TRACE(box.kind + " \"" + box.text + "\"");
