@@ -22,9 +22,10 @@ its status line (`status`, top right), its hint lines with their height on the s
 win on, with the view where the hero reached the exit). Nothing the map draws may lie under a
 text while it shows. So the border walls stop below the rows the name and the status line cover,
 where the hero cannot get; the highest platforms and their components sit low enough that the
-view over a hero on the ground shows sky above them and below the hints' rows; map three's shaft
-narrows to a chute at its foot, left of the hints, and map five's right wall stops below its win
-message.
+view over a hero on the ground shows sky above them, and off the rows the hints cover in that
+view (map two's shelf below them, map four's shelf and first step above them and its second step
+below, map five's tower top below them); map three's shaft narrows to a chute at its foot, left
+of the hints; and map five's right wall stops below its win message.
 """
 
 # How missions one and five are won by a script (the tests and the generator's own check use
