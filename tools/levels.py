@@ -15,12 +15,17 @@ never stands on ground in the bottom row.
 Each level also names its tile theme (a row of tiles.png), whether its layers are stored
 zlib-compressed, and the point the teleporter sends the hero to (fixed by the mission's code).
 
-The HUD's two texts stay on the screen's top rows while the camera follows the hero: the
-mission's name (`hud_name`) at the left and the status line at the right (`hud_status`: its
-longest text). Nothing the map draws may lie under them wherever the camera goes; so the border
-walls stop below the rows the HUD covers, where the hero cannot get, and the highest platforms
-and their components sit low enough that the view over a hero on the ground shows sky above
-them.
+The texts a mission draws stay fixed on the screen while the camera follows the hero, and each
+level lists them as the mission's code shows them: its name (`name`, top left), every text of
+its status line (`status`, top right), its hint lines with their height on the screen and size
+(`hints`, shown for the first 7 s after every start) and its win message (`win`, shown from the
+win on, with the view where the hero reached the exit). Nothing the map draws may lie under a
+text while it shows. So the border walls stop below the rows the name and the status line cover,
+where the hero cannot get; the highest platforms and their components sit low enough that the
+view over a hero on the ground shows sky above them, and off the rows the hints cover in that
+view (map two's shelf below them, map four's shelf and first step above them and its second step
+below, map five's tower top below them); map three's shaft narrows to a chute at its foot, left
+of the hints; and map five's right wall stops below its win message.
 """
 
 # How missions one and five are won by a script (the tests and the generator's own check use
@@ -30,16 +35,20 @@ them.
 # again), the second clears the pit.
 MAP_ONE_SCRIPT = {"space_while_x_in": [(230, 290), (530, 576)]}
 # Mission five: over the crate and the first pit, up the tower step by step (SPACE held, so the
-# hero jumps again on every landing) to the component on its top, from the top onto the crates
-# across the tower's pit, from the crates across the next pit, and over the last one.
-MAP_FIVE_SCRIPT = {"space_while_x_in": [(230, 290), (380, 416), (560, 1120), (1180, 1250), (1430, 1500),
+# hero jumps again on every landing) until it lands on the top, across the top through the
+# component, from the top's edge onto the crates across the tower's pit, from the crates across
+# the next pit, and over the last one.
+MAP_FIVE_SCRIPT = {"space_while_x_in": [(230, 290), (380, 416), (560, 1040), (1180, 1250), (1430, 1500),
                                         (1720, 1790)]}
 SCRIPTS = {"mapone": MAP_ONE_SCRIPT, "mapfive": MAP_FIVE_SCRIPT}
 
 LEVELS = {
     "mapone": {
-        "hud_name": "EARTH",
-        "hud_status": "Find   the   component",
+        "name": "EARTH",
+        "status": ["Find   the   component", "Find  the  portal", "SUCCESS", "You   died"],
+        "hints": [("FIND  THE  COMPONENTS", 64, 25), ("  SAVE  THE  UNIVERSE", 94, 25),
+                  ("ARROW  KEYS", 154, 30), ("SPACE  FOR  JUMP  OR  GAMEPAD", 194, 30)],
+        "win": "CONNECTING  TO  HOMEWORLD",
         "theme": 0,
         "compress": False,
         "teleport_to": None,
@@ -62,8 +71,10 @@ LEVELS = {
         ],
     },
     "maptwo": {
-        "hud_name": "Methuselah",
-        "hud_status": "Find   the   components",
+        "name": "Methuselah",
+        "status": ["Find   the   components", "Find  the  portal", "SUCCESS", "You   died"],
+        "hints": [("FIND  THE  COMPONENTS", 64, 25), ("USE  THE  TELEPORTOR", 94, 25)],
+        "win": "CONNECTING  TO  HOMEWORLD",
         "theme": 1,
         "compress": True,
         "teleport_to": (440, 30),
@@ -74,11 +85,11 @@ LEVELS = {
                 "..................................................",
                 "..................................................",
                 "..................................................",
+                "B................................................B",
+                "B................................................B",
+                "B................................................B",
                 "B...........o..o..o..............................B",
                 "B..........=========.............................B",
-                "B................................................B",
-                "B................................................B",
-                "B................................................B",
                 "B................................................B",
                 "B................................................B",
                 "B................................................B",
@@ -91,8 +102,11 @@ LEVELS = {
         ],
     },
     "mapthree": {
-        "hud_name": "EUROPA",
-        "hud_status": "Find   the   components",
+        "name": "EUROPA",
+        "status": ["Find   the   components", "Find  the  portal", "SUCCESS", "You   died"],
+        "hints": [("FIND  THE  COMPONENTS", 114, 25),
+                  ("YOU  CAN  FALL  FROM  GREAT  DISTANCES", 144, 25)],
+        "win": "CONNECTING  TO  HOMEWORLD",
         "theme": 2,
         "compress": True,
         "teleport_to": (120, 30),
@@ -123,25 +137,27 @@ LEVELS = {
                 "..B..=====B.............................",
                 "..B.......B.............................",
                 "........................................",
-                "B.B.o.....B............................B",
-                "B.B=====..B............................B",
-                "B.B.......B............................B",
-                "B.B.......B............................B",
-                "B.B.......B............................B",
-                "B.B..=====B............................B",
-                "B.B.......B............................B",
+                "B.B...o...B............................B",
+                "B....=====B............................B",
+                "B...B..................................B",
+                "B...B..................................B",
+                "B...B..................................B",
+                "B....=====B............................B",
+                "B.........B............................B",
                 "B......................................B",
                 "B......................................B",
                 "B........................X.............B",
-                "B.P.c.o.....g.o.......c.XXm...E...>..T.B",
+                "BP..c.o.....g.o.......c.XXm...E...>...TB",
                 "#########..######...#######..###########",
                 "#########..######...#######..###########",
                 "#########..######...#######..###########",
         ],
     },
     "mapfour": {
-        "hud_name": "Eridani  B",
-        "hud_status": "Find   the   components",
+        "name": "Eridani  B",
+        "status": ["Find   the   components", "Find  the  portal", "SUCCESS", "You   died"],
+        "hints": [("FIND  THE  COMPONENTS", 114, 25), ("BE  SURE  TO  GET  THEM  ALL", 144, 25)],
+        "win": "CONNECTING  TO  HOMEWORLD",
         "theme": 3,
         "compress": False,
         "teleport_to": (580, 30),
@@ -152,13 +168,13 @@ LEVELS = {
                 "............................................................",
                 "............................................................",
                 "............................................................",
-                "B................o...o.....................................B",
-                "B..............==========.....o............................B",
-                "B...........................====...........................B",
+                "B................o...o........o............................B",
+                "B..............==========...====...........................B",
+                "B..........................................................B",
+                "B..........................................................B",
                 "B..........................................................B",
                 "B..................................o.......................B",
                 "B................................====......................B",
-                "B..........................................................B",
                 "B..........................................................B",
                 "B................................................o.........B",
                 "B............X.........o.................oc.....XX.........B",
@@ -169,19 +185,22 @@ LEVELS = {
         ],
     },
     "mapfive": {
-        "hud_name": "EARTH",
-        "hud_status": "Find   the   last  component",
+        "name": "EARTH",
+        "status": ["Find   the   last component", "Find   the   last  component", "connect  it  up", "WINNER",
+                   "You   died"],
+        "hints": [("THIS  IS  IT", 114, 25), ("NOW  OR  NEVER", 144, 25)],
+        "win": "YOU  HAVE  SAVED  EARTH  AND  THE  UNIVERSE",
         "theme": 4,
         "compress": True,
         "teleport_to": (120, 30),
         "rows": [
                 "......................................................................",
-                "B....................................................................B",
-                "B....................................................................B",
-                "B========............................................................B",
-                "B....................................................................B",
-                "B...................................o................................B",
-                "B..................................BBB...............................B",
+                "B.....................................................................",
+                "B.....................................................................",
+                "B========.............................................................",
+                "B.....................................................................",
+                "B.....................................................................",
+                "B...................................o.................................",
                 "B...............................BBBBBB...............................B",
                 "B............................BBBBBBBBB...............................B",
                 "B.........................BBBBBBBBBBBB...............................B",

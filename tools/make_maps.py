@@ -5,12 +5,13 @@ Usage: tools/make_maps.py [output root]   (default: the repository; files go to 
 
 Every map is checked before it is written: the objects the game needs are there, a simulated
 hero with the game's physics (a little weaker, for margin) can collect every component and reach
-the exit from wherever it can get to, nothing the map draws lies under the HUD's texts wherever
-the camera follows that hero, and maps one and five are won by their scripts. A level that breaks a rule
-stops the generator with a message.
+the exit from wherever it can get to, nothing the map draws lies under a text of the mission
+wherever the camera follows that hero while the text shows, and maps one and five are won by
+their scripts. A level that breaks a rule stops the generator with a message.
 """
 
 import base64
+import math
 import os
 import struct
 import sys
@@ -41,15 +42,23 @@ STEP = 0.016  # seconds of game time per update step at 60 steps per second
 # the map.
 VIEW = (640, 480)
 LOCK_ON = (304, 216)
-# The HUD's two texts, fixed on the screen, in the game's font: 8 px per character and a line
-# 19 px high at the sizes they use (a pixel font is never drawn under one pixel per font pixel).
-# The mission's name is a left-aligned field at (4, 2), the status line a right-aligned field
-# 320 wide at (318, 4); both fields keep a 2-pixel gutter round the text.
-HUD_ADVANCE = 8
-HUD_LINE = 19
-HUD_GUTTER = 2
-HUD_NAME_AT = (4, 2)
-HUD_STATUS_RIGHT, HUD_STATUS_Y = 638, 4
+# The texts the missions draw, every one fixed on the screen while the camera moves the map
+# under it, in the game's font. The font is a pixel font on a grid of 24 font pixels per em, one
+# advance of 8 font pixels per character, 15 above the baseline and 4 below; it is never drawn
+# under one screen pixel per font pixel, so a text of size 24 or less is drawn at 24 and a larger
+# one is scaled by size / 24. A text field keeps a 2-pixel gutter round its text.
+FONT_UNITS_PER_EM = 2400
+FONT_GRID_PER_EM = 24
+FONT_ADVANCE, FONT_ASCENT, FONT_DESCENT = 800, 1500, 400   # font units
+TEXT_GUTTER = 2
+# The mission's fields: (x, y, field width, size, alignment). The hints' y and size are each
+# mission's; the status line shows one text at a time, every one right-aligned in its field.
+NAME_FIELD = (4, 2, 300, 20, "left")
+STATUS_FIELD = (VIEW[0] - 322, 4, 320, 16, "right")
+HINT_FIELD = (40, 600, "center")
+WIN_FIELD = (28, 170, 600, 40, "center")
+# The hints go 7 s after the mission starts, and a death starts it again.
+HINT_SECONDS = 7.0
 
 
 class LevelError(Exception):
@@ -63,8 +72,10 @@ class Level:
         self.theme = layout["theme"]
         self.compress = layout["compress"]
         self.teleport_to = layout["teleport_to"]
-        self.hud_name = layout["hud_name"]
-        self.hud_status = layout["hud_status"]
+        self.name_text = layout["name"]
+        self.status_texts = layout["status"]
+        self.hints = layout["hints"]
+        self.win_message = layout["win"]
         self.h = len(self.rows)
         self.w = len(self.rows[0])
         for i, row in enumerate(self.rows):
@@ -233,16 +244,33 @@ def check_reachable(level):
 
     edges = [set() for _ in runs] + [set()]   # the last node: arriving from the teleporter
     touch = [run_touches(n) for n in range(len(runs))] + [set()]
-    views = [set() for _ in edges]            # the camera's scroll positions on the way
+    # The camera's scroll positions on the way: all of them, those the hero may pass while the
+    # hints show, and those where it touches the exit (the view stays there after a win).
+    # The hints' positions are kept apart by the way the hero came: walking from the start, or
+    # through the teleporter; a place only the teleporter leads to is never reached sooner than
+    # the teleporter itself.
+    views = [set() for _ in edges]
+    hint_views = [set() for _ in edges]
+    hint_views_teleported = [set() for _ in edges]
+    win_views = [set() for _ in edges]
     in_border = [False for _ in edges]        # the hero got into the first or last column
     ARRIVE = len(runs)
+    (pc, pr), = level.cells("P")
+    from_start, from_teleporter = earliest_arrival(level, pc * TILE, pr * TILE)
 
     def fly(node, hero, direction, jump, hold):
         airborne = False
         for i in range(600):
             d = direction if i < hold else 0
             hero.step(d, jump and i == 0)
-            views[node].add(camera_scroll(level, hero.x, hero.y))
+            view = camera_scroll(level, hero.x, hero.y)
+            views[node].add(view)
+            if from_start(hero.x, hero.y) < HINT_SECONDS:
+                hint_views[node].add(view)
+            if from_teleporter(hero.x, hero.y) < HINT_SECONDS:
+                hint_views_teleported[node].add(view)
+            if _overlaps(hero.x, hero.y, TILE, TILE, exit_rect):
+                win_views[node].add(view)
             if hero.x < TILE - 0.5 or hero.x + TILE > (level.w - 1) * TILE + 0.5:
                 in_border[node] = True
             for k, t in enumerate(targets):
@@ -285,12 +313,12 @@ def check_reachable(level):
             for hold in (8, 20, 600):
                 fly(ARRIVE, Hero(level, phys, tx, ty), direction, False, hold)
 
-    def reach(start):
+    def reach(start, teleporter=True):
         seen, todo = {start}, [start]
         while todo:
             n = todo.pop()
             for m in edges[n]:
-                if m not in seen:
+                if m not in seen and (teleporter or m != ARRIVE):
                     seen.add(m)
                     todo.append(m)
         got = set()
@@ -298,7 +326,6 @@ def check_reachable(level):
             got |= touch[n]
         return seen, got
 
-    (pc, pr), = level.cells("P")
     start = run_of.get((pc, pr))
     if start is None:
         raise LevelError(f"{level.name}: the hero does not start on the ground")
@@ -314,10 +341,38 @@ def check_reachable(level):
             raise LevelError(f"{level.name}: a hero at {where} can no longer reach everything")
     if any(in_border[n] for n in seen):
         raise LevelError(f"{level.name}: the hero gets into the first or last column, over a border wall")
-    scrolls = {camera_scroll(level, pc * TILE, pr * TILE)}
+    start_view = camera_scroll(level, pc * TILE, pr * TILE)
+    shown = {"always": {start_view}, "hints": {start_view}, "win": set()}
+    walked = reach(start, teleporter=False)[0]
     for n in seen:
-        scrolls |= views[n]
-    check_hud(level, scrolls)
+        shown["always"] |= views[n]
+        shown["hints"] |= hint_views_teleported[n]
+        if n in walked:
+            shown["hints"] |= hint_views[n]
+        shown["win"] |= win_views[n]
+    check_texts(level, shown)
+
+
+def earliest_arrival(level, x0, y0):
+    """Two functions giving, for the hero's top-left corner at (x, y), the fewest seconds after
+    the start that the real hero can be there: walking from its start at (x0, y0), and through
+    the teleporter (infinite without one). The hero never moves faster than its top speeds,
+    across and down (up it is slower still), and the teleporter sends it on only once it has got
+    to the zone. Lower bounds, so a text shown for the first seconds is checked wherever the
+    hero might be while it shows."""
+    vx, vy = GAME_PHYSICS["speed"], GAME_PHYSICS["fall"]
+
+    def from_start(x, y):
+        return max(abs(x - x0) / vx, abs(y - y0) / vy)
+
+    zone = level.rect_of("teleport")
+    if not zone or not level.teleport_to:
+        return from_start, lambda x, y: math.inf
+    zx, zy, zw, zh = zone[0]
+    # The nearest place to the start where the hero touches the zone.
+    via = from_start(min(max(x0, zx - TILE), zx + zw), min(max(y0, zy - TILE), zy + zh))
+    tx, ty = level.teleport_to
+    return from_start, lambda x, y: via + max(abs(x - tx) / vx, abs(y - ty) / vy)
 
 
 def camera_scroll(level, x, y):
@@ -327,14 +382,44 @@ def camera_scroll(level, x, y):
     return sx, sy
 
 
-def hud_boxes(level):
-    """The HUD's text boxes on the screen, (x0, y0, x1, y1) with the gutters: the name's and the
-    widest status line's."""
-    nx, ny = HUD_NAME_AT
-    name = (nx, ny, nx + 2 * HUD_GUTTER + HUD_ADVANCE * len(level.hud_name), ny + 2 * HUD_GUTTER + HUD_LINE)
-    width = 2 * HUD_GUTTER + HUD_ADVANCE * len(level.hud_status)
-    status = (HUD_STATUS_RIGHT - width, HUD_STATUS_Y, HUD_STATUS_RIGHT, HUD_STATUS_Y + 2 * HUD_GUTTER + HUD_LINE)
-    return [("the mission's name", name), ("the status line", status)]
+def text_box(text, field):
+    """The box a text covers on the screen in its field (x, y, field width, size, alignment):
+    (x0, y0, x1, y1) round its one line, gutter included, with the engine's own arithmetic."""
+    x, y, width, size, align = field
+    size64 = max(64, math.floor(size * 64 + 0.5))
+    scale = max(1.0, size64 / 64.0 / FONT_GRID_PER_EM) * FONT_GRID_PER_EM / FONT_UNITS_PER_EM
+    advance64 = math.floor(FONT_ADVANCE * scale * 64 + 0.5)
+    height = math.ceil(FONT_ASCENT * scale) + math.ceil(FONT_DESCENT * scale)
+    # Blanks at the end of a line hang past its measured end.
+    line64 = advance64 * len(text.rstrip(" "))
+    room64 = int((width - 2 * TEXT_GUTTER) * 64) - line64
+    if room64 < 0:
+        raise LevelError(f'"{text}" does not fit its field on one line')
+    line = (line64 + 63) >> 6
+    if align == "left":
+        left = x + TEXT_GUTTER
+    elif align == "right":
+        left = x + TEXT_GUTTER + (room64 >> 6)
+    else:
+        # A single centred line moves to the middle of the field by whole pixels.
+        left = x + math.floor((width - line) * 0.5) + TEXT_GUTTER
+    return (left - TEXT_GUTTER, y, left + line + TEXT_GUTTER, y + height + 2 * TEXT_GUTTER)
+
+
+# What each kind of text is called in the generator's messages, and when it shows.
+TEXT_KINDS = {"name": ("the mission's name", "always"), "status": ("the status line", "always"),
+              "hint": ("the hint", "hints"), "win": ("the win message", "win")}
+
+
+def text_boxes(level):
+    """Every text the mission shows, as (kind, text, box on the screen): its name and every
+    status text the whole time, the hints while they show, the win message from the win on."""
+    boxes = [("name", level.name_text, text_box(level.name_text, NAME_FIELD))]
+    boxes += [("status", text, text_box(text, STATUS_FIELD)) for text in level.status_texts]
+    hx, hwidth, halign = HINT_FIELD
+    boxes += [("hint", text, text_box(text, (hx, y, hwidth, size, halign))) for text, y, size in level.hints]
+    boxes.append(("win", level.win_message, text_box(level.win_message, WIN_FIELD)))
+    return boxes
 
 
 def drawn_cells(level):
@@ -354,11 +439,15 @@ def drawn_cells(level):
     return drawn
 
 
-def check_hud(level, scrolls):
-    """Nothing of the map lies under the HUD's texts at any of the camera's scroll positions."""
+def check_texts(level, shown):
+    """Nothing of the map lies under a text at any of the camera's scroll positions while that
+    text shows (`shown`: the positions by when, as text_boxes names them)."""
     drawn = drawn_cells(level)
-    for sx, sy in sorted(scrolls):
-        for what, (x0, y0, x1, y1) in hud_boxes(level):
+    for kind, text, (x0, y0, x1, y1) in text_boxes(level):
+        what, when = TEXT_KINDS[kind]
+        if kind != "name":
+            what += f' "{text}"'
+        for sx, sy in sorted(shown[when]):
             for r in range((sy + y0) // TILE, (sy + y1 - 1) // TILE + 1):
                 for c in range((sx + x0) // TILE, (sx + x1 - 1) // TILE + 1):
                     if (c, r) in drawn:

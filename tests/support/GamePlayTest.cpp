@@ -24,7 +24,7 @@ bool mapOneJumpAt(double x) {
 }
 
 bool mapFiveJumpAt(double x) {
-    constexpr double windows[][2] = {{230, 290},   {380, 416},   {560, 1120},
+    constexpr double windows[][2] = {{230, 290},   {380, 416},   {560, 1040},
                                      {1180, 1250}, {1430, 1500}, {1720, 1790}};
     for (const auto& window : windows) {
         if (x >= window[0] && x < window[1]) {

@@ -25,8 +25,8 @@ int stepsFor(double seconds);
 bool mapOneJumpAt(double x);
 
 /// Map five's scripted route, walking right: whether the jump is held with the hero's left edge
-/// at `x` (over the crate and the first pit, up the tower to its component, from its top onto
-/// the crates, across the last two pits).
+/// at `x` (over the crate and the first pit, up the tower, across its top through the component,
+/// from its edge onto the crates, across the last two pits).
 bool mapFiveJumpAt(double x);
 
 /// The whole game as the program starts it (Main, the title screen first, the music started),
