@@ -265,7 +265,10 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
         _listB = EntryList();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
-        _min = KrNumber::floorInt((width + height) / parts);
+        // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
+        // edges of a box cross twice as many nodes at every level: a world too small for its
+        // divisions would never stop dividing.
+        _min = std::max<std::int32_t>(KrNumber::floorInt((width + height) / parts), 1);
     }
     _canSubdivide = width > _min || height > _min;
 

@@ -86,7 +86,8 @@ public:
 
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
-    /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`.
+    /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`, and at
+    /// least 1.
     static std::int32_t _min;
     /// The object being placed, or tested against a list.
     static KrObject* _object;
@@ -145,7 +146,7 @@ public:
     KrQuadTree* next = nullptr;
 
     /// Prepares the node over the rectangle. The root (no parent) also sets the size limit of
-    /// the query from `divisions`, of which less than 1 counts as 1.
+    /// the query from `divisions`, of which less than 1 counts as 1, to at least one pixel.
     virtual void reset(double X, double Y, double Width, double Height, KrQuadTree* Parent = nullptr);
     /// Starts a query: the first object or group into list A, the second (when given) into list
     /// B, and the callbacks. Throws a kit::Error while another query runs, before changing

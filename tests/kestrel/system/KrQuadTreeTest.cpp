@@ -365,7 +365,7 @@ TEST_F(KrQuadTreeTest, EveryBoxIsPlacedWhereTheDescentRulesPutIt) {
     const World worlds[] = {
         {"screen", 0, 0, 640, 480, 6},     {"uneven bounds", 0.1, -7.3, 1000.3, 333.7, 9},
         {"large", 0, 0, 6400, 6400, 32},   {"very many leaves", -5000, -5000, 10000, 10000, 2000},
-        {"root alone", 0, 0, 100, 100, 1},
+        {"root alone", 0, 0, 100, 100, 1}, {"smaller than its divisions", 0, 0, 5, 5, 6},
     };
     std::mt19937 random(99);
     for (const World& world : worlds) {
@@ -615,6 +615,11 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
         {640, 480, 0, 560, true},
         {640, 480, -3, 560, true},
         {100, 100, 1, 100, false},
+        // A world too small for its divisions: the limit is one pixel, never 0.
+        {640, 480, 1000, 1, true},
+        {5, 5, 6, 1, true},
+        {1, 1, 6, 1, false},
+        {0.5, 0.25, 6, 1, false},
     };
     for (const Case& c : cases) {
         KrQuadTree::divisions = c.divisions;
@@ -626,6 +631,64 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
     }
     setWorld(0, 0, 640, 480, 0);
     EXPECT_EQ(reported(box(10, 10, 10, 10), box(12, 12, 10, 10)).size(), 1u);
+}
+
+// The number of nodes from `node` down; the depth of the deepest and the sides of one of them go
+// into `deepest` and `smallest`.
+std::int32_t countNodes(const KrQuadTree& node, std::int32_t depth, std::int32_t& deepest,
+                        std::pair<double, double>& smallest) {
+    if (depth > deepest) {
+        deepest = depth;
+        smallest = {node.width, node.height};
+    }
+    std::int32_t count = 1;
+    for (const KrQuadTree* child :
+         {node._northWestTree, node._northEastTree, node._southEastTree, node._southWestTree}) {
+        if (child != nullptr) {
+            count += countNodes(*child, depth + 1, deepest, smallest);
+        }
+    }
+    return count;
+}
+
+TEST_F(KrQuadTreeTest, AWorldTooSmallForItsDivisionsStopsAtOnePixel) {
+    // The formula gives both worlds a size limit of 0, under which no node would stop dividing.
+    struct Case {
+        const char* name;
+        double width, height;
+        std::int32_t divisions;
+        double ax, ay, bx, by, size;
+        // Halving until neither side exceeds one pixel.
+        std::int32_t depth;
+        double leafWidth, leafHeight;
+        // Nodes are made along the boxes' edges, a few per level; the 5 x 5 world has 85 in all.
+        std::int32_t mostNodes;
+    };
+    const Case cases[] = {
+        {"640 x 480, 1000 divisions", 640, 480, 1000, 10, 10, 15, 15, 10, 10, 0.625, 0.46875, 400},
+        {"5 x 5, 6 divisions", 5, 5, 6, 1, 1, 2, 2, 2, 3, 0.625, 0.625, 85},
+    };
+    for (const Case& c : cases) {
+        setWorld(0, 0, c.width, c.height, c.divisions);
+        KrQuadTree::divisions = c.divisions;
+        ObjectPtr a = box(c.ax, c.ay, c.size, c.size);
+        ObjectPtr b = box(c.bx, c.by, c.size, c.size);
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, c.width, c.height);
+        root->load(groupOf({a, b}));
+        std::int32_t deepest = 0;
+        std::pair<double, double> smallest;
+        const std::int32_t nodes = countNodes(*root, 0, deepest, smallest);
+        root->destroy();
+        EXPECT_EQ(deepest, c.depth) << c.name;
+        EXPECT_EQ(smallest, std::make_pair(c.leafWidth, c.leafHeight)) << c.name;
+        EXPECT_LE(nodes, c.mostNodes) << c.name;
+        const std::vector<Pair> pairs = reported(groupOf({a, b}), nullptr);
+        ASSERT_FALSE(pairs.empty()) << c.name;
+        for (const Pair& pair : pairs) {
+            EXPECT_EQ(pair, Pair(a.get(), b.get())) << c.name;
+        }
+        EXPECT_TRUE(reported(a, box(c.ax + c.size, c.ay, c.size, c.size)).empty()) << c.name;
+    }
 }
 
 TEST_F(KrQuadTreeTest, ChildrenStartWithCopiesOfTheirParentsLists) {
