@@ -582,6 +582,134 @@ TEST_F(KrQuadTreeTest, LoadRefusesASecondQueryWithoutTouchingTheFirst) {
     EXPECT_FALSE(KrQuadTree::isQueryRunning());
 }
 
+// ----- the tree driven directly ------------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, ExecuteSeesWhatChangedAfterLoad) {
+    // All in one leaf of the 640 x 480 world. Load fixes the objects and their nodes; execute
+    // tests each object as it is then.
+    struct Case {
+        const char* name;
+        void (*change)(KrObject& b, KrObject& c);
+        bool ab, ac, bc;
+    };
+    const Case cases[] = {
+        {"nothing", [](KrObject&, KrObject&) {}, true, false, false},
+        {"killed", [](KrObject& b, KrObject&) { b.kill(); }, false, false, false},
+        {"destroyed", [](KrObject& b, KrObject&) { b.destroy(); }, false, false, false},
+        {"no longer existing", [](KrObject& b, KrObject&) { b.set_exists(false); }, false, false, false},
+        {"collisions switched off", [](KrObject& b, KrObject&) { b.allowCollisions = KrObject::NONE; }, false,
+         false, false},
+        {"moved away",
+         [](KrObject& b, KrObject&) {
+             b.set_x(200);
+             b.set_y(200);
+             b.last->set(200, 200);
+         },
+         false, false, false},
+        {"moved into reach within the leaf",
+         [](KrObject&, KrObject& c) {
+             c.set_x(12);
+             c.set_y(12);
+             c.last->set(12, 12);
+         },
+         true, true, true},
+        {"swept into reach within the leaf", [](KrObject&, KrObject& c) { c.last->set(14, 14); }, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        ObjectPtr a = box(10, 10, 10, 10);
+        ObjectPtr b = box(15, 15, 10, 10);
+        // Out of reach, in the same leaf.
+        ObjectPtr far = box(50, 40, 10, 10);
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        std::vector<Pair> pairs;
+        bool deadObjectReported = false;
+        root->load(groupOf({a, b, far}), nullptr, [&](const ObjectPtr& x, const ObjectPtr& y) {
+            pairs.emplace_back(x.get(), y.get());
+            deadObjectReported = deadObjectReported || !x->exists || !y->exists;
+        });
+        c.change(*b, *far);
+        const bool processed = root->execute();
+        root->destroy();
+        std::vector<Pair> expected;
+        if (c.ab) {
+            expected.emplace_back(a.get(), b.get());
+        }
+        if (c.ac) {
+            expected.emplace_back(a.get(), far.get());
+        }
+        if (c.bc) {
+            expected.emplace_back(b.get(), far.get());
+        }
+        EXPECT_EQ(pairs, expected) << c.name;
+        EXPECT_EQ(processed, !expected.empty()) << c.name;
+        EXPECT_FALSE(deadObjectReported) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, AnObjectLeftOutByLoadStaysOut) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr dead = box(12, 12, 10, 10);
+    ObjectPtr off = box(14, 14, 10, 10);
+    dead->kill();
+    off->allowCollisions = KrObject::NONE;
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    root->load(groupOf({a, dead, off}));
+    dead->revive();
+    off->allowCollisions = KrObject::ANY;
+    EXPECT_FALSE(root->execute());
+    root->destroy();
+}
+
+TEST_F(KrQuadTreeTest, EachExecuteSeesTheObjectsAsTheyAreThen) {
+    // Apart in one leaf: no callback runs between the executes.
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(50, 40, 10, 10);
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    int calls = 0;
+    root->load(a, b, [&](const ObjectPtr&, const ObjectPtr&) { ++calls; });
+    EXPECT_FALSE(root->execute());
+    b->set_x(15);
+    b->set_y(15);
+    b->last->set(15, 15);
+    EXPECT_TRUE(root->execute());
+    b->kill();
+    EXPECT_FALSE(root->execute());
+    root->destroy();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(KrQuadTreeTest, AddOutsideLoadIsAnErrorThatLeavesTheQueryAsLoaded) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(15, 15, 10, 10);
+    ObjectPtr c = box(12, 12, 4, 4);
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    std::vector<Pair> pairs;
+    root->load(groupOf({a, b}), nullptr,
+               [&](const ObjectPtr& x, const ObjectPtr& y) { pairs.emplace_back(x.get(), y.get()); });
+    for (const std::int32_t list : {KrQuadTree::A_LIST, KrQuadTree::B_LIST}) {
+        try {
+            root->add(c, list);
+            ADD_FAILURE() << "add after load was accepted";
+        } catch (const kit::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("only be added by load"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_THROW(root->add(groupOf({c}), list), kit::Error);
+    }
+    EXPECT_TRUE(root->execute());
+    EXPECT_THROW(root->add(c, KrQuadTree::A_LIST), kit::Error);
+    root->destroy();
+    EXPECT_EQ(pairs, (std::vector<Pair>{{a.get(), b.get()}}));
+
+    // Nor without a query at all, on a tree that was never loaded.
+    KrQuadTree* unloaded = KrQuadTree::recycle(0, 0, 640, 480);
+    EXPECT_THROW(unloaded->add(c, KrQuadTree::A_LIST), kit::Error);
+    EXPECT_FALSE(KrQuadTree::isQueryRunning());
+    unloaded->destroy();
+    EXPECT_EQ(reported(groupOf({a, b, c}), nullptr).size(), 3u);
+}
+
 // ----- pools and the tree's shape ----------------------------------------------------------
 
 TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeIsPooledAndHoldsNoObject) {
