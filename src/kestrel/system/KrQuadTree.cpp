@@ -47,6 +47,7 @@ KrQuadTree* KrQuadTree::_cachedTreesHead = nullptr;
 std::vector<std::shared_ptr<KrObject>> KrQuadTree::_holders;
 KrQuadTree* KrQuadTree::_queryRoot = nullptr;
 bool KrQuadTree::_loading = false;
+bool KrQuadTree::_executing = false;
 std::vector<std::shared_ptr<KrQuadTree>> KrQuadTree::_storage;
 std::vector<KrQuadTree::Entry> KrQuadTree::_entries;
 std::size_t KrQuadTree::_firstB = 0;
@@ -229,6 +230,7 @@ void KrQuadTree::staticInit() {
     clearCache();
     _queryRoot = nullptr;
     _loading = false;
+    _executing = false;
     clearQueryArrays();
     _object = nullptr;
     _generation = 0;
@@ -720,6 +722,17 @@ void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
 }
 
 bool KrQuadTree::execute() {
+    // Every walk shares the statics of the running one, which would test its lists again from
+    // inside a callback, without end.
+    if (_executing) {
+        throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
+    }
+    struct Executing {
+        Executing() { _executing = true; }
+        ~Executing() { _executing = false; }
+        Executing(const Executing&) = delete;
+        Executing& operator=(const Executing&) = delete;
+    } executing;
     // The objects may have changed since load, or since an earlier execute: every entry is read
     // again before it is used.
     ++_generation;
@@ -892,6 +905,10 @@ void KrQuadTree::destroy() {
         return;
     }
     const bool endsQuery = _queryRoot == this;
+    // Ending the query would free the lists being walked and the references the callback holds.
+    if (endsQuery && _executing) {
+        throw kit::Error("KrQuadTree: a query cannot be destroyed from inside its own callback");
+    }
     if (endsQuery) {
         // The query's nodes go back latest made first, so that the next query takes them in the
         // order this one did: the order they were first allocated in, which keeps its walk

@@ -166,10 +166,11 @@ public:
     /// `load`. Called at any other time it throws a kit::Error and changes nothing.
     virtual void add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List);
     /// Tests the pairs of this node and all its descendants, with every object as it is then;
-    /// true when any pair was processed.
+    /// true when any pair was processed. Throws a kit::Error from inside a callback of a tree
+    /// being executed.
     virtual bool execute();
     /// Empties the lists and returns the children and the node itself to the pool; destroying
-    /// the loaded root ends the query.
+    /// the loaded root ends the query, which throws a kit::Error from inside its callback.
     void destroy() override;
 
 private:
@@ -262,6 +263,8 @@ private:
     static KrQuadTree* _queryRoot;
     /// True while `load` runs, the only time objects can be added.
     static bool _loading;
+    /// True while `execute` runs.
+    static bool _executing;
     static std::vector<std::shared_ptr<KrQuadTree>> _storage;
     /// The running query: its entries in the order of adding (list A's, then list B's), its
     /// nodes by the order they were made, the placings, and the lists' copies of the entries.

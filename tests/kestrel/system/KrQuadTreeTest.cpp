@@ -710,6 +710,56 @@ TEST_F(KrQuadTreeTest, AddOutsideLoadIsAnErrorThatLeavesTheQueryAsLoaded) {
     EXPECT_EQ(reported(groupOf({a, b, c}), nullptr).size(), 3u);
 }
 
+TEST_F(KrQuadTreeTest, ExecutingOrDestroyingTheQueryFromItsCallbackIsAnError) {
+    // The walk's state is the query's: a callback that walks again or ends the query would
+    // pull the lists and the objects' references from under it.
+    std::vector<ObjectPtr> boxes;
+    for (int i = 0; i < 6; ++i) {
+        boxes.push_back(box(10 + i * 3, 10, 10, 10));
+    }
+    auto group = groupOf(boxes);
+    const std::size_t expectedPairs = reported(group, nullptr).size();
+    struct Case {
+        const char* name;
+        void (*inCallback)(KrQuadTree& root);
+        // Trees the callback takes from an empty pool.
+        std::int32_t made;
+    };
+    const Case cases[] = {
+        {"execute", [](KrQuadTree& root) { root.execute(); }, 0},
+        {"execute another tree",
+         [](KrQuadTree&) {
+             KrQuadTree* other = KrQuadTree::recycle(0, 0, 640, 480);
+             try {
+                 other->execute();
+             } catch (...) {
+                 other->destroy();
+                 throw;
+             }
+             other->destroy();
+         },
+         1},
+        {"destroy", [](KrQuadTree& root) { root.destroy(); }, 0},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        int calls = 0;
+        root->load(group, nullptr, [&](const ObjectPtr& a, const ObjectPtr& b) {
+            ++calls;
+            c.inCallback(*root);
+            // Still held by the query.
+            EXPECT_TRUE(a->exists && b->exists) << c.name;
+        });
+        EXPECT_THROW(root->execute(), kit::Error) << c.name;
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_TRUE(KrQuadTree::isQueryRunning()) << c.name;
+        root->destroy();
+        EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees + c.made) << c.name;
+        EXPECT_EQ(reported(group, nullptr).size(), expectedPairs) << c.name;
+    }
+}
+
 // ----- pools and the tree's shape ----------------------------------------------------------
 
 TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeIsPooledAndHoldsNoObject) {
