@@ -33,7 +33,7 @@ std::int32_t KrQuadTree::_list = KrQuadTree::A_LIST;
 bool KrQuadTree::_useBothLists = false;
 KrQuadTree::ProcessCallback KrQuadTree::_processingCallback;
 KrQuadTree::NotifyCallback KrQuadTree::_notifyCallback;
-std::uint64_t KrQuadTree::_callbacksRun = 0;
+std::uint64_t KrQuadTree::_generation = 0;
 double KrQuadTree::_objectHullX = 0;
 double KrQuadTree::_objectHullY = 0;
 double KrQuadTree::_objectHullWidth = 0;
@@ -46,6 +46,8 @@ std::int32_t KrQuadTree::_NUM_CACHED_QUAD_TREES = 0;
 KrQuadTree* KrQuadTree::_cachedTreesHead = nullptr;
 std::vector<std::shared_ptr<KrObject>> KrQuadTree::_holders;
 KrQuadTree* KrQuadTree::_queryRoot = nullptr;
+bool KrQuadTree::_loading = false;
+bool KrQuadTree::_executing = false;
 std::vector<std::shared_ptr<KrQuadTree>> KrQuadTree::_storage;
 std::vector<KrQuadTree::Entry> KrQuadTree::_entries;
 std::size_t KrQuadTree::_firstB = 0;
@@ -227,9 +229,11 @@ bool KrQuadTree::isQueryRunning() {
 void KrQuadTree::staticInit() {
     clearCache();
     _queryRoot = nullptr;
+    _loading = false;
+    _executing = false;
     clearQueryArrays();
     _object = nullptr;
-    _callbacksRun = 0;
+    _generation = 0;
     _processingCallback = nullptr;
     _notifyCallback = nullptr;
     _useBothLists = false;
@@ -265,7 +269,10 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
         _listB = EntryList();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
-        _min = KrNumber::floorInt((width + height) / parts);
+        // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
+        // edges of a box cross twice as many nodes at every level: a world too small for its
+        // divisions would never stop dividing.
+        _min = std::max<std::int32_t>(KrNumber::floorInt((width + height) / parts), 1);
     }
     _canSubdivide = width > _min || height > _min;
 
@@ -291,7 +298,14 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
                          "inside another one's callback");
     }
     _queryRoot = this;
-    _callbacksRun = 0;
+    _generation = 0;
+    // Ends with load, even when a member turns out not to be an object.
+    struct Loading {
+        Loading() { _loading = true; }
+        ~Loading() { _loading = false; }
+        Loading(const Loading&) = delete;
+        Loading& operator=(const Loading&) = delete;
+    } loading;
     clearQueryArrays();
     _listA = EntryList();
     _listB = EntryList();
@@ -322,7 +336,7 @@ void KrQuadTree::refresh(Entry& entry) {
     entry.right = entry.left + (std::abs(object.x - lastX) + object.width);
     entry.bottom = entry.top + (std::abs(object.y - lastY) + object.height);
     entry.collides = object.exists && object.allowCollisions > 0;
-    entry.readAt = _callbacksRun;
+    entry.readAt = _generation;
 }
 
 void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
@@ -334,10 +348,10 @@ void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
     // The holder's own reference is taken over: no count changes.
     _holders.emplace_back(std::move(holder), object);
     const auto number = static_cast<std::int32_t>(_entries.size());
+    // Read by the walk, which sees the object as it is then.
     Entry& entry = _entries.emplace_back();
     entry.object = object;
     entry.number = number;
-    refresh(entry);
     const double right = object->x + object->width;
     const double bottom = object->y + object->height;
     if (!placeInLeaf(number, object->x, object->y, right, bottom)) {
@@ -346,6 +360,12 @@ void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
 }
 
 void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List) {
+    // The lists are laid out once, when loading ends; an object added later would be placed in
+    // none of them and silently left out of the pairs.
+    if (!_loading) {
+        throw kit::Error("KrQuadTree: objects can only be added by load; a query's objects and their "
+                         "nodes are fixed when load ends");
+    }
     _list = List;
     if (!ObjectOrGroup) {
         return;
@@ -361,13 +381,11 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
     }
     // The group's own flag is not consulted: a group passed in contributes its members.
     const std::int32_t length = group->get_length();
-    // A plain group's slots are read in place, ahead of use, since the objects lie apart in
-    // memory and every one is read with its last position: the object first, then, once it
-    // has had time to arrive, the point it refers to.
+    // A plain group's slots are read in place, and its objects asked for ahead of use, since
+    // they lie apart in memory.
     const auto* plain = dynamic_cast<const KrTypedGroup<KrBasic>*>(group.get());
     const std::vector<std::shared_ptr<KrBasic>>* slots = plain != nullptr ? plain->members.get() : nullptr;
     constexpr std::int32_t OBJECT_AHEAD = 12;
-    constexpr std::int32_t POINT_AHEAD = 6;
     for (std::int32_t i = 0; i < length; ++i) {
         std::shared_ptr<KrBasic> basic;
         if (slots != nullptr) {
@@ -376,15 +394,6 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
                 if (const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + OBJECT_AHEAD)].get()) {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-                }
-            }
-            if (i + POINT_AHEAD < count) {
-                const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + POINT_AHEAD)].get();
-                // Only a plain object's point is worth asking for; other members are rare.
-                if (ahead != nullptr && typeid(*ahead) == typeid(KrObject)) {
-                    if (const KrPoint* last = static_cast<const KrObject*>(ahead)->last) {
-                        __builtin_prefetch(&last->x);
-                    }
                 }
             }
             if (i < count) {
@@ -713,34 +722,51 @@ void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
 }
 
 bool KrQuadTree::execute() {
-    bool overlapProcessed = false;
-    if (this == _queryRoot) {
-        // The loaded tree is walked in the order laid out when loading ended. Once a callback
-        // has run every entry is read again from its object, so the objects of the nodes ahead
-        // are asked for before they are needed: four nodes ahead, then their points two ahead.
-        const std::size_t count = _walk.size();
-        for (std::size_t w = 0; w < count; ++w) {
-            if (_callbacksRun != 0) {
-                if (w + 4 < count) {
-                    prefetchObjects(_walk[w + 4].a, false);
-                    prefetchObjects(_walk[w + 4].b, false);
-                }
-                if (w + 2 < count) {
-                    prefetchObjects(_walk[w + 2].a, true);
-                    prefetchObjects(_walk[w + 2].b, true);
-                }
-            }
-            if (testPairs(_walk[w].a, _walk[w].b)) {
-                overlapProcessed = true;
-            }
-        }
-        return overlapProcessed;
+    // Every walk shares the statics of the running one, which would test its lists again from
+    // inside a callback, without end.
+    if (_executing) {
+        throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
     }
+    struct Executing {
+        Executing() { _executing = true; }
+        ~Executing() { _executing = false; }
+        Executing(const Executing&) = delete;
+        Executing& operator=(const Executing&) = delete;
+    } executing;
+    // The objects may have changed since load, or since an earlier execute: every entry is read
+    // again before it is used.
+    ++_generation;
+    if (this != _queryRoot) {
+        return executeNode();
+    }
+    // The loaded tree is walked in the order laid out when loading ended. Every entry is read
+    // from its object, so the objects of the nodes ahead are asked for before they are needed:
+    // four nodes ahead, then their points two ahead.
+    bool overlapProcessed = false;
+    const std::size_t count = _walk.size();
+    for (std::size_t w = 0; w < count; ++w) {
+        if (w + 4 < count) {
+            prefetchObjects(_walk[w + 4].a, false);
+            prefetchObjects(_walk[w + 4].b, false);
+        }
+        if (w + 2 < count) {
+            prefetchObjects(_walk[w + 2].a, true);
+            prefetchObjects(_walk[w + 2].b, true);
+        }
+        if (testPairs(_walk[w].a, _walk[w].b)) {
+            overlapProcessed = true;
+        }
+    }
+    return overlapProcessed;
+}
+
+bool KrQuadTree::executeNode() {
+    bool overlapProcessed = false;
     if (hasPairs(_listA, _listB)) {
         overlapProcessed = testPairs(_listA, _listB);
     }
     for (KrQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree}) {
-        if (child != nullptr && child->execute()) {
+        if (child != nullptr && child->executeNode()) {
             overlapProcessed = true;
         }
     }
@@ -752,7 +778,7 @@ void KrQuadTree::copyBoxes(const EntryList& list, std::size_t from, std::size_t 
     // the object first and its last point once the object is there.
     constexpr std::size_t OBJECT_AHEAD = 8;
     constexpr std::size_t POINT_AHEAD = 4;
-    const std::uint64_t now = _callbacksRun;
+    const std::uint64_t now = _generation;
     const std::size_t size = list.size();
     constexpr double NO_BOX = std::numeric_limits<double>::quiet_NaN();
     Boxes& boxes = _boxes;
@@ -793,17 +819,17 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
         boxes.bottom.resize(count);
         boxes.entries.resize(count);
     }
-    // The boxes from `freshFrom` to `freshTo` were copied when `freshAt` callbacks had run.
-    // They are copied a few at a time as the tests reach them, since a callback makes every
-    // box after its pair stale again.
+    // The boxes from `freshFrom` to `freshTo` were copied in generation `freshAt`. They are
+    // copied a few at a time as the tests reach them, since a callback makes every box after
+    // its pair stale again.
     constexpr std::size_t STEP = 16;
     std::size_t freshFrom = 0;
     std::size_t freshTo = 0;
-    std::uint64_t freshAt = _callbacksRun;
+    std::uint64_t freshAt = _generation;
     bool overlapProcessed = false;
     for (std::size_t i = 0; i < rows; ++i) {
         Entry& row = listA[i];
-        if (row.readAt != _callbacksRun) {
+        if (row.readAt != _generation) {
             refresh(row);
         }
         KrObject* const object = row.object;
@@ -822,10 +848,10 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
         _objectHullWidth = hullRight - hullLeft;
         _objectHullHeight = hullBottom - hullTop;
         std::size_t at = both ? 0 : i + 1;
-        if (freshAt != _callbacksRun || at > freshTo) {
+        if (freshAt != _generation || at > freshTo) {
             freshFrom = at;
             freshTo = at;
-            freshAt = _callbacksRun;
+            freshAt = _generation;
         } else if (at < freshFrom) {
             copyBoxes(candidates, at, freshFrom);
             freshFrom = at;
@@ -852,7 +878,7 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
             _checkObjectHullHeight = boxes.bottom[at] - boxes.top[at];
             // Whatever the callbacks do, every entry read before them is read again before its
             // next use.
-            ++_callbacksRun;
+            ++_generation;
             const std::shared_ptr<KrObject>& holder = _holders[static_cast<std::size_t>(row.number)];
             if (!_processingCallback || _processingCallback(holder, other)) {
                 overlapProcessed = true;
@@ -867,7 +893,7 @@ bool KrQuadTree::testPairs(const EntryList& listA, const EntryList& listB) {
             ++at;
             freshFrom = at;
             freshTo = at;
-            freshAt = _callbacksRun;
+            freshAt = _generation;
         }
     }
     return overlapProcessed;
@@ -879,6 +905,10 @@ void KrQuadTree::destroy() {
         return;
     }
     const bool endsQuery = _queryRoot == this;
+    // Ending the query would free the lists being walked and the references the callback holds.
+    if (endsQuery && _executing) {
+        throw kit::Error("KrQuadTree: a query cannot be destroyed from inside its own callback");
+    }
     if (endsQuery) {
         // The query's nodes go back latest made first, so that the next query takes them in the
         // order this one did: the order they were first allocated in, which keeps its walk

@@ -22,15 +22,21 @@ class KrObject;
 /// children; so one pair is reported once per node that holds both. A list holds its objects in
 /// the order they were added.
 ///
-/// Each object of the query is read once into an entry (its swept box and whether it collides)
-/// in the order of adding. The lists are runs of copies of those entries in one array of the
-/// query, laid out when loading ends in the order the walk reads them, so that the walk reads
-/// its lists in order, and a list shared by a node and its children is stored once. Before a
-/// node's pairs are tested the boxes of its list are copied side by side, so that the tests run
-/// over consecutive memory and touch no object. An entry is exact until a callback runs, since
-/// only a callback can move an object or stop it colliding during the walk: each copy remembers
-/// how many callbacks had run when it was read, and a stale one is read again from its object
-/// before it is used.
+/// `load` fixes the query: its objects (those that exist and collide while it runs) and the nodes
+/// each is placed in, by its box at that moment. Objects are added by `load` only: `add` at any
+/// other time raises a kit::Error. `execute` reads each object's flags and swept box as they are
+/// when it tests the object, so that an object killed or no longer colliding after `load`, or
+/// after a callback, takes part in no further pair, and one that moved is tested with its new
+/// box, against the objects it shares a node with since `load`.
+///
+/// Each object of the query has an entry (its swept box and whether it collides), in the order
+/// of adding. The lists are runs of copies of those entries in one array of the query, laid out
+/// when loading ends in the order the walk reads them, so that the walk reads its lists in
+/// order, and a list shared by a node and its children is stored once. Before a node's pairs are
+/// tested the boxes of its list are copied side by side, so that the tests run over consecutive
+/// memory and touch no object. A copy is read from its object when the walk first needs it, and
+/// again after every callback, since a callback may move an object or stop it colliding: each
+/// copy remembers the generation it was read in, and `execute` and every callback start a new one.
 ///
 /// Trees come from a pool of their own, and the arrays of the query keep their room, so that
 /// once the pool holds enough trees a query allocates nothing. The state of the running query
@@ -62,7 +68,7 @@ public:
         double top = 0;
         double right = 0;
         double bottom = 0;
-        /// The number of callbacks of the query that had run when the entry was read.
+        /// The `_generation` the entry was read in; `load` leaves it unread.
         std::uint64_t readAt = 0;
         /// The entry's place in the order of adding.
         std::int32_t number = 0;
@@ -86,7 +92,8 @@ public:
 
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
-    /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`.
+    /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`, and at
+    /// least 1.
     static std::int32_t _min;
     /// The object being placed, or tested against a list.
     static KrObject* _object;
@@ -95,8 +102,9 @@ public:
     static bool _useBothLists;
     static ProcessCallback _processingCallback;
     static NotifyCallback _notifyCallback;
-    /// The number of callbacks run by the query so far.
-    static std::uint64_t _callbacksRun;
+    /// Counts the points of the running query after which its objects may have changed: the
+    /// start of `execute` and every callback. An entry read in an earlier generation is stale.
+    static std::uint64_t _generation;
     /// The swept box of `_object`.
     static double _objectHullX;
     static double _objectHullY;
@@ -145,20 +153,24 @@ public:
     KrQuadTree* next = nullptr;
 
     /// Prepares the node over the rectangle. The root (no parent) also sets the size limit of
-    /// the query from `divisions`, of which less than 1 counts as 1.
+    /// the query from `divisions`, of which less than 1 counts as 1, to at least one pixel.
     virtual void reset(double X, double Y, double Width, double Height, KrQuadTree* Parent = nullptr);
     /// Starts a query: the first object or group into list A, the second (when given) into list
-    /// B, and the callbacks. Throws a kit::Error while another query runs, before changing
-    /// anything, and when a group member is neither an object nor a group.
+    /// B, and the callbacks; the query's objects and their nodes are fixed when it returns.
+    /// Throws a kit::Error while another query runs, before changing anything, and when a group
+    /// member is neither an object nor a group.
     virtual void load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
                       const std::shared_ptr<KrBasic>& ObjectOrGroup2 = nullptr,
                       NotifyCallback NotifyCallback_ = {}, ProcessCallback ProcessCallback_ = {});
-    /// Adds one object, or every existing member of a group (recursing into member groups).
+    /// Adds one object, or every existing member of a group (recursing into member groups), for
+    /// `load`. Called at any other time it throws a kit::Error and changes nothing.
     virtual void add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t List);
-    /// Tests the pairs of this node and all its descendants; true when any pair was processed.
+    /// Tests the pairs of this node and all its descendants, with every object as it is then;
+    /// true when any pair was processed. Throws a kit::Error from inside a callback of a tree
+    /// being executed.
     virtual bool execute();
     /// Empties the lists and returns the children and the node itself to the pool; destroying
-    /// the loaded root ends the query.
+    /// the loaded root ends the query, which throws a kit::Error from inside its callback.
     void destroy() override;
 
 private:
@@ -249,6 +261,10 @@ private:
     // pointers. The callbacks are handed these.
     static std::vector<std::shared_ptr<KrObject>> _holders;
     static KrQuadTree* _queryRoot;
+    /// True while `load` runs, the only time objects can be added.
+    static bool _loading;
+    /// True while `execute` runs.
+    static bool _executing;
     static std::vector<std::shared_ptr<KrQuadTree>> _storage;
     /// The running query: its entries in the order of adding (list A's, then list B's), its
     /// nodes by the order they were made, the placings, and the lists' copies of the entries.
@@ -298,6 +314,8 @@ private:
     static bool hasPairs(const EntryList& listA, const EntryList& listB);
     /// Asks for the memory of the first objects of the list, or of their last points.
     static void prefetchObjects(const EntryList& list, bool points);
+    /// `execute` of a tree that is not the loaded root: this node, then its children.
+    bool executeNode();
     /// Tests the pairs of one node's lists.
     static bool testPairs(const EntryList& listA, const EntryList& listB);
     /// Copies the boxes of `_boxes` from `from` to `to` out of the list's entries, reading stale

@@ -365,7 +365,7 @@ TEST_F(KrQuadTreeTest, EveryBoxIsPlacedWhereTheDescentRulesPutIt) {
     const World worlds[] = {
         {"screen", 0, 0, 640, 480, 6},     {"uneven bounds", 0.1, -7.3, 1000.3, 333.7, 9},
         {"large", 0, 0, 6400, 6400, 32},   {"very many leaves", -5000, -5000, 10000, 10000, 2000},
-        {"root alone", 0, 0, 100, 100, 1},
+        {"root alone", 0, 0, 100, 100, 1}, {"smaller than its divisions", 0, 0, 5, 5, 6},
     };
     std::mt19937 random(99);
     for (const World& world : worlds) {
@@ -582,6 +582,184 @@ TEST_F(KrQuadTreeTest, LoadRefusesASecondQueryWithoutTouchingTheFirst) {
     EXPECT_FALSE(KrQuadTree::isQueryRunning());
 }
 
+// ----- the tree driven directly ------------------------------------------------------------
+
+TEST_F(KrQuadTreeTest, ExecuteSeesWhatChangedAfterLoad) {
+    // All in one leaf of the 640 x 480 world. Load fixes the objects and their nodes; execute
+    // tests each object as it is then.
+    struct Case {
+        const char* name;
+        void (*change)(KrObject& b, KrObject& c);
+        bool ab, ac, bc;
+    };
+    const Case cases[] = {
+        {"nothing", [](KrObject&, KrObject&) {}, true, false, false},
+        {"killed", [](KrObject& b, KrObject&) { b.kill(); }, false, false, false},
+        {"destroyed", [](KrObject& b, KrObject&) { b.destroy(); }, false, false, false},
+        {"no longer existing", [](KrObject& b, KrObject&) { b.set_exists(false); }, false, false, false},
+        {"collisions switched off", [](KrObject& b, KrObject&) { b.allowCollisions = KrObject::NONE; }, false,
+         false, false},
+        {"moved away",
+         [](KrObject& b, KrObject&) {
+             b.set_x(200);
+             b.set_y(200);
+             b.last->set(200, 200);
+         },
+         false, false, false},
+        {"moved into reach within the leaf",
+         [](KrObject&, KrObject& c) {
+             c.set_x(12);
+             c.set_y(12);
+             c.last->set(12, 12);
+         },
+         true, true, true},
+        {"swept into reach within the leaf", [](KrObject&, KrObject& c) { c.last->set(14, 14); }, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        ObjectPtr a = box(10, 10, 10, 10);
+        ObjectPtr b = box(15, 15, 10, 10);
+        // Out of reach, in the same leaf.
+        ObjectPtr far = box(50, 40, 10, 10);
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        std::vector<Pair> pairs;
+        bool deadObjectReported = false;
+        root->load(groupOf({a, b, far}), nullptr, [&](const ObjectPtr& x, const ObjectPtr& y) {
+            pairs.emplace_back(x.get(), y.get());
+            deadObjectReported = deadObjectReported || !x->exists || !y->exists;
+        });
+        c.change(*b, *far);
+        const bool processed = root->execute();
+        root->destroy();
+        std::vector<Pair> expected;
+        if (c.ab) {
+            expected.emplace_back(a.get(), b.get());
+        }
+        if (c.ac) {
+            expected.emplace_back(a.get(), far.get());
+        }
+        if (c.bc) {
+            expected.emplace_back(b.get(), far.get());
+        }
+        EXPECT_EQ(pairs, expected) << c.name;
+        EXPECT_EQ(processed, !expected.empty()) << c.name;
+        EXPECT_FALSE(deadObjectReported) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, AnObjectLeftOutByLoadStaysOut) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr dead = box(12, 12, 10, 10);
+    ObjectPtr off = box(14, 14, 10, 10);
+    dead->kill();
+    off->allowCollisions = KrObject::NONE;
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    root->load(groupOf({a, dead, off}));
+    dead->revive();
+    off->allowCollisions = KrObject::ANY;
+    EXPECT_FALSE(root->execute());
+    root->destroy();
+}
+
+TEST_F(KrQuadTreeTest, EachExecuteSeesTheObjectsAsTheyAreThen) {
+    // Apart in one leaf: no callback runs between the executes.
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(50, 40, 10, 10);
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    int calls = 0;
+    root->load(a, b, [&](const ObjectPtr&, const ObjectPtr&) { ++calls; });
+    EXPECT_FALSE(root->execute());
+    b->set_x(15);
+    b->set_y(15);
+    b->last->set(15, 15);
+    EXPECT_TRUE(root->execute());
+    b->kill();
+    EXPECT_FALSE(root->execute());
+    root->destroy();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(KrQuadTreeTest, AddOutsideLoadIsAnErrorThatLeavesTheQueryAsLoaded) {
+    ObjectPtr a = box(10, 10, 10, 10);
+    ObjectPtr b = box(15, 15, 10, 10);
+    ObjectPtr c = box(12, 12, 4, 4);
+    KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+    std::vector<Pair> pairs;
+    root->load(groupOf({a, b}), nullptr,
+               [&](const ObjectPtr& x, const ObjectPtr& y) { pairs.emplace_back(x.get(), y.get()); });
+    for (const std::int32_t list : {KrQuadTree::A_LIST, KrQuadTree::B_LIST}) {
+        try {
+            root->add(c, list);
+            ADD_FAILURE() << "add after load was accepted";
+        } catch (const kit::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("only be added by load"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_THROW(root->add(groupOf({c}), list), kit::Error);
+    }
+    EXPECT_TRUE(root->execute());
+    EXPECT_THROW(root->add(c, KrQuadTree::A_LIST), kit::Error);
+    root->destroy();
+    EXPECT_EQ(pairs, (std::vector<Pair>{{a.get(), b.get()}}));
+
+    // Nor without a query at all, on a tree that was never loaded.
+    KrQuadTree* unloaded = KrQuadTree::recycle(0, 0, 640, 480);
+    EXPECT_THROW(unloaded->add(c, KrQuadTree::A_LIST), kit::Error);
+    EXPECT_FALSE(KrQuadTree::isQueryRunning());
+    unloaded->destroy();
+    EXPECT_EQ(reported(groupOf({a, b, c}), nullptr).size(), 3u);
+}
+
+TEST_F(KrQuadTreeTest, ExecutingOrDestroyingTheQueryFromItsCallbackIsAnError) {
+    // The walk's state is the query's: a callback that walks again or ends the query would
+    // pull the lists and the objects' references from under it.
+    std::vector<ObjectPtr> boxes;
+    for (int i = 0; i < 6; ++i) {
+        boxes.push_back(box(10 + i * 3, 10, 10, 10));
+    }
+    auto group = groupOf(boxes);
+    const std::size_t expectedPairs = reported(group, nullptr).size();
+    struct Case {
+        const char* name;
+        void (*inCallback)(KrQuadTree& root);
+        // Trees the callback takes from an empty pool.
+        std::int32_t made;
+    };
+    const Case cases[] = {
+        {"execute", [](KrQuadTree& root) { root.execute(); }, 0},
+        {"execute another tree",
+         [](KrQuadTree&) {
+             KrQuadTree* other = KrQuadTree::recycle(0, 0, 640, 480);
+             try {
+                 other->execute();
+             } catch (...) {
+                 other->destroy();
+                 throw;
+             }
+             other->destroy();
+         },
+         1},
+        {"destroy", [](KrQuadTree& root) { root.destroy(); }, 0},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        int calls = 0;
+        root->load(group, nullptr, [&](const ObjectPtr& a, const ObjectPtr& b) {
+            ++calls;
+            c.inCallback(*root);
+            // Still held by the query.
+            EXPECT_TRUE(a->exists && b->exists) << c.name;
+        });
+        EXPECT_THROW(root->execute(), kit::Error) << c.name;
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_TRUE(KrQuadTree::isQueryRunning()) << c.name;
+        root->destroy();
+        EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, trees + c.made) << c.name;
+        EXPECT_EQ(reported(group, nullptr).size(), expectedPairs) << c.name;
+    }
+}
+
 // ----- pools and the tree's shape ----------------------------------------------------------
 
 TEST_F(KrQuadTreeTest, AfterAQueryEveryTreeIsPooledAndHoldsNoObject) {
@@ -615,6 +793,11 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
         {640, 480, 0, 560, true},
         {640, 480, -3, 560, true},
         {100, 100, 1, 100, false},
+        // A world too small for its divisions: the limit is one pixel, never 0.
+        {640, 480, 1000, 1, true},
+        {5, 5, 6, 1, true},
+        {1, 1, 6, 1, false},
+        {0.5, 0.25, 6, 1, false},
     };
     for (const Case& c : cases) {
         KrQuadTree::divisions = c.divisions;
@@ -626,6 +809,64 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
     }
     setWorld(0, 0, 640, 480, 0);
     EXPECT_EQ(reported(box(10, 10, 10, 10), box(12, 12, 10, 10)).size(), 1u);
+}
+
+// The number of nodes from `node` down; the depth of the deepest and the sides of one of them go
+// into `deepest` and `smallest`.
+std::int32_t countNodes(const KrQuadTree& node, std::int32_t depth, std::int32_t& deepest,
+                        std::pair<double, double>& smallest) {
+    if (depth > deepest) {
+        deepest = depth;
+        smallest = {node.width, node.height};
+    }
+    std::int32_t count = 1;
+    for (const KrQuadTree* child :
+         {node._northWestTree, node._northEastTree, node._southEastTree, node._southWestTree}) {
+        if (child != nullptr) {
+            count += countNodes(*child, depth + 1, deepest, smallest);
+        }
+    }
+    return count;
+}
+
+TEST_F(KrQuadTreeTest, AWorldTooSmallForItsDivisionsStopsAtOnePixel) {
+    // The formula gives both worlds a size limit of 0, under which no node would stop dividing.
+    struct Case {
+        const char* name;
+        double width, height;
+        std::int32_t divisions;
+        double ax, ay, bx, by, size;
+        // Halving until neither side exceeds one pixel.
+        std::int32_t depth;
+        double leafWidth, leafHeight;
+        // Nodes are made along the boxes' edges, a few per level; the 5 x 5 world has 85 in all.
+        std::int32_t mostNodes;
+    };
+    const Case cases[] = {
+        {"640 x 480, 1000 divisions", 640, 480, 1000, 10, 10, 15, 15, 10, 10, 0.625, 0.46875, 400},
+        {"5 x 5, 6 divisions", 5, 5, 6, 1, 1, 2, 2, 2, 3, 0.625, 0.625, 85},
+    };
+    for (const Case& c : cases) {
+        setWorld(0, 0, c.width, c.height, c.divisions);
+        KrQuadTree::divisions = c.divisions;
+        ObjectPtr a = box(c.ax, c.ay, c.size, c.size);
+        ObjectPtr b = box(c.bx, c.by, c.size, c.size);
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, c.width, c.height);
+        root->load(groupOf({a, b}));
+        std::int32_t deepest = 0;
+        std::pair<double, double> smallest;
+        const std::int32_t nodes = countNodes(*root, 0, deepest, smallest);
+        root->destroy();
+        EXPECT_EQ(deepest, c.depth) << c.name;
+        EXPECT_EQ(smallest, std::make_pair(c.leafWidth, c.leafHeight)) << c.name;
+        EXPECT_LE(nodes, c.mostNodes) << c.name;
+        const std::vector<Pair> pairs = reported(groupOf({a, b}), nullptr);
+        ASSERT_FALSE(pairs.empty()) << c.name;
+        for (const Pair& pair : pairs) {
+            EXPECT_EQ(pair, Pair(a.get(), b.get())) << c.name;
+        }
+        EXPECT_TRUE(reported(a, box(c.ax + c.size, c.ay, c.size, c.size)).empty()) << c.name;
+    }
 }
 
 TEST_F(KrQuadTreeTest, ChildrenStartWithCopiesOfTheirParentsLists) {
