@@ -50,10 +50,10 @@ hashes="$root/build/release/campaign-hashes.txt"
 (cd build/test && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
 
 # The same frames from the Release build with the engine's invariant checks on, and from the
-# Release build held to the scalar kernels, the path a processor without AVX2 takes. The checking
-# build compiles the platform layer and the engine each as one unit (a unity build in one batch):
-# two files that keep file-local names alike fail here, whatever batches a build might make. It
-# costs less than batches of sixteen, and the largest unit needs about 1.5 GB.
+# Release build held to the scalar kernels, the path a processor without AVX2 takes. build/checking
+# compiles the platform layer and the engine each as one unit (a unity build in one batch): two
+# files that keep file-local names alike fail here, whatever batches a build might make. It costs
+# less than batches of sixteen, and the largest unit needs about 1.5 GB.
 cmake -S . -B build/checking -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_CHECKING=ON -DKR_BUILD_TESTS=ON \
   -DKR_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 "${launcher[@]}"
 cmake --build build/checking --target CampaignDeterminismTest
