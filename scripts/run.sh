@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 ./scripts/install-deps.sh game
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF
+source scripts/release-build.sh
+configure_release OFF
 cmake --build build/release --target quelvar
 # The game reads "manifest" and "assets/" from the folder that holds them.
 exec ./build/release/quelvar "$@"

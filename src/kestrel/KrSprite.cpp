@@ -284,7 +284,10 @@ std::shared_ptr<KrSprite> KrSprite::loadRotatedGraphic(const KrGraphic& Graphic,
         } else {
             return nullptr;
         }
-        key += ":" + KrNumber::toString(Frame) + ":" + KrNumber::toString(width) + "x" +
+        // Not `key += ":" + ...`: GCC 12 reports an overlap that cannot happen (-Wrestrict) for a
+        // literal followed by a temporary string.
+        key += ":";
+        key += KrNumber::toString(Frame) + ":" + KrNumber::toString(width) + "x" +
                KrNumber::toString(height) + ":" + KrNumber::toString(Rotations);
     }
 

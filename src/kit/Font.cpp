@@ -18,16 +18,16 @@ struct Entry {
     std::shared_ptr<FontFace> face;
 };
 
-struct Registry {
+struct FontRegistry {
     std::map<std::string, Entry> fonts;
     std::set<std::string> warned;
     std::string defaultName;
 };
 
-Registry& registry() {
-    static Registry* instance = nullptr;
+FontRegistry& fontRegistry() {
+    static FontRegistry* instance = nullptr;
     if (instance == nullptr) {
-        instance = new Registry();
+        instance = new FontRegistry();
     }
     return *instance;
 }
@@ -55,7 +55,7 @@ std::shared_ptr<Font> describe(const std::string& name) {
 } // namespace
 
 std::shared_ptr<Font> Font::fromFile(const std::string& path) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     const std::string where = canonical(path);
     for (auto& [name, entry] : r.fonts) {
         if (entry.bytes.empty() && canonical(entry.path) == where) {
@@ -73,7 +73,7 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path) {
 }
 
 void Font::registerFont(const std::string& name, const std::string& path) {
-    Entry& entry = registry().fonts[name];
+    Entry& entry = fontRegistry().fonts[name];
     if (entry.path != path || !entry.bytes.empty()) {
         entry = Entry{path, {}, nullptr};
     }
@@ -81,34 +81,34 @@ void Font::registerFont(const std::string& name, const std::string& path) {
 
 void Font::registerFont(const std::string& name, std::span<const std::uint8_t> bytes,
                         const std::string& label) {
-    Entry& entry = registry().fonts[name];
+    Entry& entry = fontRegistry().fonts[name];
     if (entry.path != label || entry.bytes.data() != bytes.data() || entry.bytes.size() != bytes.size()) {
         entry = Entry{label, bytes, nullptr};
     }
 }
 
 void Font::setDefaultFont(const std::string& name) {
-    registry().defaultName = name;
+    fontRegistry().defaultName = name;
 }
 
 std::string Font::defaultFontName() {
-    return registry().defaultName;
+    return fontRegistry().defaultName;
 }
 
 bool Font::isRegistered(const std::string& name) {
-    return registry().fonts.count(name) != 0;
+    return fontRegistry().fonts.count(name) != 0;
 }
 
 std::vector<std::shared_ptr<Font>> Font::enumerateFonts(bool) {
     std::vector<std::shared_ptr<Font>> list;
-    for (const auto& [name, entry] : registry().fonts) {
+    for (const auto& [name, entry] : fontRegistry().fonts) {
         list.push_back(describe(name));
     }
     return list;
 }
 
 FontFace* Font::resolve(const std::string& name) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     auto found = r.fonts.find(name);
     if (found != r.fonts.end()) {
         return load(found->second);

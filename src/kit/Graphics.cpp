@@ -25,7 +25,8 @@ void setSource(cairo_t* cr, std::uint32_t colour) {
                           (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
 }
 
-bool whole(double v) {
+// Whether v lies within rounding noise of a whole number.
+bool isWhole(double v) {
     return std::abs(v - std::round(v)) < 1e-7;
 }
 
@@ -356,7 +357,7 @@ bool Graphics::fillRectangle(const RasterState& state, const Raster::IntRect& cl
     const double x1 = m.a * (v[0] + v[2]) + m.tx;
     const double y1 = m.d * (v[1] + v[3]) + m.ty;
     const std::uint32_t colour = mod.apply(group.fill->color);
-    if (!(whole(x0) && whole(y0) && whole(x1) && whole(y1))) {
+    if (!(isWhole(x0) && isWhole(y0) && isWhole(x1) && isWhole(y1))) {
         fillOffGrid(*state.target, clip, x0, y0, x1, y1, colour, state.blendMode);
         return true;
     }

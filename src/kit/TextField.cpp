@@ -27,7 +27,8 @@ bool isBlank(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-int whole(double value) {
+// The value as a pixel count or offset: clamped to a billion either way, 0 when not finite.
+int boundedInt(double value) {
     if (!std::isfinite(value)) {
         return 0;
     }
@@ -360,7 +361,7 @@ void TextField::measureLine(Line& line, int next, const FontFace::Sized* default
             line.ascent = std::max(line.ascent, sized->ascent);
             line.descent = std::max(line.descent, sized->descent);
         }
-        line.leading = std::max(line.leading, whole(format.leading.value_or(0)));
+        line.leading = std::max(line.leading, boundedInt(format.leading.value_or(0)));
     };
     if (line.end > line.begin) {
         for (int k = line.begin; k < line.end; ++k) {
@@ -494,15 +495,15 @@ void TextField::renderContent(const RasterState& state) const {
     layout();
     const Blit::Modulation mod = Blit::Modulation::from(state.colorTransform);
     const Matrix m = Raster::snapped(state.matrix);
-    const int boxWidth = whole(std::ceil(_layoutWidth));
-    const int boxHeight = whole(std::ceil(_layoutHeight));
+    const int boxWidth = boundedInt(std::ceil(_layoutWidth));
+    const int boxHeight = boundedInt(std::ceil(_layoutHeight));
     if (boxWidth <= 0 || boxHeight <= 0) {
         return;
     }
     if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
         // Moved only: the masks are blended straight into the target, on whole pixels.
-        const int dx = whole(std::floor(m.tx + 0.5));
-        const int dy = whole(std::floor(m.ty + 0.5));
+        const int dx = boundedInt(std::floor(m.tx + 0.5));
+        const int dy = boundedInt(std::floor(m.ty + 0.5));
         const Raster::IntRect box{dx, dy, dx + boxWidth, dy + boxHeight};
         const Raster::IntRect clip = state.clip.intersect(box).intersect(
             Raster::IntRect{0, 0, state.target->width(), state.target->height()});

@@ -10,7 +10,7 @@ namespace kit {
 
 namespace {
 
-int toPixel(double v) {
+int floorPixel(double v) {
     if (std::isnan(v)) {
         return 0;
     }
@@ -35,8 +35,8 @@ int Tilesheet::addTileRect(const Rectangle& rect, const Point* centerPoint) {
     TileTable::Tile tile;
     tile.rect = rect;
     tile.center = centerPoint != nullptr ? *centerPoint : Point();
-    tile.pixels = Raster::IntRect{toPixel(rect.x), toPixel(rect.y), toPixel(rect.x + rect.width),
-                                  toPixel(rect.y + rect.height)};
+    tile.pixels = Raster::IntRect{floorPixel(rect.x), floorPixel(rect.y), floorPixel(rect.x + rect.width),
+                                  floorPixel(rect.y + rect.height)};
     _table->tiles.push_back(tile);
     return static_cast<int>(_table->tiles.size()) - 1;
 }

@@ -7,15 +7,14 @@ namespace kestrel {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
 // Overshoot of the back functions, and the same plus one.
 constexpr double BACK = 1.70158;
 constexpr double BACK_PLUS_ONE = 2.70158;
 
 } // namespace
 
-double KrEase::PI2 = PI / 2;
-double KrEase::EL = 2 * PI / 0.45;
+double KrEase::PI2 = std::numbers::pi / 2;
+double KrEase::EL = 2 * std::numbers::pi / 0.45;
 double KrEase::B1 = 1 / 2.75;
 double KrEase::B2 = 2 / 2.75;
 double KrEase::B3 = 1.5 / 2.75;
@@ -26,8 +25,8 @@ double KrEase::ELASTIC_AMPLITUDE = 1;
 double KrEase::ELASTIC_PERIOD = 0.4;
 
 void KrEase::staticInit() {
-    PI2 = PI / 2;
-    EL = 2 * PI / 0.45;
+    PI2 = std::numbers::pi / 2;
+    EL = 2 * std::numbers::pi / 0.45;
     B1 = 1 / 2.75;
     B2 = 2 / 2.75;
     B3 = 1.5 / 2.75;
@@ -111,7 +110,7 @@ double KrEase::sineOut(double t) {
 }
 
 double KrEase::sineInOut(double t) {
-    return 0.5 - std::cos(PI * t) / 2;
+    return 0.5 - std::cos(std::numbers::pi * t) / 2;
 }
 
 double KrEase::bounceIn(double t) {
@@ -185,19 +184,21 @@ double KrEase::backInOut(double t) {
 }
 
 double KrEase::elasticIn(double t) {
-    const double s = ELASTIC_PERIOD / (2 * PI) * std::asin(1 / ELASTIC_AMPLITUDE);
+    const double s = ELASTIC_PERIOD / (2 * std::numbers::pi) * std::asin(1 / ELASTIC_AMPLITUDE);
     return -(ELASTIC_AMPLITUDE * std::pow(2, 10 * (t - 1)) *
-             std::sin((t - 1 - s) * (2 * PI) / ELASTIC_PERIOD));
+             std::sin((t - 1 - s) * (2 * std::numbers::pi) / ELASTIC_PERIOD));
 }
 
 double KrEase::elasticOut(double t) {
-    const double s = ELASTIC_PERIOD / (2 * PI) * std::asin(1 / ELASTIC_AMPLITUDE);
-    return ELASTIC_AMPLITUDE * std::pow(2, -10 * t) * std::sin((t - s) * (2 * PI) / ELASTIC_PERIOD) + 1;
+    const double s = ELASTIC_PERIOD / (2 * std::numbers::pi) * std::asin(1 / ELASTIC_AMPLITUDE);
+    return ELASTIC_AMPLITUDE * std::pow(2, -10 * t) *
+               std::sin((t - s) * (2 * std::numbers::pi) / ELASTIC_PERIOD) +
+           1;
 }
 
 double KrEase::elasticInOut(double t) {
     const double u = t - 0.5;
-    const double wave = std::sin((u - ELASTIC_PERIOD / 4) * (2 * PI) / ELASTIC_PERIOD);
+    const double wave = std::sin((u - ELASTIC_PERIOD / 4) * (2 * std::numbers::pi) / ELASTIC_PERIOD);
     if (t < 0.5) {
         return -0.5 * std::pow(2, 10 * u) * wave;
     }

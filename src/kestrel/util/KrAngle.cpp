@@ -18,8 +18,6 @@ std::vector<double> KrAngle::sinTable;
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
-
 /// A parabola fitted to the sine over [-pi, pi], refined once; cheap and within about 0.001.
 double fastSin(double radians) {
     double s = radians < 0 ? 1.27323954 * radians + 0.405284735 * radians * radians
@@ -40,24 +38,24 @@ void KrAngle::staticInit() {
 
 KrPoint* KrAngle::rotatePoint(double x, double y, double pivotX, double pivotY, double angle,
                               KrPoint* point) {
-    double radians = -(angle * PI / 180);
+    double radians = -(angle * std::numbers::pi / 180);
     // Turning by whole turns one at a time never ends for an infinite angle, and barely ends
     // for a huge one (past 2^53 a turn does not even change it): those are reduced at once.
     if (!std::isfinite(radians)) {
         radians = std::numeric_limits<double>::quiet_NaN();
     } else if (std::abs(radians) > 1e6) {
-        radians = std::remainder(radians, 2 * PI);
+        radians = std::remainder(radians, 2 * std::numbers::pi);
     }
-    while (radians < -PI) {
-        radians += 2 * PI;
+    while (radians < -std::numbers::pi) {
+        radians += 2 * std::numbers::pi;
     }
-    while (radians > PI) {
-        radians -= 2 * PI;
+    while (radians > std::numbers::pi) {
+        radians -= 2 * std::numbers::pi;
     }
     double sin = fastSin(radians);
-    radians += PI / 2;
-    if (radians > PI) {
-        radians -= 2 * PI;
+    radians += std::numbers::pi / 2;
+    if (radians > std::numbers::pi) {
+        radians -= 2 * std::numbers::pi;
     }
     double cos = fastSin(radians);
     double dx = x - pivotX;
@@ -76,11 +74,11 @@ double KrAngle::getAngle(KrPoint* point1, KrPoint* point2) {
     if (dx == 0 && dy == 0) {
         return 0;
     }
-    double c1 = PI * 0.25;
+    double c1 = std::numbers::pi * 0.25;
     double c2 = 3 * c1;
     double ay = std::abs(dy);
     double angle = dx >= 0 ? c1 - c1 * ((dx - ay) / (dx + ay)) : c2 - c1 * ((dx + ay) / (ay - dx));
-    angle = (dy < 0 ? -angle : angle) * 180 / PI;
+    angle = (dy < 0 ? -angle : angle) * 180 / std::numbers::pi;
     return angle > 90 ? angle - 270 : angle + 90;
 }
 
@@ -93,7 +91,7 @@ void KrAngle::sinCosGenerator(std::int32_t length, double sinAmplitude, double c
     }
     cosTable.reserve(static_cast<std::size_t>(length));
     sinTable.reserve(static_cast<std::size_t>(length));
-    double f = frequency * PI / length;
+    double f = frequency * std::numbers::pi / length;
     double s = sinAmplitude;
     double c = cosAmplitude;
     for (std::int32_t i = 0; i < length; ++i) {
@@ -125,11 +123,11 @@ double KrAngle::angleLimit(double angle, double min, double max) {
 }
 
 double KrAngle::asDegrees(double radians) {
-    return radians * (180 / PI);
+    return radians * (180 / std::numbers::pi);
 }
 
 double KrAngle::asRadians(double degrees) {
-    return degrees * (PI / 180);
+    return degrees * (std::numbers::pi / 180);
 }
 
 double KrAngle::angleBetween(const std::shared_ptr<KrSprite>& spriteA,
@@ -137,7 +135,7 @@ double KrAngle::angleBetween(const std::shared_ptr<KrSprite>& spriteA,
     double dx = (spriteB->x + spriteB->origin->x) - (spriteA->x + spriteA->origin->x);
     double dy = (spriteB->y + spriteB->origin->y) - (spriteA->y + spriteA->origin->y);
     double angle = std::atan2(dy, dx);
-    return asDegrees ? angle * 180 / PI : angle;
+    return asDegrees ? angle * 180 / std::numbers::pi : angle;
 }
 
 double KrAngle::angleBetweenPoint(const std::shared_ptr<KrSprite>& sprite, const KrPoint* point,
@@ -145,7 +143,7 @@ double KrAngle::angleBetweenPoint(const std::shared_ptr<KrSprite>& sprite, const
     double dx = point->x - (sprite->x + sprite->origin->x);
     double dy = point->y - (sprite->y + sprite->origin->y);
     double angle = std::atan2(dy, dx);
-    return asDegrees ? angle * 180 / PI : angle;
+    return asDegrees ? angle * 180 / std::numbers::pi : angle;
 }
 
 namespace {
@@ -155,7 +153,7 @@ double angleFromScreenPosition(KrObject& object, double screenX, double screenY,
     KrPoint* screen = object.getScreenXY(nullptr, nullptr);
     double angle = std::atan2(screenY - screen->y, screenX - screen->x);
     screen->put();
-    return asDegrees ? angle * 180 / PI : angle;
+    return asDegrees ? angle * 180 / std::numbers::pi : angle;
 }
 
 } // namespace
@@ -176,7 +174,7 @@ double KrAngle::angleBetweenTouch(const std::shared_ptr<KrObject>& object, const
 }
 
 KrPoint* KrAngle::getCartesianCoords(double radius, double angle, KrPoint* point) {
-    double radians = angle * PI / 180;
+    double radians = angle * std::numbers::pi / 180;
     KrPoint* result = resultPoint(point);
     result->set_x(std::cos(radians) * radius);
     result->set_y(std::sin(radians) * radius);
@@ -186,16 +184,16 @@ KrPoint* KrAngle::getCartesianCoords(double radius, double angle, KrPoint* point
 KrPoint* KrAngle::getPolarCoords(double x, double y, KrPoint* point) {
     KrPoint* result = resultPoint(point);
     result->set_x(std::sqrt(x * x + y * y));
-    result->set_y(std::atan2(y, x) * 180 / PI);
+    result->set_y(std::atan2(y, x) * 180 / std::numbers::pi);
     return result;
 }
 
 double KrAngle::get_TO_DEG() {
-    return 180 / PI;
+    return 180 / std::numbers::pi;
 }
 
 double KrAngle::get_TO_RAD() {
-    return PI / 180;
+    return std::numbers::pi / 180;
 }
 
 } // namespace kestrel

@@ -256,8 +256,12 @@ std::string KrColorUtil::ARGBtoHexString(std::uint32_t color) {
 }
 
 std::string KrColorUtil::ARGBtoWebString(std::uint32_t color) {
-    return "#" + colorToHexString(getRed(color)) + colorToHexString(getGreen(color)) +
+    // Not `"#" + ...`: GCC 12 reports an overlap that cannot happen (-Wrestrict) for a literal
+    // followed by a temporary string.
+    std::string web = "#";
+    web += colorToHexString(getRed(color)) + colorToHexString(getGreen(color)) +
            colorToHexString(getBlue(color));
+    return web;
 }
 
 std::string KrColorUtil::colorToHexString(std::int32_t channel) {

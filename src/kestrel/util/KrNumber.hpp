@@ -40,6 +40,11 @@ public:
     static bool parseInt(std::string_view text, std::int32_t& out);
     /// Reads a leading decimal number; returns NaN when none is found.
     static double parseFloat(const std::string& text);
+    /// Whether `c` is a blank that may come before a number's text: space, tab or a line or page
+    /// break (what isspace accepts in the C locale, whatever locale the program has set).
+    static constexpr bool isBlank(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
 
 private:
     /// `toInt` of a value outside the 32-bit range, NaN and the infinities included.

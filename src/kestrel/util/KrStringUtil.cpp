@@ -106,7 +106,7 @@ bool isTrimmed(char c) {
 std::string className(const kit::Class& type, bool simple) {
     std::string name = type.name();
     for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at + 1)) {
-        name.replace(at, 2, ".");
+        name.replace(at, 2, 1, '.');
     }
     if (simple) {
         std::size_t dot = name.rfind('.');
@@ -201,9 +201,10 @@ std::string KrStringUtil::formatMoney(double amount, bool showDecimal, bool engl
     // which wrapped for amounts above about 21 million and printed nonsense.
     double whole = std::floor(amount);
     std::string text;
-    std::string separator;
+    // Written after each group but the lowest.
+    const char* separator = "";
     while (whole > 0) {
-        if (!text.empty() && separator.empty()) {
+        if (!text.empty()) {
             separator = englishStyle ? "," : ".";
         }
         double group = std::fmod(whole, 1000);

@@ -112,7 +112,7 @@ ConsoleUtil::resolveObjectAndVariable(const std::string& ObjectAndVariable_, con
         return ObjectAndVariable{Object, ObjectAndVariable_};
     }
     if (!isObject(Object)) {
-        log(kit::Value("'" + shortClassName(Object) + "' is not a valid Object"));
+        log(kit::Value(quotedClassName(Object) + " is not a valid Object"));
         return std::nullopt;
     }
     kit::Value current = Object;
@@ -130,7 +130,7 @@ ConsoleUtil::resolveObjectAndVariable(const std::string& ObjectAndVariable_, con
             current = kit::getProperty(*current.asObject(), parts[i]);
             continue;
         }
-        log(kit::Value("'" + shortClassName(current) + "' does not have a field '" + parts[i] + "'"));
+        log(kit::Value(quotedClassName(current) + " does not have a field '" + parts[i] + "'"));
         return std::nullopt;
     }
     return ObjectAndVariable{current, parts.back()};
@@ -174,7 +174,7 @@ void ConsoleUtil::log(const kit::Value& Data) {
     }
 }
 
-std::string ConsoleUtil::shortClassName(const kit::Value& value) {
+std::string ConsoleUtil::quotedClassName(const kit::Value& value) {
     std::string name;
     if (value.isObject() && value.asObject()) {
         name = value.asObject()->getClass().name();
@@ -182,10 +182,13 @@ std::string ConsoleUtil::shortClassName(const kit::Value& value) {
         name = kit::Value::typeName(value.type());
     }
     for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at + 1)) {
-        name.replace(at, 2, ".");
+        name.replace(at, 2, 1, '.');
     }
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(dot + 1);
+    std::string quoted = "'";
+    quoted.append(name, dot == std::string::npos ? 0 : dot + 1);
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace kestrel

@@ -52,7 +52,9 @@ public:
     static void log(const kit::Value& Data);
 
 private:
-    static std::string shortClassName(const kit::Value& value);
+    /// The class name without its package, between single quotes, as the console's messages
+    /// show it.
+    static std::string quotedClassName(const kit::Value& value);
 };
 
 } // namespace kestrel

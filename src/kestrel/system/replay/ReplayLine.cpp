@@ -1,5 +1,7 @@
 #include "kestrel/system/replay/ReplayLine.hpp"
 
+#include "kestrel/util/KrNumber.hpp"
+
 #include <limits>
 
 namespace kestrel {
@@ -16,10 +18,6 @@ const char* find(const char* at, const char* end, char c) {
 
 std::string_view between(const char* begin, const char* end) {
     return {begin, static_cast<std::size_t>(end - begin)};
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int hexDigit(char c) {
@@ -126,7 +124,7 @@ std::optional<std::int64_t> ReplayLine::readInteger(std::string_view text) {
             }
         }
     } else {
-        while (at != end && isBlank(*at)) {
+        while (at != end && KrNumber::isBlank(*at)) {
             ++at;
         }
         if (at != end && (*at == '+' || *at == '-')) {
