@@ -67,6 +67,18 @@ std::vector<std::int32_t> KrQuadTree::_leafNodes;
 
 namespace {
 
+// Sets a flag for as long as it lives, so that the flag falls again however the scope is left.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : _flag(flag) { _flag = true; }
+    ~ScopedFlag() { _flag = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& _flag;
+};
+
 // Dynamic types already known to be objects. A query tests every member it adds, and a cast
 // through the class hierarchy per member would cost more than placing it.
 constexpr std::size_t KNOWN_OBJECT_TYPES = 8;
@@ -300,12 +312,7 @@ void KrQuadTree::load(const std::shared_ptr<KrBasic>& ObjectOrGroup1,
     _queryRoot = this;
     _generation = 0;
     // Ends with load, even when a member turns out not to be an object.
-    struct Loading {
-        Loading() { _loading = true; }
-        ~Loading() { _loading = false; }
-        Loading(const Loading&) = delete;
-        Loading& operator=(const Loading&) = delete;
-    } loading;
+    const ScopedFlag loading(_loading);
     clearQueryArrays();
     _listA = EntryList();
     _listB = EntryList();
@@ -727,12 +734,7 @@ bool KrQuadTree::execute() {
     if (_executing) {
         throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
     }
-    struct Executing {
-        Executing() { _executing = true; }
-        ~Executing() { _executing = false; }
-        Executing(const Executing&) = delete;
-        Executing& operator=(const Executing&) = delete;
-    } executing;
+    const ScopedFlag executing(_executing);
     // The objects may have changed since load, or since an earlier execute: every entry is read
     // again before it is used.
     ++_generation;
