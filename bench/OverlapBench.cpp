@@ -20,6 +20,7 @@
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/group/KrGroup.hpp"
+#include "kestrel/system/KrQuadTree.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrRect.hpp"
 
@@ -399,6 +400,47 @@ void BM_Overlap(benchmark::State& state) {
                    (clustered ? ", clustered" : ", uniform"));
 }
 
+// A frame that finds no pair: objects on a grid, each alone in its cell. `KrG::overlap` walks the
+// entries as `load` read them; a caller driving the tree itself gets an `execute` that reads
+// every object again, since anything may have changed in between. Both run in every iteration;
+// `direct_ms` is the second, and `ratio` is direct / overlap.
+void BM_OverlapNoPair(benchmark::State& state) {
+    kestrel::KrStatics::init();
+    const auto n = std::int32_t(state.range(0));
+    const auto side = std::int32_t(std::ceil(std::sqrt(double(n))));
+    auto group = kestrel::make<KrGroup>();
+    for (std::int32_t i = 0; i < n; ++i) {
+        group->add(kestrel::make<KrObject>((i % side) * 64.0, (i / side) * 64.0, SIZE, SIZE));
+    }
+    const double world = side * 64.0;
+    KrG::worldBounds->set(0, 0, world, world);
+    KrG::worldDivisions = std::max(1, std::int32_t(std::ceil(world / LEAF)));
+
+    double overlap = 0;
+    double direct = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        const bool overlapFound = KrG::overlap(group);
+        const double middle = threadSeconds();
+        kestrel::KrQuadTree::divisions = KrG::worldDivisions;
+        auto* tree = kestrel::KrQuadTree::recycle(0, 0, world, world);
+        tree->load(group);
+        const bool directFound = tree->execute();
+        tree->destroy();
+        const double end = threadSeconds();
+        if (overlapFound || directFound) {
+            state.SkipWithError("a pair was found where none can be");
+            break;
+        }
+        overlap += middle - start;
+        direct += end - middle;
+        state.SetIterationTime(middle - start);
+    }
+    const double frames = double(state.iterations());
+    state.counters["direct_ms"] = direct / frames * 1e3;
+    state.counters["ratio"] = overlap > 0 ? direct / overlap : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_Overlap)
@@ -406,3 +448,4 @@ BENCHMARK(BM_Overlap)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlapNoPair)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -289,7 +289,8 @@ bool KrG::overlap(
         KrQuadTree::recycle(worldBounds->x, worldBounds->y, worldBounds->width, worldBounds->height);
     try {
         quadTree->load(first, second, NotifyCallback, ProcessCallback);
-        const bool result = quadTree->execute();
+        // Nothing runs between load and the walk: the objects are as load read them.
+        const bool result = quadTree->executeAsLoaded();
         quadTree->destroy();
         return result;
     } catch (...) {

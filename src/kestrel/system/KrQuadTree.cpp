@@ -355,10 +355,11 @@ void KrQuadTree::addMember(KrBasic& basic, std::shared_ptr<KrBasic>&& holder) {
     // The holder's own reference is taken over: no count changes.
     _holders.emplace_back(std::move(holder), object);
     const auto number = static_cast<std::int32_t>(_entries.size());
-    // Read by the walk, which sees the object as it is then.
+    // Read while the object is at hand; `execute` reads it again, and `executeAsLoaded` trusts it.
     Entry& entry = _entries.emplace_back();
     entry.object = object;
     entry.number = number;
+    refresh(entry);
     const double right = object->x + object->width;
     const double bottom = object->y + object->height;
     if (!placeInLeaf(number, object->x, object->y, right, bottom)) {
@@ -393,6 +394,7 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
     const auto* plain = dynamic_cast<const KrTypedGroup<KrBasic>*>(group.get());
     const std::vector<std::shared_ptr<KrBasic>>* slots = plain != nullptr ? plain->members.get() : nullptr;
     constexpr std::int32_t OBJECT_AHEAD = 12;
+    constexpr std::int32_t POINT_AHEAD = 6;
     for (std::int32_t i = 0; i < length; ++i) {
         std::shared_ptr<KrBasic> basic;
         if (slots != nullptr) {
@@ -401,6 +403,15 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
                 if (const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + OBJECT_AHEAD)].get()) {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                }
+            }
+            if (i + POINT_AHEAD < count) {
+                const KrBasic* ahead = (*slots)[static_cast<std::size_t>(i + POINT_AHEAD)].get();
+                // Only a plain object's point is worth asking for; other members are rare.
+                if (ahead != nullptr && typeid(*ahead) == typeid(KrObject)) {
+                    if (const KrPoint* last = static_cast<const KrObject*>(ahead)->last) {
+                        __builtin_prefetch(&last->x);
+                    }
                 }
             }
             if (i < count) {
@@ -738,22 +749,34 @@ bool KrQuadTree::execute() {
     // The objects may have changed since load, or since an earlier execute: every entry is read
     // again before it is used.
     ++_generation;
-    if (this != _queryRoot) {
-        return executeNode();
+    return this == _queryRoot ? walk() : executeNode();
+}
+
+bool KrQuadTree::executeAsLoaded() {
+    if (_executing) {
+        throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
     }
-    // The loaded tree is walked in the order laid out when loading ended. Every entry is read
-    // from its object, so the objects of the nodes ahead are asked for before they are needed:
-    // four nodes ahead, then their points two ahead.
+    const ScopedFlag executing(_executing);
+    return walk();
+}
+
+bool KrQuadTree::walk() {
+    // The loaded tree is walked in the order laid out when loading ended. Once the entries are
+    // stale (after a callback, or from the start of `execute`) every one is read again from its
+    // object, so the objects of the nodes ahead are asked for before they are needed: four nodes
+    // ahead, then their points two ahead.
     bool overlapProcessed = false;
     const std::size_t count = _walk.size();
     for (std::size_t w = 0; w < count; ++w) {
-        if (w + 4 < count) {
-            prefetchObjects(_walk[w + 4].a, false);
-            prefetchObjects(_walk[w + 4].b, false);
-        }
-        if (w + 2 < count) {
-            prefetchObjects(_walk[w + 2].a, true);
-            prefetchObjects(_walk[w + 2].b, true);
+        if (_generation != 0) {
+            if (w + 4 < count) {
+                prefetchObjects(_walk[w + 4].a, false);
+                prefetchObjects(_walk[w + 4].b, false);
+            }
+            if (w + 2 < count) {
+                prefetchObjects(_walk[w + 2].a, true);
+                prefetchObjects(_walk[w + 2].b, true);
+            }
         }
         if (testPairs(_walk[w].a, _walk[w].b)) {
             overlapProcessed = true;

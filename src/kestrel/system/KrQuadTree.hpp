@@ -34,9 +34,10 @@ class KrObject;
 /// when loading ends in the order the walk reads them, so that the walk reads its lists in
 /// order, and a list shared by a node and its children is stored once. Before a node's pairs are
 /// tested the boxes of its list are copied side by side, so that the tests run over consecutive
-/// memory and touch no object. A copy is read from its object when the walk first needs it, and
-/// again after every callback, since a callback may move an object or stop it colliding: each
-/// copy remembers the generation it was read in, and `execute` and every callback start a new one.
+/// memory and touch no object. An entry is read from its object when `load` adds it, again when
+/// `execute`'s walk first needs it, and again after every callback, since a callback may move an
+/// object or stop it colliding: each copy remembers the generation it was read in, and `execute`
+/// and every callback start a new one.
 ///
 /// Trees come from a pool of their own, and the arrays of the query keep their room, so that
 /// once the pool holds enough trees a query allocates nothing. The state of the running query
@@ -68,7 +69,7 @@ public:
         double top = 0;
         double right = 0;
         double bottom = 0;
-        /// The `_generation` the entry was read in; `load` leaves it unread.
+        /// The `_generation` the entry was read in; `load` reads it in generation 0.
         std::uint64_t readAt = 0;
         /// The entry's place in the order of adding.
         std::int32_t number = 0;
@@ -316,6 +317,12 @@ private:
     static void prefetchObjects(const EntryList& list, bool points);
     /// `execute` of a tree that is not the loaded root: this node, then its children.
     bool executeNode();
+    /// `execute` of the loaded root, trusting the entries read by `load`: for `KrG::overlap`,
+    /// which runs nothing between the two, so that a query without a pair reads no object twice.
+    bool executeAsLoaded();
+    friend class KrG;
+    /// The loaded root's walk over its lists, in the order laid out when loading ended.
+    bool walk();
     /// Tests the pairs of one node's lists.
     static bool testPairs(const EntryList& listA, const EntryList& listB);
     /// Copies the boxes of `_boxes` from `from` to `to` out of the list's entries, reading stale
