@@ -60,6 +60,15 @@ protected:
         return group;
     }
 
+    // Six boxes in a row, each overlapping its neighbours up to three places on.
+    static std::shared_ptr<KrGroup> overlappingRow() {
+        std::vector<ObjectPtr> boxes;
+        for (int i = 0; i < 6; ++i) {
+            boxes.push_back(box(10 + i * 3, 10, 10, 10));
+        }
+        return groupOf(boxes);
+    }
+
     // Every reported pair, in report order.
     static std::vector<Pair> reported(const std::shared_ptr<KrBasic>& first,
                                       const std::shared_ptr<KrBasic>& second) {
@@ -538,11 +547,7 @@ TEST_F(KrQuadTreeTest, ACallbackMayDropTheLastReferenceToAnObject) {
 }
 
 TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole) {
-    std::vector<ObjectPtr> boxes;
-    for (int i = 0; i < 6; ++i) {
-        boxes.push_back(box(10 + i * 3, 10, 10, 10));
-    }
-    auto group = groupOf(boxes);
+    auto group = overlappingRow();
     const std::size_t expectedPairs = reported(group, nullptr).size();
     const std::int32_t trees = KrQuadTree::_NUM_CACHED_QUAD_TREES;
 
@@ -713,11 +718,7 @@ TEST_F(KrQuadTreeTest, AddOutsideLoadIsAnErrorThatLeavesTheQueryAsLoaded) {
 TEST_F(KrQuadTreeTest, ExecutingOrDestroyingTheQueryFromItsCallbackIsAnError) {
     // The walk's state is the query's: a callback that walks again or ends the query would
     // pull the lists and the objects' references from under it.
-    std::vector<ObjectPtr> boxes;
-    for (int i = 0; i < 6; ++i) {
-        boxes.push_back(box(10 + i * 3, 10, 10, 10));
-    }
-    auto group = groupOf(boxes);
+    auto group = overlappingRow();
     const std::size_t expectedPairs = reported(group, nullptr).size();
     struct Case {
         const char* name;
