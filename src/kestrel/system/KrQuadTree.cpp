@@ -6,7 +6,6 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrTypedGroup.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
-#include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
@@ -27,7 +26,7 @@ KIT_DEFINE_CLASS(kestrel::KrQuadTree, "kestrel.system.KrQuadTree")
 namespace kestrel {
 
 std::int32_t KrQuadTree::divisions = 6;
-std::int32_t KrQuadTree::_min = 0;
+double KrQuadTree::_min = 0;
 KrObject* KrQuadTree::_object = nullptr;
 std::int32_t KrQuadTree::_list = KrQuadTree::A_LIST;
 bool KrQuadTree::_useBothLists = false;
@@ -281,10 +280,21 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
         _listB = EntryList();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
-        // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
-        // edges of a box cross twice as many nodes at every level: a world too small for its
-        // divisions would never stop dividing.
-        _min = std::max<std::int32_t>(KrNumber::floorInt((width + height) / parts), 1);
+        if (!std::isfinite(width) || !std::isfinite(height)) {
+            // Halving never makes an infinite side smaller, and a NaN one compares with nothing:
+            // such a world is not divided at all.
+            _min = std::numeric_limits<double>::infinity();
+        } else {
+            // In floating point, as a 32-bit limit would wrap for a large world and let it divide
+            // down to single pixels. Two sides whose sum leaves the doubles are divided first;
+            // every other world keeps the sum, and with it the limit it always had.
+            const double sum = width + height;
+            const double limit = std::isfinite(sum) ? sum / parts : width / parts + height / parts;
+            // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
+            // edges of a box cross twice as many nodes at every level: a world too small for its
+            // divisions would never stop dividing.
+            _min = std::max(std::floor(limit), 1.0);
+        }
     }
     _canSubdivide = width > _min || height > _min;
 

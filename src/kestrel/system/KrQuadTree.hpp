@@ -94,8 +94,9 @@ public:
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
     /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`, and at
-    /// least 1.
-    static std::int32_t _min;
+    /// least 1. A world with a side that is infinite or NaN has no size to divide: the limit is
+    /// then infinite, and the root is a leaf that holds every object of the query.
+    static double _min;
     /// The object being placed, or tested against a list.
     static KrObject* _object;
     /// The list objects are being added to.

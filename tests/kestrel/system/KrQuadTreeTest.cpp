@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -784,7 +785,7 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
     struct Case {
         double width, height;
         std::int32_t divisions;
-        std::int32_t min;
+        double min;
         bool rootSubdivides;
     };
     const Case cases[] = {
@@ -799,6 +800,8 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
         {5, 5, 6, 1, true},
         {1, 1, 6, 1, false},
         {0.5, 0.25, 6, 1, false},
+        // Past the 32-bit integers, where the limit must not wrap.
+        {1.3e10, 1.3e10, 6, 2166666666, true},
     };
     for (const Case& c : cases) {
         KrQuadTree::divisions = c.divisions;
@@ -867,6 +870,45 @@ TEST_F(KrQuadTreeTest, AWorldTooSmallForItsDivisionsStopsAtOnePixel) {
             EXPECT_EQ(pair, Pair(a.get(), b.get())) << c.name;
         }
         EXPECT_TRUE(reported(a, box(c.ax + c.size, c.ay, c.size, c.size)).empty()) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, AWorldOfAnySizeDividesNoDeeperThanItsDivisionsAllow) {
+    // Two overlapping boxes in the world's north-west corner: each query makes the nodes on the
+    // way down to their leaf, and reports the pair once, as in a world of the screen's size.
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double width, height;
+        // The trees the query takes from an empty pool: its depth plus one.
+        std::int32_t nodes;
+    };
+    const Case cases[] = {
+        {"660 x 500", 660, 500, 4},
+        {"1.2e10 x 1.2e10", 1.2e10, 1.2e10, 4},
+        {"1.3e10 x 1.3e10", 1.3e10, 1.3e10, 4},
+        {"1e11 x 1e11", 1e11, 1e11, 4},
+        {"1e30 x 1e30", 1e30, 1e30, 4},
+        // The sides' sum is past the largest double.
+        {"1e308 x 1e308", 1e308, 1e308, 4},
+        // The long side divides until it reaches the limit; the short one goes on halving with it.
+        {"1e30 x 480", 1e30, 480, 5},
+        // No size to divide: the root holds both.
+        {"inf x 480", INF, 480, 1},
+        {"640 x inf", 640, INF, 1},
+        {"inf x inf", INF, INF, 1},
+        {"NaN x 480", NaN, 480, 1},
+        {"640 x NaN", 640, NaN, 1},
+        {"NaN x NaN", NaN, NaN, 1},
+    };
+    for (const Case& c : cases) {
+        setWorld(-10, -10, c.width, c.height, 6);
+        ObjectPtr a = box(0, 0, 10, 10);
+        ObjectPtr b = box(5, 5, 10, 10);
+        KrQuadTree::clearCache();
+        EXPECT_EQ(reported(a, b), (std::vector<Pair>{{a.get(), b.get()}})) << c.name;
+        EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, c.nodes) << c.name;
     }
 }
 
