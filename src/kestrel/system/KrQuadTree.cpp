@@ -239,6 +239,10 @@ bool KrQuadTree::isQueryRunning() {
 
 void KrQuadTree::staticInit() {
     clearCache();
+    // A query cut short by the reset leaves its nodes with their holders, as trees of no query.
+    for (KrQuadTree* tree : _nodeTrees) {
+        tree->_ofQuery = false;
+    }
     _queryRoot = nullptr;
     _loading = false;
     _executing = false;
@@ -448,6 +452,7 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
 std::int32_t KrQuadTree::addNode(KrQuadTree* tree, std::int32_t parent) {
     const auto number = static_cast<std::int32_t>(_nodes.size());
     const std::int32_t children = tree->_canSubdivide ? -1 : LEAF;
+    tree->_ofQuery = true;
     _nodes.push_back(Node{tree->_leftEdge,
                           tree->_rightEdge,
                           tree->_topEdge,
@@ -944,6 +949,13 @@ void KrQuadTree::destroy() {
     if (endsQuery && _executing) {
         throw kit::Error("KrQuadTree: a query cannot be destroyed from inside its own callback");
     }
+    // The root returns every node of its query, whoever holds it by then: one put back early
+    // would be handed to another holder and then taken from it, and its lists may be the ones
+    // being walked.
+    if (_ofQuery && !endsQuery) {
+        throw kit::Error("KrQuadTree: a node of a running query goes back to the pool with its root; "
+                         "destroy the root to end the query");
+    }
     if (endsQuery) {
         // The query's nodes go back latest made first, so that the next query takes them in the
         // order this one did: the order they were first allocated in, which keeps its walk
@@ -978,6 +990,7 @@ void KrQuadTree::destroy() {
 }
 
 void KrQuadTree::returnToPool() {
+    _ofQuery = false;
     _listA = EntryList();
     _listB = EntryList();
     _northWestTree = nullptr;

@@ -172,7 +172,9 @@ public:
     /// being executed.
     virtual bool execute();
     /// Empties the lists and returns the children and the node itself to the pool; destroying
-    /// the loaded root ends the query, which throws a kit::Error from inside its callback.
+    /// the loaded root ends the query, which throws a kit::Error from inside its callback. Every
+    /// other node of the loaded query goes back with its root only: destroying one throws a
+    /// kit::Error and changes nothing.
     void destroy() override;
 
 private:
@@ -289,6 +291,9 @@ private:
     static std::vector<std::int32_t> _order;
     static std::vector<WalkNode> _walk;
     static std::vector<std::int32_t> _stack;
+
+    /// True from the node's joining the loaded query until it goes back to the pool.
+    bool _ofQuery = false;
 
     /// Empties the lists, forgets the children and puts the tree on the pool.
     void returnToPool();

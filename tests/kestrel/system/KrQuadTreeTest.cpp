@@ -23,6 +23,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -909,6 +910,84 @@ TEST_F(KrQuadTreeTest, AWorldOfAnySizeDividesNoDeeperThanItsDivisionsAllow) {
         KrQuadTree::clearCache();
         EXPECT_EQ(reported(a, b), (std::vector<Pair>{{a.get(), b.get()}})) << c.name;
         EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, c.nodes) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, ANodeOfARunningQueryGoesBackWithItsRootOnly) {
+    // Put back early, a node would be handed to another holder and then put back again by its
+    // root while that holder had it; and the lists of a node being walked would be gone.
+    auto group = overlappingRow();
+    const std::size_t expectedPairs = reported(group, nullptr).size();
+    enum Node { NONE, CHILD, GRANDCHILD };
+    struct Case {
+        const char* name;
+        // The node whose execute runs, whose callback destroys `destroyed`; with none, `destroyed`
+        // is destroyed after load.
+        Node walked;
+        Node destroyed;
+    };
+    const Case cases[] = {
+        {"a child destroyed after load", NONE, CHILD},
+        {"a grandchild destroyed after load", NONE, GRANDCHILD},
+        {"a child's execute destroying it", CHILD, CHILD},
+        {"a grandchild's execute destroying it", GRANDCHILD, GRANDCHILD},
+        {"a grandchild's execute destroying its parent", GRANDCHILD, CHILD},
+    };
+    for (const Case& c : cases) {
+        KrQuadTree::divisions = 6;
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        KrQuadTree* nodes[3] = {};
+        int calls = 0;
+        root->load(group, nullptr, [&](const ObjectPtr&, const ObjectPtr&) {
+            ++calls;
+            nodes[c.destroyed]->destroy();
+        });
+        // The row lies in the north-west corner, down to a leaf.
+        nodes[CHILD] = root->_northWestTree;
+        ASSERT_NE(nodes[CHILD], nullptr) << c.name;
+        nodes[GRANDCHILD] = nodes[CHILD]->_northWestTree;
+        ASSERT_NE(nodes[GRANDCHILD], nullptr) << c.name;
+        std::string message = "(no error)";
+        try {
+            if (c.walked == NONE) {
+                nodes[c.destroyed]->destroy();
+            } else {
+                nodes[c.walked]->execute();
+            }
+        } catch (const kit::Error& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find("a node of a running query goes back to the pool with its root; destroy the "
+                               "root to end the query"),
+                  std::string::npos)
+            << c.name << ": " << message;
+        EXPECT_EQ(calls, c.walked == NONE ? 0 : 1) << c.name;
+        EXPECT_TRUE(nodes[c.destroyed]->exists) << c.name;
+        EXPECT_TRUE(KrQuadTree::isQueryRunning()) << c.name;
+
+        // Another holder takes trees while the query runs, and keeps them past its end.
+        std::vector<KrQuadTree*> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(KrQuadTree::recycle(0, 0, 10, 10));
+        }
+        root->destroy();
+        EXPECT_FALSE(KrQuadTree::isQueryRunning()) << c.name;
+        // The pool hands out every tree it has once, and none that is held.
+        std::set<KrQuadTree*> handed;
+        const std::int32_t pooled = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+        for (std::int32_t i = 0; i <= pooled; ++i) {
+            KrQuadTree* tree = KrQuadTree::recycle(0, 0, 10, 10);
+            EXPECT_TRUE(handed.insert(tree).second) << c.name << ": a tree handed out twice";
+            EXPECT_EQ(std::count(held.begin(), held.end(), tree), 0) << c.name << ": a held tree handed out";
+        }
+        for (KrQuadTree* tree : handed) {
+            tree->destroy();
+        }
+        for (KrQuadTree* tree : held) {
+            EXPECT_TRUE(tree->exists) << c.name;
+            tree->destroy();
+        }
+        EXPECT_EQ(reported(group, nullptr).size(), expectedPairs) << c.name;
     }
 }
 
