@@ -6,7 +6,6 @@
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrTypedGroup.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
-#include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
@@ -27,7 +26,7 @@ KIT_DEFINE_CLASS(kestrel::KrQuadTree, "kestrel.system.KrQuadTree")
 namespace kestrel {
 
 std::int32_t KrQuadTree::divisions = 6;
-std::int32_t KrQuadTree::_min = 0;
+double KrQuadTree::_min = 0;
 KrObject* KrQuadTree::_object = nullptr;
 std::int32_t KrQuadTree::_list = KrQuadTree::A_LIST;
 bool KrQuadTree::_useBothLists = false;
@@ -240,6 +239,10 @@ bool KrQuadTree::isQueryRunning() {
 
 void KrQuadTree::staticInit() {
     clearCache();
+    // A query cut short by the reset leaves its nodes with their holders, as trees of no query.
+    for (KrQuadTree* tree : _nodeTrees) {
+        tree->_ofQuery = false;
+    }
     _queryRoot = nullptr;
     _loading = false;
     _executing = false;
@@ -281,10 +284,21 @@ void KrQuadTree::reset(double X, double Y, double Width, double Height, KrQuadTr
         _listB = EntryList();
         // Fewer than one division would divide by zero (or, negative, subdivide without end).
         const double parts = 2.0 * std::max<std::int32_t>(divisions, 1);
-        // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
-        // edges of a box cross twice as many nodes at every level: a world too small for its
-        // divisions would never stop dividing.
-        _min = std::max<std::int32_t>(KrNumber::floorInt((width + height) / parts), 1);
+        if (!std::isfinite(width) || !std::isfinite(height)) {
+            // Halving never makes an infinite side smaller, and a NaN one compares with nothing:
+            // such a world is not divided at all.
+            _min = std::numeric_limits<double>::infinity();
+        } else {
+            // In floating point, as a 32-bit limit would wrap for a large world and let it divide
+            // down to single pixels. Two sides whose sum leaves the doubles are divided first;
+            // every other world keeps the sum, and with it the limit it always had.
+            const double sum = width + height;
+            const double limit = std::isfinite(sum) ? sum / parts : width / parts + height / parts;
+            // With a limit of 0 every node could subdivide, down to where halving gives 0, and the
+            // edges of a box cross twice as many nodes at every level: a world too small for its
+            // divisions would never stop dividing.
+            _min = std::max(std::floor(limit), 1.0);
+        }
     }
     _canSubdivide = width > _min || height > _min;
 
@@ -438,6 +452,7 @@ void KrQuadTree::add(const std::shared_ptr<KrBasic>& ObjectOrGroup, std::int32_t
 std::int32_t KrQuadTree::addNode(KrQuadTree* tree, std::int32_t parent) {
     const auto number = static_cast<std::int32_t>(_nodes.size());
     const std::int32_t children = tree->_canSubdivide ? -1 : LEAF;
+    tree->_ofQuery = true;
     _nodes.push_back(Node{tree->_leftEdge,
                           tree->_rightEdge,
                           tree->_topEdge,
@@ -934,6 +949,13 @@ void KrQuadTree::destroy() {
     if (endsQuery && _executing) {
         throw kit::Error("KrQuadTree: a query cannot be destroyed from inside its own callback");
     }
+    // The root returns every node of its query, whoever holds it by then: one put back early
+    // would be handed to another holder and then taken from it, and its lists may be the ones
+    // being walked.
+    if (_ofQuery && !endsQuery) {
+        throw kit::Error("KrQuadTree: a node of a running query goes back to the pool with its root; "
+                         "destroy the root to end the query");
+    }
     if (endsQuery) {
         // The query's nodes go back latest made first, so that the next query takes them in the
         // order this one did: the order they were first allocated in, which keeps its walk
@@ -968,6 +990,7 @@ void KrQuadTree::destroy() {
 }
 
 void KrQuadTree::returnToPool() {
+    _ofQuery = false;
     _listA = EntryList();
     _listB = EntryList();
     _northWestTree = nullptr;

@@ -94,8 +94,9 @@ public:
     /// The subdivision parameter of the running query, copied from `KrG::worldDivisions`.
     static std::int32_t divisions;
     /// Nodes no larger than this in both dimensions are leaves; set by the root's `reset`, and at
-    /// least 1.
-    static std::int32_t _min;
+    /// least 1. A world with a side that is infinite or NaN has no size to divide: the limit is
+    /// then infinite, and the root is a leaf that holds every object of the query.
+    static double _min;
     /// The object being placed, or tested against a list.
     static KrObject* _object;
     /// The list objects are being added to.
@@ -171,7 +172,9 @@ public:
     /// being executed.
     virtual bool execute();
     /// Empties the lists and returns the children and the node itself to the pool; destroying
-    /// the loaded root ends the query, which throws a kit::Error from inside its callback.
+    /// the loaded root ends the query, which throws a kit::Error from inside its callback. Every
+    /// other node of the loaded query goes back with its root only: destroying one throws a
+    /// kit::Error and changes nothing.
     void destroy() override;
 
 private:
@@ -288,6 +291,9 @@ private:
     static std::vector<std::int32_t> _order;
     static std::vector<WalkNode> _walk;
     static std::vector<std::int32_t> _stack;
+
+    /// True from the node's joining the loaded query until it goes back to the pool.
+    bool _ofQuery = false;
 
     /// Empties the lists, forgets the children and puts the tree on the pool.
     void returnToPool();

@@ -17,11 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -784,7 +786,7 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
     struct Case {
         double width, height;
         std::int32_t divisions;
-        std::int32_t min;
+        double min;
         bool rootSubdivides;
     };
     const Case cases[] = {
@@ -799,6 +801,8 @@ TEST_F(KrQuadTreeTest, TheSizeLimitComesFromTheWorldAndTheDivisions) {
         {5, 5, 6, 1, true},
         {1, 1, 6, 1, false},
         {0.5, 0.25, 6, 1, false},
+        // Past the 32-bit integers, where the limit must not wrap.
+        {1.3e10, 1.3e10, 6, 2166666666, true},
     };
     for (const Case& c : cases) {
         KrQuadTree::divisions = c.divisions;
@@ -867,6 +871,123 @@ TEST_F(KrQuadTreeTest, AWorldTooSmallForItsDivisionsStopsAtOnePixel) {
             EXPECT_EQ(pair, Pair(a.get(), b.get())) << c.name;
         }
         EXPECT_TRUE(reported(a, box(c.ax + c.size, c.ay, c.size, c.size)).empty()) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, AWorldOfAnySizeDividesNoDeeperThanItsDivisionsAllow) {
+    // Two overlapping boxes in the world's north-west corner: each query makes the nodes on the
+    // way down to their leaf, and reports the pair once, as in a world of the screen's size.
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double width, height;
+        // The trees the query takes from an empty pool: its depth plus one.
+        std::int32_t nodes;
+    };
+    const Case cases[] = {
+        {"660 x 500", 660, 500, 4},
+        {"1.2e10 x 1.2e10", 1.2e10, 1.2e10, 4},
+        {"1.3e10 x 1.3e10", 1.3e10, 1.3e10, 4},
+        {"1e11 x 1e11", 1e11, 1e11, 4},
+        {"1e30 x 1e30", 1e30, 1e30, 4},
+        // The sides' sum is past the largest double.
+        {"1e308 x 1e308", 1e308, 1e308, 4},
+        // The long side divides until it reaches the limit; the short one goes on halving with it.
+        {"1e30 x 480", 1e30, 480, 5},
+        // No size to divide: the root holds both.
+        {"inf x 480", INF, 480, 1},
+        {"640 x inf", 640, INF, 1},
+        {"inf x inf", INF, INF, 1},
+        {"NaN x 480", NaN, 480, 1},
+        {"640 x NaN", 640, NaN, 1},
+        {"NaN x NaN", NaN, NaN, 1},
+    };
+    for (const Case& c : cases) {
+        setWorld(-10, -10, c.width, c.height, 6);
+        ObjectPtr a = box(0, 0, 10, 10);
+        ObjectPtr b = box(5, 5, 10, 10);
+        KrQuadTree::clearCache();
+        EXPECT_EQ(reported(a, b), (std::vector<Pair>{{a.get(), b.get()}})) << c.name;
+        EXPECT_EQ(KrQuadTree::_NUM_CACHED_QUAD_TREES, c.nodes) << c.name;
+    }
+}
+
+TEST_F(KrQuadTreeTest, ANodeOfARunningQueryGoesBackWithItsRootOnly) {
+    // Put back early, a node would be handed to another holder and then put back again by its
+    // root while that holder had it; and the lists of a node being walked would be gone.
+    auto group = overlappingRow();
+    const std::size_t expectedPairs = reported(group, nullptr).size();
+    enum Node { NONE, CHILD, GRANDCHILD };
+    struct Case {
+        const char* name;
+        // The node whose execute runs, whose callback destroys `destroyed`; with none, `destroyed`
+        // is destroyed after load.
+        Node walked;
+        Node destroyed;
+    };
+    const Case cases[] = {
+        {"a child destroyed after load", NONE, CHILD},
+        {"a grandchild destroyed after load", NONE, GRANDCHILD},
+        {"a child's execute destroying it", CHILD, CHILD},
+        {"a grandchild's execute destroying it", GRANDCHILD, GRANDCHILD},
+        {"a grandchild's execute destroying its parent", GRANDCHILD, CHILD},
+    };
+    for (const Case& c : cases) {
+        KrQuadTree::divisions = 6;
+        KrQuadTree* root = KrQuadTree::recycle(0, 0, 640, 480);
+        KrQuadTree* nodes[3] = {};
+        int calls = 0;
+        root->load(group, nullptr, [&](const ObjectPtr&, const ObjectPtr&) {
+            ++calls;
+            nodes[c.destroyed]->destroy();
+        });
+        // The row lies in the north-west corner, down to a leaf.
+        nodes[CHILD] = root->_northWestTree;
+        ASSERT_NE(nodes[CHILD], nullptr) << c.name;
+        nodes[GRANDCHILD] = nodes[CHILD]->_northWestTree;
+        ASSERT_NE(nodes[GRANDCHILD], nullptr) << c.name;
+        std::string message = "(no error)";
+        try {
+            if (c.walked == NONE) {
+                nodes[c.destroyed]->destroy();
+            } else {
+                nodes[c.walked]->execute();
+            }
+        } catch (const kit::Error& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find("a node of a running query goes back to the pool with its root; destroy the "
+                               "root to end the query"),
+                  std::string::npos)
+            << c.name << ": " << message;
+        EXPECT_EQ(calls, c.walked == NONE ? 0 : 1) << c.name;
+        EXPECT_TRUE(nodes[c.destroyed]->exists) << c.name;
+        EXPECT_TRUE(KrQuadTree::isQueryRunning()) << c.name;
+
+        // Another holder takes trees while the query runs, and keeps them past its end.
+        std::vector<KrQuadTree*> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(KrQuadTree::recycle(0, 0, 10, 10));
+        }
+        root->destroy();
+        EXPECT_FALSE(KrQuadTree::isQueryRunning()) << c.name;
+        // The pool hands out every tree it has once, and none that is held.
+        std::set<KrQuadTree*> handed;
+        const std::int32_t pooled = KrQuadTree::_NUM_CACHED_QUAD_TREES;
+        for (std::int32_t i = 0; i <= pooled; ++i) {
+            KrQuadTree* tree = KrQuadTree::recycle(0, 0, 10, 10);
+            EXPECT_TRUE(handed.insert(tree).second) << c.name << ": a tree handed out twice";
+            EXPECT_EQ(std::count(held.begin(), held.end(), tree), 0) << c.name << ": a held tree handed out";
+        }
+        for (KrQuadTree* tree : handed) {
+            tree->destroy();
+        }
+        for (KrQuadTree* tree : held) {
+            EXPECT_TRUE(tree->exists) << c.name;
+            tree->destroy();
+        }
+        EXPECT_EQ(reported(group, nullptr).size(), expectedPairs) << c.name;
     }
 }
 

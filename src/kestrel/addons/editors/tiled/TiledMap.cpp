@@ -94,6 +94,20 @@ void TiledMap::construct(std::shared_ptr<kit::XmlDocument> document) {
         }
         auto set = std::make_shared<TiledTileSet>();
         set->construct(element);
+        // A layer's tile map cuts its tiles at its set's size (taking the width for a height of
+        // 0), and the camera and the world follow the tile map: a set must not make the map
+        // larger than the map's own size may be, or any file could make the world as large as it
+        // liked.
+        const std::int32_t setTileHeight = set->tileHeight > 0 ? set->tileHeight : set->tileWidth;
+        const std::int64_t setPixelsWide = std::int64_t(width) * set->tileWidth;
+        const std::int64_t setPixelsHigh = std::int64_t(height) * setTileHeight;
+        if (setPixelsWide > INT32_MAX || setPixelsHigh > INT32_MAX) {
+            element.fail("tile set " + name + " of " + std::to_string(set->tileWidth) + " x " +
+                         std::to_string(set->tileHeight) + " pixel tiles makes the map of " +
+                         std::to_string(width) + " x " + std::to_string(height) + " tiles " +
+                         std::to_string(setPixelsWide) + " x " + std::to_string(setPixelsHigh) +
+                         " pixels: not a usable size");
+        }
         tilesets[name] = std::move(set);
     }
     // Each layer is bounded alone; so is the map, or many layers of the largest size would

@@ -652,6 +652,47 @@ TEST_F(TiledMapTest, BrokenFilesEndInAnErrorNamingTheFileAndTheProblem) {
     }
 }
 
+TEST_F(TiledMapTest, ATileSetCannotMakeTheMapLargerThanAUsableSize) {
+    // The tile maps of a map's layers cut their tiles at the tile set's size, and the camera and
+    // the world follow them: a map of 32768 x 3 tiles of 1 x 32 pixels whose set declares tiles a
+    // megapixel wide would make a world 3.4e10 pixels wide.
+    struct Case {
+        std::int32_t width, height;
+        const char* tileSet;
+        // Empty when the map loads.
+        const char* problem;
+    };
+    const Case cases[] = {
+        {32768, 3, R"(tilewidth="1048576" tileheight="32")",
+         "tile set tiles of 1048576 x 32 pixel tiles makes the map of 32768 x 3 tiles 34359738368 x 96 "
+         "pixels: not a usable size"},
+        {32768, 3, R"(tilewidth="65536" tileheight="32")", "32768 x 3 tiles 2147483648 x 96 pixels"},
+        {32768, 3, R"(tilewidth="65535" tileheight="32")", ""},
+        {3, 32768, R"(tilewidth="32" tileheight="1048576")", "3 x 32768 tiles 96 x 34359738368 pixels"},
+        // A tile map takes the width for a height of 0.
+        {3, 32768, R"(tilewidth="1048576")", "3 x 32768 tiles 3145728 x 34359738368 pixels"},
+        {3, 32768, R"(tilewidth="65535")", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string size =
+            "width=\"" + std::to_string(c.width) + "\" height=\"" + std::to_string(c.height) + "\"";
+        const std::string cells =
+            base64Data(zlib(bytesOf(std::vector<std::uint32_t>(std::size_t(c.width) * c.height, 1))), "zlib");
+        const std::string text = "<map " + size + R"( tilewidth="1" tileheight="32">)" + "\n" +
+                                 R"(<tileset firstgid="1" name="tiles" )" + c.tileSet +
+                                 R"(><image source="tiles.png" width="64" height="32"/></tileset>)" + "\n" +
+                                 layerText(cells, size) + "\n</map>\n";
+        // Its cells compress to almost nothing.
+        ASSERT_LT(text.size(), 4096u);
+        const std::string message = failure([&] { read(text)->layers.at(0)->get_tileArray(); });
+        if (*c.problem == '\0') {
+            EXPECT_EQ(message, "(no error)") << c.tileSet;
+        } else {
+            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        }
+    }
+}
+
 TEST_F(TiledMapTest, TheGamesMapsReadThroughTheManifestAndDecodeWhole) {
     for (const char* id : {"assets/tiled/mapone.tmx", "assets/tiled/maptwo.tmx", "assets/tiled/mapthree.tmx",
                            "assets/tiled/mapfour.tmx", "assets/tiled/mapfive.tmx"}) {
