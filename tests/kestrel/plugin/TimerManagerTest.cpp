@@ -154,6 +154,27 @@ TEST_F(TimerManagerTest, ATimerListedTwiceAdvancesOncePerEntryWhileTheListChange
     EXPECT_TRUE(order.empty()) << "dropped by the state switch";
 }
 
+// A clear during the pass unlists every entry of a timer listed twice: neither of its turns
+// still to come advances it, as for any other dropped timer.
+TEST_F(TimerManagerTest, AClearDuringThePassDropsBothEntriesOfATimerListedTwice) {
+    std::vector<std::string> order;
+    auto clearer = make<KrTimer>(
+        0.016,
+        [&](KrTimer*) {
+            order.push_back("clearer");
+            manager().clear();
+        },
+        0);
+    auto twice = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("twice"); }, 0);
+    manager().add(twice);
+    manager().update();
+    EXPECT_EQ(order, (std::vector<std::string>{"clearer"}));
+    EXPECT_EQ(twice->get_elapsedLoops(), 0);
+    EXPECT_FALSE(twice->inManager());
+    EXPECT_TRUE(manager().timers().empty());
+}
+
 TEST_F(TimerManagerTest, ATimerOfZeroTimeStaysRegisteredAndNeverFires) {
     int fired = 0;
     auto timer = make<KrTimer>(0.0, [&](KrTimer*) { ++fired; });
