@@ -2,6 +2,7 @@
 
 #include "kestrel/KrBasic.hpp"
 #include "kestrel/group/KrGroupMembers.hpp"
+#include "kestrel/group/KrGroupNesting.hpp"
 #include "kestrel/group/KrMemberIndex.hpp"
 #include "kestrel/group/KrTypedGroupIterator.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
@@ -33,6 +34,10 @@ namespace kestrel {
 ///
 /// The slots are changed through the group's operations only: the group keeps an index of its
 /// members and a count of its holes beside them, so that `add` takes constant time.
+///
+/// A group never holds itself, directly or through its members (sprite groups through their
+/// inner group): `add`, `replace` and `recycle` raise `kit::Error` for a group that would, and
+/// change nothing.
 template <class T>
 class KrTypedGroup : public KrBasic, public KrGroupMembers {
     KIT_CLASS(KrTypedGroup, KrBasic)
@@ -163,7 +168,8 @@ public:
     // ----- membership -----------------------------------------------------------------------
 
     /// Puts the object in the first empty slot, else at the end. Answers the object when it is
-    /// (or already was) a member, and null for a null object or a full group.
+    /// (or already was) a member, and null for a null object or a full group. Raises
+    /// `kit::Error` for a group that holds this one.
     virtual Member add(const Member& Element) {
         [[maybe_unused]] ChangeCheck check(*this);
         if (!Element || !members) {
@@ -172,6 +178,7 @@ public:
         if (contains(Element)) {
             return Element;
         }
+        refuseNesting(Element);
         // Only a group with holes is searched for one.
         std::int32_t index = _holes > 0 ? getFirstNull() : -1;
         if (index != -1) {
@@ -212,23 +219,27 @@ public:
                 return available;
             }
         } else if (length >= maxSize) {
-            std::int32_t index = _marker;
+            const std::int32_t index = _marker;
+            Member reused = slot(index);
+            // A slot emptied by a removal without splice gets a new member, so the ring keeps
+            // its size and order; one that cannot join leaves the ring where it was.
+            Member created;
+            if (!reused && ObjectClass != nullptr) {
+                created = createMember(*ObjectClass, ConstructorArgs);
+                refuseNesting(created);
+            }
             if (++_marker >= maxSize) {
                 _marker = 0;
             }
-            Member reused = slot(index);
             if (reused) {
                 if (Revive) {
                     reused->revive();
                 }
                 return reused;
             }
-            // The slot was emptied by a removal without splice: fill that hole, so the ring
-            // keeps its size and order.
-            if (ObjectClass == nullptr) {
+            if (!created) {
                 return nullptr;
             }
-            Member created = createMember(*ObjectClass, ConstructorArgs);
             (*members)[static_cast<std::size_t>(index)] = created;
             _holes = _holes > 0 ? _holes - 1 : 0;
             _index.add(created.get());
@@ -262,7 +273,8 @@ public:
         return Element;
     }
 
-    /// Puts NewObject in OldObject's slot; null when OldObject is not a member.
+    /// Puts NewObject in OldObject's slot; null when OldObject is not a member. Raises
+    /// `kit::Error` for a NewObject that holds this group.
     virtual Member replace(const Member& OldObject, const Member& NewObject) {
         [[maybe_unused]] ChangeCheck check(*this);
         if (!members || !contains(OldObject)) {
@@ -271,6 +283,9 @@ public:
         std::int32_t index = indexOf(OldObject);
         if (index < 0) {
             return nullptr;
+        }
+        if (NewObject) {
+            refuseNesting(NewObject);
         }
         (*members)[static_cast<std::size_t>(index)] = NewObject;
         _index.remove(OldObject.get());
@@ -548,6 +563,15 @@ private:
             if (member && predicate(member)) {
                 Function(member);
             }
+        }
+    }
+
+    // Only a group or sprite group entering is walked: a plain object costs one comparison.
+    void refuseNesting(const Member& Element) const {
+        const std::int32_t kind = Element->collisionType;
+        if ((kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) &&
+            KrGroupNesting::reaches(Element, this)) {
+            throw kit::Error("KrGroup: a group cannot hold itself, directly or through its members");
         }
     }
 

@@ -15,7 +15,8 @@ namespace kestrel {
 /// its slot (`managerSlot`) and mark it unlisted (`leaveManager`).
 ///
 /// A pass visits every item listed when it begins and still listed at its turn exactly once,
-/// whatever other items leave the list meanwhile, then the items added during it. An item taken
+/// whatever other items leave the list meanwhile, then the items added during it; an item listed
+/// twice (by a direct `add`) is visited once per entry, while it is still listed. An item taken
 /// out during a pass stays alive until the pass is over. A pass allocates nothing once the
 /// buffers have grown to the number of items.
 template <class Item>
@@ -50,7 +51,11 @@ public:
                 continue;
             }
             item->managerSlot().leavePass();
-            visit(*item);
+            // Leaving the list takes the item's latest turn off the pass; an item listed twice
+            // keeps its earlier one, which must not run once no entry remains.
+            if (item->managerSlot().listCount() > 0) {
+                visit(*item);
+            }
         }
         _passing = false;
         _pass.clear();
@@ -80,11 +85,14 @@ public:
             return;
         }
         std::size_t index = _items.size();
-        const std::int32_t known = item->managerSlot().listIndex();
-        if (known >= 0 && static_cast<std::size_t>(known) < _items.size() && _items[known] == item) {
+        const KrManagerSlot& listed = item->managerSlot();
+        const std::int32_t known = listed.listIndex();
+        if (listed.listCount() == 1 && known >= 0 && static_cast<std::size_t>(known) < _items.size() &&
+            _items[known] == item) {
             index = static_cast<std::size_t>(known);
         } else {
-            // Listed by a direct `add` behind the item's back: found by search, as the first entry.
+            // Listed twice by a direct `add` behind the item's back: the slot names the latest
+            // entry, but the first one goes, as in any array.
             for (std::size_t i = 0; i < _items.size(); ++i) {
                 if (_items[i] == item) {
                     index = i;

@@ -22,7 +22,8 @@ public:
     std::int32_t listIndex() const { return _listIndex; }
     /// How many entries of the list hold the item (a direct `add` may list it twice).
     std::int32_t listCount() const { return _listCount; }
-    /// The item's entry in the running pass; -1 outside a pass or once the pass has visited it.
+    /// The item's latest entry in the running pass; -1 outside a pass or once the pass has
+    /// visited it.
     std::int32_t passIndex() const { return _passIndex; }
 
     /// A new entry at `Index`.
@@ -85,7 +86,13 @@ public:
         }
         for (std::size_t i = 0; i < Pass.size(); ++i) {
             const std::int32_t at = Pass[i] != nullptr ? Pass[i]->slot().passIndex() : -1;
-            if (at >= 0 && static_cast<std::size_t>(at) != i) {
+            if (at < 0 || static_cast<std::size_t>(at) == i) {
+                continue;
+            }
+            // An item listed twice (by a direct `add`) enters the pass once per entry, and its
+            // slot names the latest of them; only an entry of another item is a fault.
+            const auto latest = static_cast<std::size_t>(at);
+            if (latest < i || latest >= Pass.size() || Pass[latest] != Pass[i]) {
                 fail(Manager, "a slot names another entry of the pass");
             }
         }

@@ -1,9 +1,13 @@
 #include "kestrel/group/KrGroup.hpp"
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
+#include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/util/KrRandom.hpp"
+#include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSort.hpp"
 #include "kit/Error.hpp"
 
@@ -77,6 +81,34 @@ public:
 };
 KIT_DEFINE_CLASS(FakeSpriteGroup, "test.FakeSpriteGroup")
 
+// A sprite that counts the steps and draws its sprite group passes on.
+class CountingSprite : public KrSprite {
+    KIT_CLASS(CountingSprite, KrSprite)
+
+public:
+    int updates = 0;
+    int draws = 0;
+    void update() override { ++updates; }
+    void draw() override { ++draws; }
+};
+KIT_DEFINE_CLASS(CountingSprite, "test.CountingSprite")
+
+// A group that is made holding another: what a class given to `recycle` may do in its
+// constructor.
+class Clinger : public KrGroup {
+    KIT_CLASS(Clinger, KrGroup)
+
+public:
+    static inline std::weak_ptr<KrGroup> held;
+    void construct() {
+        KrGroup::construct();
+        if (std::shared_ptr<KrGroup> group = held.lock()) {
+            add(group);
+        }
+    }
+};
+KIT_DEFINE_CLASS(Clinger, "test.Clinger")
+
 class KrGroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,6 +116,7 @@ protected:
         registerClass<Probe>();
         registerClass<SubProbe>();
         registerClass<FakeGroup>();
+        registerClass<Clinger>();
         kit::Class& sprites = registerClass<FakeSpriteGroup>();
         sprites.addProperty("group", [](const kit::Object& self) {
             return kit::Value(static_cast<const FakeSpriteGroup&>(self).group);
@@ -681,6 +714,154 @@ TEST_F(KrGroupTest, OverlapsStopsAtTheFirstTrueAndSurvivesSplicing) {
     };
     KrGroup::overlaps(grow, growing, 0, 0, false, nullptr);
     EXPECT_EQ(calls, 1);
+}
+
+// Groups nested three deep, plain and sprite ones, that every case below tries to close into a
+// ring: c holds a counter and two overlapping boxes, s3 a counter and another sprite over it.
+struct Nest {
+    std::shared_ptr<KrGroup> a = make<KrGroup>();
+    std::shared_ptr<KrGroup> b = make<KrGroup>();
+    std::shared_ptr<KrGroup> c = make<KrGroup>();
+    std::shared_ptr<CountingSprite> counter = make<CountingSprite>();
+    std::shared_ptr<KrSpriteGroup> s1 = make<KrSpriteGroup>(5.0, 5.0);
+    std::shared_ptr<KrSpriteGroup> s2 = make<KrSpriteGroup>();
+    std::shared_ptr<KrSpriteGroup> s3 = make<KrSpriteGroup>();
+    std::shared_ptr<CountingSprite> sprite = make<CountingSprite>();
+    // Full, with a hole at its marker.
+    std::shared_ptr<KrGroup> ring = make<KrGroup>(2);
+
+    // Every slot and every value a refused change could have touched.
+    struct Shape {
+        std::vector<std::vector<const void*>> slots;
+        std::vector<double> values;
+        bool operator==(const Shape&) const = default;
+    };
+
+    Nest() {
+        c->add(counter);
+        c->add(make<KrObject>(10.0, 10.0, 10.0, 10.0));
+        c->add(make<KrObject>(15.0, 15.0, 10.0, 10.0));
+        b->add(c);
+        a->add(b);
+        sprite->set_width(10);
+        sprite->set_height(10);
+        s3->add(sprite);
+        auto other = make<CountingSprite>(8.0, 8.0);
+        other->set_width(10);
+        other->set_height(10);
+        s3->add(other);
+        s2->add(s3);
+        s1->add(s2);
+        ring->add(make<Probe>());
+        ring->add(make<Probe>());
+        ring->remove(ring->slot(0));
+    }
+
+    template <class List>
+    static std::vector<const void*> addresses(const List& members) {
+        std::vector<const void*> out;
+        for (const auto& member : members) {
+            out.push_back(member.get());
+        }
+        return out;
+    }
+
+    Shape shape() const {
+        Shape shape;
+        for (const KrGroup* group : {a.get(), b.get(), c.get(), ring.get()}) {
+            shape.slots.push_back(addresses(*group->members));
+        }
+        for (const KrSpriteGroup* group : {s1.get(), s2.get(), s3.get()}) {
+            shape.slots.push_back(addresses(*group->group->members));
+            shape.values.push_back(group->x);
+            shape.values.push_back(group->alpha);
+        }
+        shape.values.push_back(ring->_marker);
+        return shape;
+    }
+};
+
+// A group that held itself, directly or through its members, would send update, draw and the
+// quad tree round for ever: every way in refuses it with an error and changes nothing, and the
+// groups still work afterwards.
+TEST_F(KrGroupTest, AGroupThatWouldHoldItselfIsRefusedAndChangesNothing) {
+    KrG::worldBounds->set(0, 0, 640, 480);
+    struct Case {
+        const char* what;
+        void (*close)(Nest&);
+    };
+    const Case cases[] = {
+        {"a group added to itself", [](Nest& n) { n.a->add(n.a); }},
+        {"a group added to its member", [](Nest& n) { n.b->add(n.a); }},
+        {"a group added two levels down", [](Nest& n) { n.c->add(n.a); }},
+        {"a replacement that holds the group", [](Nest& n) { n.c->replace(n.counter, n.b); }},
+        {"a sprite group added to itself", [](Nest& n) { n.s1->add(n.s1); }},
+        {"a sprite group added to its own inner group", [](Nest& n) { n.s1->group->add(n.s1); }},
+        {"a sprite group reached through two others", [](Nest& n) { n.s3->add(n.s1); }},
+        {"a sprite group replacement that holds the group", [](Nest& n) { n.s3->replace(n.sprite, n.s2); }},
+        {"a ring filling its hole with a group made holding it",
+         [](Nest& n) {
+             Clinger::held = n.ring;
+             n.ring->recycle(&Clinger::staticClass());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Nest nest;
+        const auto before = nest.shape();
+        try {
+            c.close(nest);
+            ADD_FAILURE() << "a group that holds the receiver must be refused";
+        } catch (const kit::Error& error) {
+            EXPECT_STREQ(error.what(),
+                         "KrGroup: a group cannot hold itself, directly or through its members");
+        }
+        EXPECT_EQ(nest.shape(), before);
+
+        EXPECT_TRUE(KrG::overlap(nest.a));
+        EXPECT_TRUE(KrG::overlap(nest.s1));
+        nest.a->update();
+        nest.a->draw();
+        nest.s1->update();
+        nest.s1->draw();
+        EXPECT_EQ(nest.counter->updates, 1);
+        EXPECT_EQ(nest.counter->draws, 1);
+        EXPECT_EQ(nest.sprite->updates, 1);
+        EXPECT_EQ(nest.sprite->draws, 1);
+    }
+}
+
+// Only a ring is refused: a group may stand in several others, and reach one by two paths.
+TEST_F(KrGroupTest, AGroupMayBeHeldByTwoGroupsOfOneNest) {
+    auto top = make<KrGroup>();
+    auto left = make<KrGroup>();
+    auto right = make<KrGroup>();
+    auto shared = groupOf(1);
+    left->add(shared);
+    right->add(shared);
+    top->add(left);
+    top->add(right);
+    EXPECT_EQ(top->add(shared), shared) << "already reached through both halves";
+    top->update();
+    EXPECT_EQ(at(*shared, 0)->updates, 3) << "once for every place the group stands in";
+
+    auto sprites = make<KrSpriteGroup>();
+    auto inner = make<KrSpriteGroup>();
+    sprites->add(inner);
+    auto second = make<KrSpriteGroup>();
+    second->add(inner);
+    EXPECT_EQ(sprites->add(second), second);
+
+    // A ring written straight into the public slots: the walk of the next group to join ends.
+    left->members->push_back(top);
+    left->length = static_cast<std::int32_t>(left->members->size());
+    auto outside = make<KrGroup>();
+    EXPECT_EQ(outside->add(top), top);
+    auto inside = make<KrGroup>();
+    right->add(inside);
+    EXPECT_THROW(inside->add(top), kit::Error);
+    left->members->pop_back();
+    left->length = static_cast<std::int32_t>(left->members->size());
 }
 
 TEST_F(KrGroupTest, MaxSizeAndLengthAreReachableByName) {

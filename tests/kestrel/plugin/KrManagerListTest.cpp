@@ -95,6 +95,64 @@ TEST(KrManagerListTest, AnItemListedTwiceLosesItsFirstEntryAndClearUnlistsEveryI
     EXPECT_FALSE(twice->inManager);
     EXPECT_FALSE(other->inManager);
     EXPECT_EQ(twice->slot().listCount(), 0);
+
+    // Its slot names the latest entry, yet the first one goes, as in an array.
+    list.add(twice);
+    list.add(twice);
+    list.add(other);
+    list.remove(twice);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"other", "twice"}));
+}
+
+// An item listed twice has two turns in a pass, and keeps each only while it is still listed:
+// the checking build follows its slot through every change made before, between and after them.
+TEST(KrManagerListTest, AnItemListedTwiceIsVisitedOncePerEntryWhileListed) {
+    struct Case {
+        const char* what;
+        // Run at the first item's turn, before the doubled item's turns, or at its first turn.
+        bool atFirstTurnOfTwice;
+        void (*change)(List&, const std::shared_ptr<Item>&);
+        int visits;
+    };
+    const Case cases[] = {
+        {"unchanged", false, [](List&, const std::shared_ptr<Item>&) {}, 2},
+        {"another item joins", false,
+         [](List& list, const std::shared_ptr<Item>&) { list.add(std::make_shared<Item>("late")); }, 2},
+        {"one entry leaves", false,
+         [](List& list, const std::shared_ptr<Item>& twice) { list.remove(twice); }, 1},
+        {"both entries leave", false,
+         [](List& list, const std::shared_ptr<Item>& twice) {
+             list.remove(twice);
+             list.remove(twice);
+         },
+         0},
+        {"the list is cleared", false, [](List& list, const std::shared_ptr<Item>&) { list.clear(); }, 0},
+        {"one entry leaves at its first turn", true,
+         [](List& list, const std::shared_ptr<Item>& twice) { list.remove(twice); }, 2},
+        {"it is listed a third time at its first turn", true,
+         [](List& list, const std::shared_ptr<Item>& twice) { list.add(twice); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List list("Manager");
+        auto first = std::make_shared<Item>("first");
+        auto twice = std::make_shared<Item>("twice");
+        list.add(first);
+        list.add(twice);
+        list.add(std::make_shared<Item>("other"));
+        list.add(twice);
+        int visits = 0;
+        list.pass([&](Item& item) {
+            if (&item == twice.get() && ++visits == 1 && c.atFirstTurnOfTwice) {
+                c.change(list, twice);
+            }
+            if (&item == first.get() && !c.atFirstTurnOfTwice) {
+                c.change(list, twice);
+            }
+        });
+        EXPECT_EQ(visits, c.visits);
+        EXPECT_EQ(twice->slot().passIndex(), -1);
+    }
 }
 
 } // namespace

@@ -56,6 +56,13 @@ TEST(KrManagerSlotTest, SlotsFollowTheirEntriesThroughAddsMovesAndRemovals) {
     list[0]->place.leavePass();
     list[1]->place.enterPass(1);
     KrManagerSlot::check("Manager", list, pass, true);
+
+    // An item listed twice has two turns in the pass, and its slot names the later one.
+    list.push_back(list[1]);
+    list[1]->place.enterList(2);
+    pass.push_back(list[1].get());
+    list[1]->place.enterPass(2);
+    KrManagerSlot::check("Manager", list, pass, true);
 }
 
 TEST(KrManagerSlotDeathTest, AManagerAndItsSlotsThatDisagreeStopTheProgram) {
@@ -84,6 +91,18 @@ TEST(KrManagerSlotDeathTest, AManagerAndItsSlotsThatDisagreeStopTheProgram) {
     two[0]->place.enterPass(1);
     two[1]->place.enterPass(0);
     EXPECT_DEATH(KrManagerSlot::check("TimerManager", two, crossed, true),
+                 "a slot names another entry of the pass");
+
+    // Two turns of one item: the slot names the later, never the earlier, nor past the pass.
+    List doubled = listed(1);
+    doubled.push_back(doubled[0]);
+    doubled[0]->place.enterList(1);
+    Pass turns{doubled[0].get(), doubled[0].get()};
+    doubled[0]->place.enterPass(0);
+    EXPECT_DEATH(KrManagerSlot::check("TimerManager", doubled, turns, true),
+                 "a slot names another entry of the pass");
+    doubled[0]->place.enterPass(2);
+    EXPECT_DEATH(KrManagerSlot::check("TimerManager", doubled, turns, true),
                  "a slot names another entry of the pass");
 }
 

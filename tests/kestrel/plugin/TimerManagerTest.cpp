@@ -100,6 +100,81 @@ TEST_F(TimerManagerTest, AStateSwitchDropsRunningTimersUntilTheyAreStartedAgain)
     EXPECT_EQ(fired, 1);
 }
 
+// `add` is public, so a timer can stand in the list twice: its own start and a direct add. It
+// then advances once per entry, while the callbacks of other timers change the list before its
+// first turn; the checking build must follow it through without stopping the program.
+TEST_F(TimerManagerTest, ATimerListedTwiceAdvancesOncePerEntryWhileTheListChanges) {
+    std::vector<std::string> order;
+    auto record = [&order](const char* name) { return [&order, name](KrTimer*) { order.push_back(name); }; };
+    std::shared_ptr<KrTimer> twice;
+    std::shared_ptr<KrTimer> cancelled;
+    std::shared_ptr<KrTimer> removed;
+    std::shared_ptr<KrTimer> spawned;
+    bool changed = false;
+    auto first = make<KrTimer>(
+        0.016,
+        [&](KrTimer*) {
+            order.push_back("first");
+            if (!changed) {
+                changed = true;
+                spawned = make<KrTimer>(0.016, record("spawned"), 0);
+                cancelled->cancel();
+                manager().remove(removed);
+            }
+        },
+        0);
+    twice = make<KrTimer>(0.016, record("twice"), 0);
+    cancelled = make<KrTimer>(0.016, record("cancelled"), 0);
+    removed = make<KrTimer>(0.016, record("removed"), 0);
+    manager().add(twice);
+    ASSERT_EQ(twice->slot().listCount(), 2);
+
+    manager().update();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "twice", "twice", "spawned"}))
+        << "one turn per entry; the timers taken out before their turn are skipped";
+    EXPECT_EQ(twice->get_elapsedLoops(), 2);
+    EXPECT_EQ(manager().timers().size(), 4u);
+
+    // A callback of the doubled timer itself that cancels it: one entry goes, and the other
+    // turn finds the timer finished.
+    order.clear();
+    twice->complete = [&](KrTimer* self) {
+        order.push_back("twice");
+        self->cancel();
+    };
+    manager().update();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "twice", "spawned"}));
+    EXPECT_EQ(twice->slot().listCount(), 1) << "one entry left, as the array has it";
+
+    KrG::plugins->onStateSwitch();
+    EXPECT_TRUE(manager().timers().empty());
+    EXPECT_EQ(twice->slot().listCount(), 0);
+    order.clear();
+    manager().update();
+    EXPECT_TRUE(order.empty()) << "dropped by the state switch";
+}
+
+// A clear during the pass unlists every entry of a timer listed twice: neither of its turns
+// still to come advances it, as for any other dropped timer.
+TEST_F(TimerManagerTest, AClearDuringThePassDropsBothEntriesOfATimerListedTwice) {
+    std::vector<std::string> order;
+    auto clearer = make<KrTimer>(
+        0.016,
+        [&](KrTimer*) {
+            order.push_back("clearer");
+            manager().clear();
+        },
+        0);
+    auto twice = make<KrTimer>(
+        0.016, [&](KrTimer*) { order.push_back("twice"); }, 0);
+    manager().add(twice);
+    manager().update();
+    EXPECT_EQ(order, (std::vector<std::string>{"clearer"}));
+    EXPECT_EQ(twice->get_elapsedLoops(), 0);
+    EXPECT_FALSE(twice->inManager());
+    EXPECT_TRUE(manager().timers().empty());
+}
+
 TEST_F(TimerManagerTest, ATimerOfZeroTimeStaysRegisteredAndNeverFires) {
     int fired = 0;
     auto timer = make<KrTimer>(0.0, [&](KrTimer*) { ++fired; });
