@@ -383,18 +383,27 @@ public:
     explicit ChildProcess(const std::function<int(int ready, const std::function<void()>& waitForGo)>& work) {
         int ready[2];
         int go[2];
-        if (::pipe(ready) != 0 || ::pipe(go) != 0)
+        if (::pipe(ready) != 0)
             return;
+        if (::pipe(go) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
         _pid = ::fork();
         if (_pid == 0) {
             ::close(ready[0]);
             ::close(go[1]);
-            const int code = work(ready[1], [&] {
-                ::close(ready[1]);
-                char byte;
-                while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-                }
-            });
+            int code = 1;
+            try {
+                code = work(ready[1], [&] {
+                    ::close(ready[1]);
+                    char byte;
+                    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                    }
+                });
+            } catch (...) {
+            }
             ::_exit(code);
         }
         ::close(ready[1]);
