@@ -4,20 +4,17 @@
 #include "kit/Error.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -340,125 +337,177 @@ Value readRecord(const std::string& path, bool& unreadable) {
     return record;
 }
 
-// The temporary files that flushes of this process are writing, by path. A flush takes its
-// file's name here before it creates the file and gives it back only once the file is gone
-// (renamed over the slot or removed), and an opening tests and removes a file of this process
-// under the same lock; so a file of this process whose name no flush holds is a leftover, and one
-// whose name is held is never removed. Other processes keep their files apart by their pid.
-constinit std::mutex inFlightLock;
-constinit std::vector<std::string> inFlight;
-
-// The name of one flush's temporary file, held while that flush runs.
-class InFlightName {
-public:
-    InFlightName() = default;
-    ~InFlightName() { release(); }
-    InFlightName(const InFlightName&) = delete;
-    InFlightName& operator=(const InFlightName&) = delete;
-
-    // False when another flush of this process holds the name.
-    bool take(const std::string& path) {
-        release();
-        std::lock_guard<std::mutex> lock(inFlightLock);
-        if (std::find(inFlight.begin(), inFlight.end(), path) != inFlight.end())
-            return false;
-        inFlight.push_back(path);
-        _path = path;
-        return true;
-    }
-
-    void release() {
-        if (_path.empty())
-            return;
-        std::lock_guard<std::mutex> lock(inFlightLock);
-        inFlight.erase(std::find(inFlight.begin(), inFlight.end(), _path));
-        _path.clear();
-    }
-
-private:
-    std::string _path;
-};
-
-// Removes a temporary file of this process unless a flush of this process is writing it.
-void removeUnlessInFlight(const std::string& path) {
-    std::lock_guard<std::mutex> lock(inFlightLock);
-    if (std::find(inFlight.begin(), inFlight.end(), path) == inFlight.end()) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
+// Every flush holds an exclusive lock on its temporary file from just after creating it until
+// the file is renamed over the slot or removed, and an opening removes only a temporary file whose
+// lock it can take itself. The kernel drops the lock when the flush's process dies, so a leftover
+// of a killed flush is free to take, while a flush in progress is known by its lock rather than
+// by a pid or a path: pids differ between pid namespaces, and paths between spellings of one
+// folder.
+// The lock is an open-file-description lock, so a second open of the file in the same process
+// cannot take it either; a per-process POSIX lock could. A write lock needs a descriptor open for
+// writing, and it must be exclusive among openings too: two openings that shared a read lock could
+// both judge one leftover stale, and the later one would remove a new flush's file that took its
+// name in between.
+bool lockWhole(int fd, int command) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET; // l_start 0 and l_len 0: the whole file, however long it grows
+    int result;
+    do
+        result = ::fcntl(fd, command, &lock);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
-// Removes the temporary files that flushes of this slot killed midway left behind. A file of
-// another process that is still running is its flush in progress and stays; a file of this
-// process stays while one of its flushes writes it.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes a temporary file of a flush killed midway; one whose flush is still running holds its
+// lock and stays, as does anything that cannot be locked at all.
+void removeIfLeftover(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWhole(fd, F_OFD_SETLK)) {
+        // Only the file that was locked goes: the name may have been taken by a new flush since.
+        // No opening can remove this file now, and no flush creates a name that is in use, so the
+        // name still holds it at the unlink.
+        if (::lstat(path.c_str(), &named) == 0 && sameFile(named, opened))
+            ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
+// Removes the temporary files that flushes of this slot killed midway left behind, whichever
+// process or spelling of the folder wrote them.
 void removeStaleTemporaries(const std::filesystem::path& slot) {
     std::error_code error;
-    const std::string fileName = slot.filename().string();
-    const std::string prefix = fileName + ".tmp";
+    const std::string prefix = slot.filename().string() + ".tmp";
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
     for (std::filesystem::directory_iterator it(slot.parent_path(), error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         // "<pid>", or "<pid>-<n>" when the first name was taken.
-        std::string digits = name.substr(prefix.size());
-        const std::size_t dash = digits.find('-');
-        if (dash != std::string::npos) {
-            const std::string n = digits.substr(dash + 1);
-            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            digits.resize(dash);
-        }
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-            digits.size() > 9)
+        const std::string suffix = name.substr(prefix.size());
+        const std::size_t dash = suffix.find('-');
+        if (!digits(suffix.substr(0, dash)) ||
+            (dash != std::string::npos && !digits(suffix.substr(dash + 1))))
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid == ::getpid()) {
-            // The path as the flush builds it from the slot's path.
-            removeUnlessInFlight(slot.string() + name.substr(fileName.size()));
-        } else if (::kill(pid, 0) != 0 && errno != EPERM) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
-        }
+        removeIfLeftover(it->path().string());
     }
 }
 
-// Creates the file a flush writes before it replaces the slot, and holds its name in `name`. A
-// name that another flush of this process holds is passed over. The name is created afresh, so a
-// link planted under it is never written through and a FIFO never blocks the flush. A name that
-// is taken by anything but a regular file of this user is removed; a regular file of this user
-// may be another flush in progress, and a folder cannot be unlinked: both make the flush use
-// the next name.
-int createTemporary(const std::string& slot, std::string& temp, InFlightName& name) {
-    constexpr int MAX_NAMES = 100;
-    const std::string first = slot + ".tmp" + std::to_string(::getpid());
-    for (int n = 0; n < MAX_NAMES; ++n) {
-        temp = n == 0 ? first : first + "-" + std::to_string(n);
-        if (!name.take(temp))
-            continue;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const int fd =
-                ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                return fd;
-            if (errno == EINTR)
-                continue;
-            if (errno != EEXIST)
-                throw Error("Cannot write " + temp + ": " + std::strerror(errno));
-            struct stat taken {};
-            if (::lstat(temp.c_str(), &taken) != 0) {
-                if (errno == ENOENT)
-                    continue; // gone in the meantime
-                break;
+// One flush's temporary file: created afresh, so a link planted under its name is never written
+// through and a FIFO never blocks the flush, and locked until it is renamed over the slot or
+// removed. The flush writes through `fd()` and closes it, checking for errors, before the rename;
+// `_held` is a second descriptor of the same open file, which keeps the lock until then.
+class TemporaryFile {
+public:
+    // A name that is taken by a link or a FIFO is removed; a folder cannot be unlinked, and a
+    // regular file may be another flush in progress, of any process and any user (a container
+    // that shares the folder may map its users apart): both make the flush use the next name.
+    explicit TemporaryFile(const std::string& slot) {
+        constexpr int MAX_NAMES = 100;
+        const std::string first = slot + ".tmp" + std::to_string(::getpid());
+        for (int n = 0; n < MAX_NAMES; ++n) {
+            _path = n == 0 ? first : first + "-" + std::to_string(n);
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                             0644);
+                if (_fd >= 0) {
+                    if (lockAndConfirm())
+                        return;
+                    continue; // an opening took the file for a leftover before it was locked
+                }
+                if (errno == EINTR)
+                    continue;
+                if (errno != EEXIST) {
+                    const int saved = errno;
+                    throw Error("Cannot write " + _path + ": " + std::strerror(saved));
+                }
+                struct stat taken {};
+                if (::lstat(_path.c_str(), &taken) != 0) {
+                    if (errno == ENOENT)
+                        continue; // gone in the meantime
+                    break;
+                }
+                if (S_ISREG(taken.st_mode) || S_ISDIR(taken.st_mode) || ::unlink(_path.c_str()) != 0)
+                    break;
             }
-            if ((S_ISREG(taken.st_mode) && taken.st_uid == ::geteuid()) || S_ISDIR(taken.st_mode) ||
-                ::unlink(temp.c_str()) != 0)
-                break;
         }
-        name.release();
+        throw Error("Cannot write " + slot + ": no free name for its temporary file");
     }
-    throw Error("Cannot write " + slot + ": no free name for its temporary file");
-}
+
+    // A file that was neither renamed nor kept is removed, still locked, so that no opening
+    // judges it meanwhile.
+    ~TemporaryFile() {
+        if (_fd >= 0)
+            ::close(_fd);
+        if (_held >= 0) {
+            ::unlink(_path.c_str());
+            ::close(_held);
+        }
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Closes the written descriptor; false, with errno set, when the close reports an error.
+    bool closeWritten() {
+        const int written = _fd;
+        _fd = -1;
+        return ::close(written) == 0;
+    }
+
+    // The file is the slot now: its lock has nothing left to guard, and its old name may already
+    // be another flush's.
+    void renamed() {
+        ::close(_held);
+        _held = -1;
+    }
+
+    const std::string& path() const { return _path; }
+    int fd() const { return _fd; }
+
+private:
+    // Waits out an opening that is judging the new file (it holds the lock only for a moment),
+    // then makes sure the name still holds this file. A file system that refuses locks refuses
+    // them to every opening too, which then keeps the file; so the flush goes on without one
+    // rather than fail.
+    bool lockAndConfirm() {
+        const bool locked = lockWhole(_fd, F_OFD_SETLKW);
+        struct stat opened {};
+        struct stat named {};
+        if (locked &&
+            (::fstat(_fd, &opened) != 0 || ::lstat(_path.c_str(), &named) != 0 || !sameFile(opened, named))) {
+            ::close(_fd);
+            _fd = -1;
+            return false;
+        }
+        _held = ::fcntl(_fd, F_DUPFD_CLOEXEC, 0);
+        if (_held < 0) {
+            const int saved = errno;
+            ::unlink(_path.c_str());
+            ::close(_fd);
+            _fd = -1;
+            throw Error("Cannot write " + _path + ": " + std::strerror(saved));
+        }
+        return true;
+    }
+
+    std::string _path;
+    int _fd = -1;
+    int _held = -1;
+};
 
 void writeAll(int fd, const std::string& text, const std::string& path) {
     std::size_t done = 0;
@@ -536,30 +585,25 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
         keepUnreadableAside();
     }
 
-    std::string temp;
-    InFlightName name;
-    const int fd = createTemporary(_path, temp, name);
-    try {
-        writeAll(fd, text, temp);
-        if (::fsync(fd) != 0)
-            throw Error("Cannot write " + temp + ": " + std::strerror(errno));
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
+    // Every failure below leaves the temporary file to `temp`, which removes it.
+    TemporaryFile temp(_path);
+    writeAll(temp.fd(), text, temp.path());
+    if (::fsync(temp.fd()) != 0) {
+        const int saved = errno;
+        throw Error("Cannot write " + temp.path() + ": " + std::strerror(saved));
     }
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        throw Error("Cannot write " + temp + ": " + std::strerror(errno));
+    if (!temp.closeWritten()) {
+        const int saved = errno;
+        throw Error("Cannot write " + temp.path() + ": " + std::strerror(saved));
     }
     if (_beforeReplace) {
-        _beforeReplace(temp);
+        _beforeReplace(temp.path());
     }
-    if (::rename(temp.c_str(), _path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
+    if (::rename(temp.path().c_str(), _path.c_str()) != 0) {
+        const int saved = errno;
         throw Error("Cannot replace " + _path + ": " + std::strerror(saved));
     }
+    temp.renamed();
     // The rename itself is only durable once the folder is synced.
     int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -13,13 +13,15 @@ namespace kit {
 // folder the application names ($XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>).
 //
 // Names are escaped into file names, so no name reaches outside the folder. A write goes to a
-// temporary file that replaces the old one only once it is complete on disk; temporary files
-// that a flush killed midway left behind are removed when the slot is next opened, never one
-// that a flush of this or another running process is still writing. A file that is unreadable
-// or corrupt reads as an empty record, with a warning on standard error naming the file; a
-// record is read value by value, so a value that cannot be read (a tag from a newer version)
-// loses only that value. Before the next flush replaces such a file, it is moved aside next to
-// the slot ("<file>.unreadable"), with a warning naming both files.
+// temporary file that replaces the old one only once it is complete on disk. The flush holds a lock
+// on that file until it has replaced the slot, and the kernel drops the lock when the flush's
+// process dies; an opening of the slot removes only temporary files it can lock itself, so the
+// leftovers of a flush killed midway go, while a file that a flush is still writing stays, whatever
+// process, pid namespace or spelling of the folder either came through. A file that is unreadable
+// or corrupt reads as an empty record, with a warning on standard error naming the file; a record
+// is read value by value, so a value that cannot be read (a tag from a newer version) loses only
+// that value. Before the next flush replaces such a file, it is moved aside next to the slot
+// ("<file>.unreadable"), with a warning naming both files.
 class SharedObject {
 public:
     enum class FlushStatus { FLUSHED, PENDING };

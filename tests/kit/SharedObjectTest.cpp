@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -53,6 +54,12 @@ protected:
     std::string readFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::set<std::string> filesIn(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().string());
+        return names;
     }
 
     fs::path root;
@@ -226,25 +233,25 @@ TEST_F(SharedObjectTest, DeepNestingIsRefusedWhileParsing) {
     EXPECT_TRUE(slot->data.asRecord().empty());
 }
 
-// Temporary files of flushes killed midway go when the slot is next opened; one of a process
-// that is still running (its flush may be in progress) stays.
+// Temporary files of flushes killed midway go when the slot is next opened, whatever pid their
+// names carry (a pid means nothing in another pid namespace); names the kit never writes stay.
 TEST_F(SharedObjectTest, OpeningRemovesStaleTemporaryFiles) {
     const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
-    writeFile(path + ".tmp" + std::to_string(::getpid()), "{\"half\": ");
-    writeFile(path + ".tmp" + std::to_string(::getppid()), "{}");
-    writeFile(path + ".tmp" + std::to_string(::getppid()) + "-1", "{}");
-    writeFile(path + ".tmp999999999", "{");
-    writeFile(path + ".tmp999999999-2", "{");
-    writeFile(path + ".tmpnotapid", "x");
-    writeFile(path + ".tmp999999999-", "x");
+    const std::pair<std::string, bool> cases[] = {
+        {".tmp" + std::to_string(::getpid()), false},
+        {".tmp" + std::to_string(::getppid()), false},
+        {".tmp" + std::to_string(::getppid()) + "-1", false},
+        {".tmp999999999", false},
+        {".tmp999999999-2", false},
+        {".tmpnotapid", true},
+        {".tmp999999999-", true},
+        {".tmp-1", true},
+    };
+    for (const auto& [suffix, stays] : cases)
+        writeFile(path + suffix, "{\"half\": ");
     SharedObject::getLocal("kestrel");
-    EXPECT_FALSE(fs::exists(path + ".tmp" + std::to_string(::getpid())));
-    EXPECT_FALSE(fs::exists(path + ".tmp999999999"));
-    EXPECT_FALSE(fs::exists(path + ".tmp999999999-2"));
-    EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid())));
-    EXPECT_TRUE(fs::exists(path + ".tmp" + std::to_string(::getppid()) + "-1"));
-    EXPECT_TRUE(fs::exists(path + ".tmpnotapid")) << "not a name this kit writes";
-    EXPECT_TRUE(fs::exists(path + ".tmp999999999-")) << "not a name this kit writes";
+    for (const auto& [suffix, stays] : cases)
+        EXPECT_EQ(fs::exists(path + suffix), stays) << suffix;
 }
 
 // A flush of this test held between writing its temporary file and replacing the slot, until the
@@ -287,41 +294,273 @@ private:
 };
 
 // A slot opened while a flush of the same process is between writing its temporary file and
-// replacing the slot reads the old value and leaves that file alone; the flush then completes
-// and leaves nothing behind.
+// replacing the slot reads the old value and leaves that file alone, however the opening spells the
+// folder; the flush then completes and leaves nothing behind.
 TEST_F(SharedObjectTest, OpeningDuringAFlushOfThisProcessKeepsItsTemporaryFile) {
+    const std::string saves = (root / "saves").string();
+    fs::create_directories(saves);
+    fs::create_directory_symlink(saves, root / "link");
+    const std::pair<const char*, std::string> spellings[] = {
+        {"as the flush spells it", saves},
+        {"with a trailing dot", saves + "/."},
+        {"with a doubled slash", saves + "//"},
+        {"through a link", (root / "link").string()},
+    };
     auto writer = SharedObject::getLocal("kestrel");
-    writer->data.set("volume", 0.25);
-    ASSERT_NO_THROW(writer->flush());
-    writer->data.set("volume", 0.75);
-    HeldFlush held;
-    writer->setBeforeReplace([&](const std::string& temporary) { held.hold(temporary); });
-    std::string failure;
-    std::thread flusher([&] {
-        try {
-            writer->flush();
-        } catch (const kit::Error& e) {
-            failure = e.what();
-        }
-        held.finish();
-    });
+    double volume = 0.0;
+    for (const auto& [label, folder] : spellings) {
+        SCOPED_TRACE(label);
+        writer->data.set("volume", volume);
+        ASSERT_NO_THROW(writer->flush());
+        writer->data.set("volume", volume + 0.5);
+        HeldFlush held;
+        writer->setBeforeReplace([&](const std::string& temporary) { held.hold(temporary); });
+        std::string failure;
+        std::thread flusher([&] {
+            try {
+                writer->flush();
+            } catch (const kit::Error& e) {
+                failure = e.what();
+            }
+            held.finish();
+        });
 
-    const std::string temporary = held.waitHeld();
-    EXPECT_FALSE(temporary.empty()) << "the flush ended before the rename: " << failure;
-    if (!temporary.empty()) {
-        EXPECT_TRUE(fs::exists(temporary));
+        const std::string temporary = held.waitHeld();
+        EXPECT_FALSE(temporary.empty()) << "the flush ended before the rename: " << failure;
+        if (!temporary.empty()) {
+            EXPECT_TRUE(fs::exists(temporary));
+            SharedObject::setRootDirectory(folder);
+            EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(volume));
+            SharedObject::setRootDirectory(saves);
+            EXPECT_TRUE(fs::exists(temporary)) << "the opening removed the file of a flush in progress";
+        }
+        held.release();
+        flusher.join();
+        writer->setBeforeReplace(nullptr);
+
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(volume + 0.5));
+        EXPECT_EQ(filesIn(saves), std::set<std::string>{writer->path()});
+        volume += 1.0;
+    }
+}
+
+// Writes all of text to fd; false when the other end has gone.
+bool sendAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Everything written to fd until the other end closes it.
+std::string receiveAll(int fd) {
+    std::string text;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buffer, std::size_t(n));
+    }
+}
+
+// A process forked by a test that waits to be told to go on: it tells the test it is ready by
+// closing `ready`, then waits until the test closes `go` (or kills it). Reaped however the test
+// ends; a child never returns into the test program.
+class ChildProcess {
+public:
+    // Runs `work` in a child; `work` gets the ready pipe to write on and a function that waits
+    // for the test's word, and its result is the child's exit code.
+    explicit ChildProcess(const std::function<int(int ready, const std::function<void()>& waitForGo)>& work) {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0)
+            return;
+        if (::pipe(go) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            int code = 1;
+            try {
+                code = work(ready[1], [&] {
+                    ::close(ready[1]);
+                    char byte;
+                    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                    }
+                });
+            } catch (...) {
+            }
+            ::_exit(code);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        _ready = ready[0];
+        _go = go[1];
+    }
+    ~ChildProcess() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_ready >= 0)
+            ::close(_ready);
+        if (_go >= 0)
+            ::close(_go);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return _pid > 0; }
+    // What the child wrote before it was ready; returns once it is ready, or gone.
+    std::string waitReady() { return receiveAll(_ready); }
+    // Lets the child go on and returns its wait status once it has ended.
+    int release() {
+        ::close(_go);
+        _go = -1;
+        return reap();
+    }
+    // Kills the child and returns its wait status.
+    int kill() {
+        ::kill(_pid, SIGKILL);
+        return reap();
+    }
+
+private:
+    int reap() {
+        int status = 0;
+        while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        _pid = -1;
+        return status;
+    }
+
+    pid_t _pid = -1;
+    int _ready = -1;
+    int _go = -1;
+};
+
+// A flush in another process, held just before it replaces the slot: an opening meanwhile keeps
+// its temporary file. Let go, the flush completes; killed, it leaves the file behind, and the next
+// opening removes it.
+TEST_F(SharedObjectTest, AFlushInAnotherProcessKeepsItsFileUntilItEnds) {
+    struct Case {
+        const char* label;
+        bool killed;
+    };
+    const Case cases[] = {{"let go", false}, {"killed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto slot = SharedObject::getLocal("kestrel");
+        slot->data.set("volume", 0.25);
+        ASSERT_NO_THROW(slot->flush());
+        ChildProcess child([](int ready, const std::function<void()>& waitForGo) {
+            auto flushing = SharedObject::getLocal("kestrel");
+            flushing->data.set("volume", 0.75);
+            flushing->setBeforeReplace([&](const std::string& temporary) {
+                sendAll(ready, temporary);
+                waitForGo();
+            });
+            try {
+                flushing->flush();
+            } catch (...) {
+                return 1;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(child.started());
+        const std::string temporary = child.waitReady();
+        ASSERT_FALSE(temporary.empty()) << "the child's flush ended before the rename";
+
         EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(0.25));
         EXPECT_TRUE(fs::exists(temporary)) << "the opening removed the file of a flush in progress";
-    }
-    held.release();
-    flusher.join();
 
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(0.75));
-    std::set<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(root / "saves"))
-        left.insert(entry.path());
-    EXPECT_EQ(left, std::set<fs::path>{writer->path()});
+        if (c.killed) {
+            const int status = child.kill();
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_TRUE(fs::exists(temporary));
+        } else {
+            const int status = child.release();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's flush failed";
+        }
+        EXPECT_EQ(SharedObject::getLocal("kestrel")->data.get("volume"), Value(c.killed ? 0.25 : 0.75));
+        EXPECT_EQ(filesIn(root / "saves"), std::set<std::string>{slot->path()});
+    }
+}
+
+// Whether a temporary file is in use is told by whether it is held, not by the pid in its name:
+// one named with a pid that is not alive here (as a flush in another pid namespace names it), or
+// with this process's own pid, stays while a flush elsewhere holds it, through another open of the
+// file in this process or in another process, and goes at the first opening after its holder has
+// closed it or died.
+TEST_F(SharedObjectTest, ATemporaryFileStaysWhileItIsHeldWhateverPidItsNameCarries) {
+    // Holds the file the way a flush does, through an open file of its own.
+    auto hold = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    struct Case {
+        const char* label;
+        std::string suffix;
+        bool inChild;
+    };
+    const Case cases[] = {
+        {"a pid not alive here, held in this process", ".tmp999999999", false},
+        {"this process's pid, held in this process", ".tmp" + std::to_string(::getpid()) + "-7", false},
+        {"a pid not alive here, held by another process", ".tmp999999999-3", true},
+    };
+    const std::string path = (root / "saves" / SharedObject::fileNameFor("kestrel")).string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string temporary = path + c.suffix;
+        writeFile(temporary, "{\"half\": ");
+        int held = -1;
+        std::unique_ptr<ChildProcess> holder;
+        if (c.inChild) {
+            holder = std::make_unique<ChildProcess>([&](int, const std::function<void()>& waitForGo) {
+                if (hold(temporary) < 0)
+                    return 1;
+                waitForGo();
+                return 0;
+            });
+            ASSERT_TRUE(holder->started());
+            holder->waitReady();
+        } else {
+            held = hold(temporary);
+            ASSERT_GE(held, 0) << std::strerror(errno);
+        }
+
+        SharedObject::getLocal("kestrel");
+        EXPECT_TRUE(fs::exists(temporary)) << "removed while it was held";
+
+        if (holder) {
+            holder->kill();
+        } else {
+            ::close(held);
+        }
+        SharedObject::getLocal("kestrel");
+        EXPECT_FALSE(fs::exists(temporary)) << "kept after its holder let go";
+    }
 }
 
 // Two threads flush the slot over and over while a third opens it, free-running. However they
