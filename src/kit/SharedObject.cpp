@@ -588,11 +588,7 @@ SharedObject::FlushStatus SharedObject::flush(int /*minDiskSpace*/) {
     // Every failure below leaves the temporary file to `temp`, which removes it.
     TemporaryFile temp(_path);
     writeAll(temp.fd(), text, temp.path());
-    if (::fsync(temp.fd()) != 0) {
-        const int saved = errno;
-        throw Error("Cannot write " + temp.path() + ": " + std::strerror(saved));
-    }
-    if (!temp.closeWritten()) {
+    if (::fsync(temp.fd()) != 0 || !temp.closeWritten()) {
         const int saved = errno;
         throw Error("Cannot write " + temp.path() + ": " + std::strerror(saved));
     }

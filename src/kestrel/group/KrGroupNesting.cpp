@@ -17,9 +17,6 @@ bool KrGroupNesting::reaches(const std::shared_ptr<KrBasic>& Member, const KrGro
     if (!start || Group == nullptr) {
         return false;
     }
-    if (start.get() == Group) {
-        return true;
-    }
     // Breadth first over the groups found so far; held, since a sprite group's inner group is
     // read through a getter that may hand out a reference of its own.
     std::vector<std::shared_ptr<KrGroupMembers>> found{start};
@@ -27,6 +24,9 @@ bool KrGroupNesting::reaches(const std::shared_ptr<KrBasic>& Member, const KrGro
     seen.add(start.get());
     for (std::size_t next = 0; next < found.size(); ++next) {
         const std::shared_ptr<KrGroupMembers> group = found[next];
+        if (group.get() == Group) {
+            return true;
+        }
         const std::int32_t length = group->get_length();
         for (std::int32_t i = 0; i < length; ++i) {
             const std::shared_ptr<KrBasic> member = group->memberAt(i);
@@ -35,13 +35,7 @@ bool KrGroupNesting::reaches(const std::shared_ptr<KrBasic>& Member, const KrGro
                 continue;
             }
             std::shared_ptr<KrGroupMembers> inner = KrGroup::resolveGroup(member);
-            if (!inner) {
-                continue;
-            }
-            if (inner.get() == Group) {
-                return true;
-            }
-            if (seen.count(inner.get()) == 0) {
+            if (inner && seen.count(inner.get()) == 0) {
                 seen.add(inner.get());
                 found.push_back(std::move(inner));
             }

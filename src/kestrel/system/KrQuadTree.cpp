@@ -755,24 +755,26 @@ void KrQuadTree::prefetchObjects(const EntryList& list, bool points) {
 }
 
 bool KrQuadTree::execute() {
+    // The objects may have changed since load, or since an earlier execute: every entry is read
+    // again before it is used.
+    return executeReading(true);
+}
+
+bool KrQuadTree::executeAsLoaded() {
+    return executeReading(false);
+}
+
+bool KrQuadTree::executeReading(bool readAgain) {
     // Every walk shares the statics of the running one, which would test its lists again from
     // inside a callback, without end.
     if (_executing) {
         throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
     }
     const ScopedFlag executing(_executing);
-    // The objects may have changed since load, or since an earlier execute: every entry is read
-    // again before it is used.
-    ++_generation;
-    return this == _queryRoot ? walk() : executeNode();
-}
-
-bool KrQuadTree::executeAsLoaded() {
-    if (_executing) {
-        throw kit::Error("KrQuadTree: execute cannot run from inside a callback of a tree being executed");
+    if (readAgain) {
+        ++_generation;
     }
-    const ScopedFlag executing(_executing);
-    return walk();
+    return this == _queryRoot ? walk() : executeNode();
 }
 
 bool KrQuadTree::walk() {

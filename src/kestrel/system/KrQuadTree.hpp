@@ -327,6 +327,9 @@ private:
     /// which runs nothing between the two, so that a query without a pair reads no object twice.
     bool executeAsLoaded();
     friend class KrG;
+    /// Both executes: refuses a walk from inside a callback, then tests the pairs, reading every
+    /// entry again first when `readAgain` is set.
+    bool executeReading(bool readAgain);
     /// The loaded root's walk over its lists, in the order laid out when loading ended.
     bool walk();
     /// Tests the pairs of one node's lists.
