@@ -24,7 +24,10 @@ cmake --build build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-(cd build/test && ctest --output-on-failure -j "$(nproc)") | tee build/test/ctest-summary.log
+# --no-tests=error: a run that finds no test (no test target configured, a filter that matches
+# none) fails instead of passing.
+(cd build/test && ctest --no-tests=error --output-on-failure -j "$(nproc)") |
+  tee build/test/ctest-summary.log
 unit_tests="$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' build/test/ctest-summary.log | tail -n 1)"
 
 # The game as run.sh builds it, with the test targets added. A player's build prints no compiler
@@ -46,8 +49,10 @@ fi
 # every frame; the sanitized Debug build must draw the very same frames.
 cmake --build build/release --target CampaignDeterminismTest
 hashes="$root/build/release/campaign-hashes.txt"
-(cd build/release && KR_CAMPAIGN_HASHES_OUT="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
-(cd build/test && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+(cd build/release && KR_CAMPAIGN_HASHES_OUT="$hashes" \
+  ctest --no-tests=error --output-on-failure -R '^CampaignDeterminismTest$')
+(cd build/test && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" \
+  ctest --no-tests=error --output-on-failure -R '^CampaignDeterminismTest$')
 
 # The same frames from the Release build with the engine's invariant checks on, and from the
 # Release build held to the scalar kernels, the path a processor without AVX2 takes. build/checking
@@ -57,9 +62,10 @@ hashes="$root/build/release/campaign-hashes.txt"
 cmake -S . -B build/checking -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR_CHECKING=ON -DKR_BUILD_TESTS=ON \
   -DKR_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 "${launcher[@]}"
 cmake --build build/checking --target CampaignDeterminismTest
-(cd build/checking && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" ctest --output-on-failure -R '^CampaignDeterminismTest$')
+(cd build/checking && KR_CAMPAIGN_HASHES_EXPECTED="$hashes" \
+  ctest --no-tests=error --output-on-failure -R '^CampaignDeterminismTest$')
 (cd build/release && KR_CAMPAIGN_LOWEST_ISA=1 KR_CAMPAIGN_HASHES_EXPECTED="$hashes" \
-  ctest --output-on-failure -R '^CampaignDeterminismTest$')
+  ctest --no-tests=error --output-on-failure -R '^CampaignDeterminismTest$')
 
 if [ "${KR_SKIP_WINDOW:-0}" != 1 ]; then
   (unset SDL_VIDEODRIVER SDL_AUDIODRIVER && ./scripts/window-check.sh build/release/quelvar)

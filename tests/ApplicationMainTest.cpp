@@ -212,10 +212,10 @@ int runEntryThatFailsBeforeTheWindow() {
 }
 
 // An error before the window is requested (a static initialiser, the entry itself) reaches the
-// process entry, which shows it in a box captioned "Error" and ends with code 0.
-TEST(EntryTest, AnErrorBeforeTheWindowIsShownAndEndsWithCodeZero) {
+// process entry, which shows it in a box captioned "Error" and ends with code 1: a failure.
+TEST(EntryTest, AnErrorBeforeTheWindowIsShownAndEndsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(runEntryThatFailsBeforeTheWindow()), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(std::exit(runEntryThatFailsBeforeTheWindow()), ::testing::ExitedWithCode(1),
                 "Error: a static initialiser failed");
 }
 

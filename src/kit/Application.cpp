@@ -455,9 +455,10 @@ int runApplication(int argc, char** argv, const std::function<void()>& entry) {
         entry();
         return application.exitCode();
     } catch (const std::exception& error) {
-        // Outside the event boundary, before there is a window to report in.
+        // Outside the event boundary, before there is a window to report in. A failure, like
+        // one inside the boundary: a caller reading the exit code must not take it for success.
         SdlBackend::showFatalError("Error", error.what(), headless);
-        return 0;
+        return 1;
     }
 }
 

@@ -169,7 +169,7 @@ private:
 // which calls Lib::create) with the back end chosen at start-up: SDL, or the headless one when
 // the environment variable KIT_BACKEND is "headless". An error that escapes `entry` outside
 // the boundary (before the window is requested) is shown in a message box captioned "Error"
-// and the process ends with code 0. Returns the process's exit code.
+// and the process ends with code 1. Returns the process's exit code.
 int runApplication(int argc, char** argv, const std::function<void()>& entry);
 
 } // namespace kit

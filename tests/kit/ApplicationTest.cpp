@@ -278,14 +278,14 @@ TEST_F(ApplicationDeathTest, ErrorsAtEveryBoundaryExitWithCodeOneAndTheStack) {
     }
 }
 
-TEST(ApplicationEntryTest, AnErrorBeforeTheWindowIsReportedAsErrorWithCodeZero) {
+TEST(ApplicationEntryTest, AnErrorBeforeTheWindowIsReportedAsErrorWithCodeOne) {
     ::setenv("KIT_BACKEND", "headless", 1);
     ::testing::internal::CaptureStderr();
     char name[] = "quelvar";
     char* argv[] = {name, nullptr};
     int code = kit::runApplication(1, argv, [] { throw kit::Error("static set-up failed"); });
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1) << "a failure, never reported as success";
     EXPECT_NE(err.find("Error: static set-up failed"), std::string::npos) << err;
     EXPECT_EQ(Application::active(), nullptr);
 

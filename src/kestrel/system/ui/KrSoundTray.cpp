@@ -82,7 +82,9 @@ void KrSoundTray::update(double MS) {
 void KrSoundTray::show(bool Silent) {
     if (!Silent) {
         std::shared_ptr<kit::Sound> beep = KrAssets::getSound("assets/sounds/beep");
-        if (std::shared_ptr<KrSound> sound = KrG::sound->load(beep)) {
+        // Auto destroy: an ended beep is reset and recycled by a later load, so pressing the
+        // volume keys again and again keeps as many sounds as beeps overlap, not one per press.
+        if (std::shared_ptr<KrSound> sound = KrG::sound->load(beep, 1, false, true)) {
             sound->play();
         }
     }

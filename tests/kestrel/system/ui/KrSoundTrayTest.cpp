@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -159,6 +160,55 @@ TEST_F(KrSoundTrayTest, TheVolumeKeysDriveTheTrayThroughTheGameLoop) {
     EXPECT_EQ(kit::SharedObject::getLocal("kestrel")->data.get("mute"), kit::Value(true));
     EXPECT_NEAR(kit::SharedObject::getLocal("kestrel")->data.get("volume").asNumber(), 0.4, 1e-9);
 }
+
+struct PressCase {
+    int framesBetween; // frames of 16 ms from one press to the next
+    int mostSounds;    // the sound list never grows past this
+};
+
+class KrSoundTrayPresses : public KrSoundTrayTest, public testing::WithParamInterface<PressCase> {
+protected:
+    // The sounds of the front end that are playing.
+    std::set<const kestrel::KrSound*> playingSounds() const {
+        std::set<const kestrel::KrSound*> playing;
+        for (const auto& sound : *KrG::sound->list->members) {
+            if (sound && sound->get_playing())
+                playing.insert(sound.get());
+        }
+        return playing;
+    }
+};
+
+// Each press beeps, and a beep that has ended goes back to the front end for a later press: a
+// player pressing the volume keys again and again never piles up sounds. The beep lasts 90 ms
+// and its end is seen at the next frame: presses 16 ms apart keep seven beeps going, presses
+// 48 ms apart three, and presses further apart than a beep share one sound.
+TEST_P(KrSoundTrayPresses, FinishedBeepsAreRecycledByLaterPresses) {
+    KrG::sound->set_volume(0.5);
+    for (int press = 0; press < 240; ++press) {
+        const int key = press % 2 == 0 ? kit::Keyboard::MINUS : kit::Keyboard::EQUAL;
+        const auto before = playingSounds();
+        machine->keyDown(key, 0);
+        machine->keyUp(key, 0);
+        frame16();
+        int started = 0;
+        for (const kestrel::KrSound* sound : playingSounds())
+            started += before.count(sound) == 0 ? 1 : 0;
+        ASSERT_EQ(started, 1) << "press " << press << " beeps";
+        ASSERT_LE(KrG::sound->list->length, GetParam().mostSounds) << "press " << press;
+        for (int i = 1; i < GetParam().framesBetween; ++i)
+            frame16();
+    }
+    EXPECT_NEAR(KrG::sound->volume, 0.5, 1e-9) << "every MINUS undone by a PLUS";
+    for (int i = 0; i < 10; ++i)
+        frame16();
+    EXPECT_TRUE(playingSounds().empty()) << "every beep ends";
+    for (const auto& sound : *KrG::sound->list->members)
+        EXPECT_FALSE(sound->exists) << "an ended beep waits for recycling";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KrSoundTrayPresses,
+                         testing::Values(PressCase{1, 7}, PressCase{3, 3}, PressCase{10, 1}));
 
 TEST_F(KrSoundTrayTest, EveryShowRestartsTheSecond) {
     tray->show(true);
