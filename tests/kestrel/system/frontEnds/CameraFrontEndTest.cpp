@@ -381,6 +381,25 @@ TEST_F(CameraSceneTest, AScrolledZoomedCameraShowsTheWorldMagnified) {
     EXPECT_EQ(app->frame().getPixel32(40, 20), GREEN) << "the fixed sprite stays";
 }
 
+// A camera angle without a direction shows the view upright; a real angle still turns it.
+TEST_F(CameraSceneTest, ACameraAngleWithoutADirectionShowsTheViewUpright) {
+    auto camera = zoomedCamera();
+    addSprite(10, 6, 4, 4, RED);
+    addSprite(20, 10, 2, 2, GREEN)->scrollFactor->set(0, 0);
+    const double angles[] = {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double angle : angles) {
+        SCOPED_TRACE(angle);
+        camera->set_angle(angle);
+        step();
+        EXPECT_PIXELS_EQ(app->frame(), *expectedScene());
+    }
+    camera->set_angle(180);
+    step();
+    EXPECT_EQ(app->frame().getPixel32(64 - 1 - 12, 48 - 1 - 8), RED) << "turned about the view's centre";
+}
+
 TEST_F(CameraSceneTest, EachBatchIsOneDrawCall) {
     zoomedCamera();
     addSprite(0, 0, 4, 4, RED);
