@@ -205,6 +205,9 @@ public:
     /// Lets go of the display, the batches and every pooled point and rectangle. Does not take
     /// `flashSprite` out of the game: the camera front end does that first.
     void destroy() override;
+    /// Whether `destroy` has run: the camera has no view left to show or to read positions
+    /// through, and `revive` does not bring one back.
+    bool isDestroyed() const { return scroll == nullptr; }
 
     const KrPoint* flashOffset() const { return _flashOffset; }
     std::uint32_t fxFlashColor() const { return _fxFlashColor; }

@@ -752,7 +752,9 @@ void KrSprite::draw() {
         double y2 = v * y1;
         if (!simple) {
             if (_angleChanged && bakedRotationAngle <= 0) {
-                const double radians = -(angle * std::numbers::pi / 180.0);
+                // An angle without a direction (NaN, an infinity) draws upright, as the kit draws
+                // such a rotation, rather than as a tile of NaNs that shows nothing.
+                const double radians = std::isfinite(angle) ? -(angle * std::numbers::pi / 180.0) : 0.0;
                 _sinAngle = std::sin(radians);
                 _cosAngle = std::cos(radians);
                 _angleChanged = false;
@@ -927,7 +929,7 @@ void KrSprite::stamp(const std::shared_ptr<KrSprite>& Brush, std::int32_t X, std
         _matrix.identity();
         _matrix.translate(-Brush->origin->x, -Brush->origin->y);
         _matrix.scale(Brush->scale->x, Brush->scale->y);
-        if (Brush->angle != 0) {
+        if (Brush->angle != 0 && std::isfinite(Brush->angle)) {
             _matrix.rotate(Brush->angle * std::numbers::pi / 180.0);
         }
         _matrix.translate(X + regionX + Brush->origin->x, Y + regionY + Brush->origin->y);

@@ -15,7 +15,9 @@ Matrix DisplayObject::localMatrix() const {
         m.translate(-scrollRect->x, -scrollRect->y);
     }
     m.scale(scaleX, scaleY);
-    if (rotation != 0) {
+    // A rotation without a direction (NaN, an infinity) counts as none: the object is drawn, hit
+    // and maps points upright rather than through a matrix of NaNs.
+    if (rotation != 0 && std::isfinite(rotation)) {
         // Quarter turns are common (cameras, frames); keep them exact instead of sin/cos noise.
         double turns = rotation / 90;
         if (turns == std::round(turns)) {

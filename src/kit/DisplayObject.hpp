@@ -35,6 +35,7 @@ public:
     double y = 0;
     double scaleX = 1;
     double scaleY = 1;
+    /// Degrees; NaN and the infinities count as 0.
     double rotation = 0;
     double alpha = 1;
     bool visible = true;

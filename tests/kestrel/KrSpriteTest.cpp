@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -600,14 +601,20 @@ TEST_F(KrSpriteTest, MirroredTurnedAndScaledSpritesPaintTheExpectedPixels) {
     auto inside = [](int x, int y, int left, int top, int w, int h) {
         return x >= left && x < left + w && y >= top && y < top + h;
     };
+    const auto upright = [&](int x, int y) -> std::optional<std::uint32_t> {
+        if (!inside(x, y, 2, 3, 4, 2)) {
+            return std::nullopt;
+        }
+        return at(x - 2, y - 3);
+    };
+    constexpr double INF = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"plain", [](KrSprite&) {},
-         [&](int x, int y) -> std::optional<std::uint32_t> {
-             if (!inside(x, y, 2, 3, 4, 2)) {
-                 return std::nullopt;
-             }
-             return at(x - 2, y - 3);
-         }},
+        {"plain", [](KrSprite&) {}, upright},
+        // An angle without a direction draws upright, as the kit draws such a rotation.
+        {"turned by infinity", [](KrSprite& s) { s.set_angle(INF); }, upright},
+        {"turned by minus infinity", [](KrSprite& s) { s.set_angle(-INF); }, upright},
+        {"turned by NaN", [](KrSprite& s) { s.set_angle(std::numeric_limits<double>::quiet_NaN()); },
+         upright},
         {"mirrored", [](KrSprite& s) { s.set_flipX(true); },
          [&](int x, int y) -> std::optional<std::uint32_t> {
              if (!inside(x, y, 2, 3, 4, 2)) {
@@ -817,6 +824,15 @@ TEST_F(KrSpriteTest, StampMergesTheBrushIntoTheSharedGraphic) {
     EXPECT_EQ(bitmap.getPixel32(0, 0), 0xFF00FF00u);
     EXPECT_EQ(bitmap.getPixel32(2, 2), 0xFF00FF00u);
     EXPECT_EQ(bitmap.getPixel32(3, 3), 0xFF000000u);
+
+    // A brush turned by an angle without a direction stamps upright.
+    auto turned = make<KrSprite>();
+    turned->makeGraphic(2, 1, 0xFF0000FF);
+    turned->set_angle(std::numeric_limits<double>::infinity());
+    canvas->stamp(turned, 5, 6);
+    EXPECT_EQ(bitmap.getPixel32(5, 6), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.getPixel32(6, 6), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.getPixel32(5, 7), 0xFF000000u);
 }
 
 TEST_F(KrSpriteTest, ReplaceColorReportsPositionsInRowOrder) {

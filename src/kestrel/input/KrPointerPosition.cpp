@@ -6,28 +6,34 @@
 
 namespace kestrel {
 
-KrPoint* KrPointerPosition::inView(const KrPoint* global, KrCamera* camera, KrPoint* point) {
+const KrCamera* KrPointerPosition::viewThrough(const KrCamera* camera) {
     if (camera == nullptr) {
         camera = KrG::camera.get();
     }
+    return camera != nullptr && !camera->isDestroyed() ? camera : nullptr;
+}
+
+KrPoint* KrPointerPosition::inView(const KrPoint* global, KrCamera* camera, KrPoint* point) {
     if (point == nullptr) {
         point = KrPoint::get();
     }
-    if (camera == nullptr || global == nullptr) {
+    if (global == nullptr) {
         return point;
     }
-    point->set_x((global->x - camera->x) / camera->zoom);
-    point->set_y((global->y - camera->y) / camera->zoom);
+    const KrCamera* view = viewThrough(camera);
+    const double x = view != nullptr ? view->x : 0;
+    const double y = view != nullptr ? view->y : 0;
+    const double zoom = view != nullptr ? view->zoom : 1;
+    point->set_x((global->x - x) / zoom);
+    point->set_y((global->y - y) / zoom);
     return point;
 }
 
 KrPoint* KrPointerPosition::inWorld(const KrPoint* global, KrCamera* camera, KrPoint* point) {
-    if (camera == nullptr) {
-        camera = KrG::camera.get();
-    }
     point = inView(global, camera, point);
-    if (camera != nullptr && global != nullptr) {
-        point->set(point->x + camera->scroll->x, point->y + camera->scroll->y);
+    const KrCamera* view = viewThrough(camera);
+    if (view != nullptr && global != nullptr) {
+        point->set(point->x + view->scroll->x, point->y + view->scroll->y);
     }
     return point;
 }

@@ -95,7 +95,8 @@ public:
         const std::shared_ptr<KrCameraList> list = get_cameras();
         if (list) {
             for (const std::shared_ptr<KrCamera>& camera : *list) {
-                if (!camera) {
+                // A destroyed camera shows nothing, so nothing can be pointed at through it.
+                if (!camera || camera->isDestroyed()) {
                     continue;
                 }
                 if (KrG::mouse && KrG::mouse->leftButton()) {

@@ -65,7 +65,9 @@ std::shared_ptr<kit::BitmapData> turnedFrame(const KrSprite& sprite,
     matrix.identity();
     matrix.translate(-(sprite.origin != nullptr ? sprite.origin->x : 0),
                      -(sprite.origin != nullptr ? sprite.origin->y : 0));
-    matrix.rotate(sprite.angle * std::numbers::pi / 180);
+    if (std::isfinite(sprite.angle)) {
+        matrix.rotate(sprite.angle * std::numbers::pi / 180);
+    }
     matrix.translate(bounds.width * 0.5, bounds.height * 0.5);
     std::shared_ptr<kit::BitmapData> canvas = KrBitmapDataPool::get(
         KrNumber::floorInt(bounds.width), KrNumber::floorInt(bounds.height), true, 0u, false);
@@ -94,7 +96,11 @@ bool KrCollision::pixelPerfectCheck(const std::shared_ptr<KrSprite>& Contact,
     if (!Contact || !Target) {
         return false;
     }
-    const bool rotation = Contact->angle != 0 || Target->angle != 0;
+    // An angle without a direction (NaN, an infinity) is tested upright, as it is drawn.
+    const auto turned = [](const KrSprite& sprite) {
+        return sprite.angle != 0 && std::isfinite(sprite.angle);
+    };
+    const bool rotation = turned(*Contact) || turned(*Target);
     const KrCamera* camera = Camera ? Camera.get() : KrG::camera.get();
 
     screenPoint(*Contact, camera, pointA);

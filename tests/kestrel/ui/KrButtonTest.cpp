@@ -80,6 +80,22 @@ TEST_F(KrButtonTest, AClickPressesOnTheStepAndFiresOnTheRelease) {
     EXPECT_EQ(button->status, KrButton::NORMAL);
 }
 
+// A button with cameras of its own, one of which was removed and destroyed: nothing is pointed
+// at through the destroyed one, the others still work.
+TEST_F(KrButtonTest, AButtonsOwnCameraRemovedFromTheGameIsPassedOver) {
+    const std::shared_ptr<kestrel::KrCamera> removed = KrG::camera;
+    auto kept = KrG::cameras->add(make<kestrel::KrCamera>(0, 0, WIDTH, HEIGHT, 1.0));
+    button->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{removed, kept}));
+    KrG::cameras->remove(removed);
+    ASSERT_TRUE(removed->isDestroyed());
+    machine->mouseMove(50, 50);
+    frame();
+    EXPECT_EQ(taken(), Events({"over"}));
+    button->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{removed}));
+    frame();
+    EXPECT_EQ(taken(), Events({"out"})) << "shown by no camera that is left";
+}
+
 TEST_F(KrButtonTest, TheClickFunctionIsTheUpEvents) {
     button->onUp->callback = nullptr;
     auto clicked = make<KrButton>(20.0, 40.0, std::string(""), [this] { events.push_back("click"); });

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -129,6 +130,10 @@ TEST_F(KrCollisionTest, TurnedSpritesAreTestedTurnedAboutTheirOrigin) {
         {"unturned, off the column", 0, 2, 1, false},
         {"turned, where the column was", 90, 0, 2, false},
         {"turned, where the column went", 90, 2, 1, true},
+        // An angle without a direction is tested upright, as it is drawn.
+        {"turned by infinity, on the column", std::numeric_limits<double>::infinity(), 0, 2, true},
+        {"turned by minus infinity, off the column", -std::numeric_limits<double>::infinity(), 2, 1, false},
+        {"turned by NaN, on the column", std::numeric_limits<double>::quiet_NaN(), 0, 1, true},
     };
     for (const Case& c : cases) {
         SpritePtr column = sprite(0, 0, 4, 4, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
@@ -138,6 +143,13 @@ TEST_F(KrCollisionTest, TurnedSpritesAreTestedTurnedAboutTheirOrigin) {
     }
     // The turned test borrows its canvases from the pool and gives them back.
     EXPECT_EQ(kestrel::KrBitmapDataPool::length, 2);
+
+    // Against a turned sprite, one without a direction still takes part, upright.
+    SpritePtr block = solid(0, 0, 4, 4);
+    block->set_angle(std::numeric_limits<double>::quiet_NaN());
+    SpritePtr turnedProbe = solid(1, 1, 1, 1);
+    turnedProbe->set_angle(90);
+    EXPECT_TRUE(KrCollision::pixelPerfectCheck(block, turnedProbe));
 }
 
 TEST_F(KrCollisionTest, ATurnedSpriteTurnedAboutItsCornerHasNoBoundsAndNeverHits) {

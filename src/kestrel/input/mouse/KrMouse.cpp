@@ -211,9 +211,10 @@ void KrMouse::update() {
 }
 
 void KrMouse::updateCursor() {
-    const KrCamera* camera = KrG::camera.get();
-    // Before the first camera exists, or through one zoomed to nothing, there is no position.
-    if (camera == nullptr || camera->zoom == 0 || _point == nullptr) {
+    // Through a camera zoomed to nothing there is no position. Without a main camera the
+    // pointer's position in the game is both its screen and its world position.
+    const KrCamera* camera = KrPointerPosition::viewThrough(nullptr);
+    if ((camera != nullptr && camera->zoom == 0) || _point == nullptr) {
         return;
     }
     getScreenPosition(nullptr, _point);

@@ -77,7 +77,8 @@ public:
     /// Drops a loaded cursor picture; the default one takes its place while the cursor shows.
     virtual void unload();
     /// The pointer in the world through `Camera` (`KrG::camera` when null), written into `point`
-    /// (a new pool point owned by the caller when null).
+    /// (a new pool point owned by the caller when null). Without a camera to read through (no
+    /// main camera, a destroyed one) it is the pointer's position in the game's own pixels.
     virtual KrPoint* getWorldPosition(KrCamera* Camera = nullptr, KrPoint* point = nullptr);
     /// The pointer on `Camera`'s screen, zoom removed, not rounded.
     virtual KrPoint* getScreenPosition(KrCamera* Camera = nullptr, KrPoint* point = nullptr);
@@ -89,7 +90,8 @@ public:
     void onFocusLost() override;
     /// Applies the visibility once the game has started.
     virtual void onGameStart();
-    /// `screenX`, `screenY` and the world position from the pointer, through `KrG::camera`.
+    /// `screenX`, `screenY` and the world position from the pointer, through `KrG::camera`;
+    /// without a main camera both are the position in the game's own pixels.
     virtual void updateCursor();
     virtual void onMouseWheel(std::int32_t Delta);
     /// The pointer left the window: the right and middle buttons go up, the left one stays.

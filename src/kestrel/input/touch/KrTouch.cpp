@@ -101,15 +101,17 @@ void KrTouch::update() {
 }
 
 void KrTouch::updateCursor() {
-    const KrCamera* camera = KrG::camera.get();
-    // Before the first camera exists, or through one zoomed to nothing, there is no position.
-    if (camera == nullptr || camera->zoom == 0 || _globalScreenPosition == nullptr) {
+    // Through a camera zoomed to nothing there is no position. Without a main camera the touch's
+    // position in the game is both its screen and its world position.
+    const KrCamera* camera = KrPointerPosition::viewThrough(nullptr);
+    if ((camera != nullptr && camera->zoom == 0) || _globalScreenPosition == nullptr || _point == nullptr) {
         return;
     }
-    screenX = KrNumber::floorInt((_globalScreenPosition->x - camera->x) / camera->zoom);
-    screenY = KrNumber::floorInt((_globalScreenPosition->y - camera->y) / camera->zoom);
-    set_x(screenX + camera->scroll->x);
-    set_y(screenY + camera->scroll->y);
+    KrPointerPosition::inView(_globalScreenPosition, nullptr, _point);
+    screenX = KrNumber::floorInt(_point->x);
+    screenY = KrNumber::floorInt(_point->y);
+    set_x(screenX + (camera != nullptr ? camera->scroll->x : 0.0));
+    set_y(screenY + (camera != nullptr ? camera->scroll->y : 0.0));
 }
 
 void KrTouch::updatePosition(double X, double Y) {

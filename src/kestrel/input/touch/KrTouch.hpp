@@ -40,7 +40,8 @@ public:
     bool isActive() const { return get_isActive(); }
 
     /// The touch in the world through `Camera` (`KrG::camera` when null), written into `point`
-    /// (a new pool point owned by the caller when null).
+    /// (a new pool point owned by the caller when null). Without a camera to read through (no
+    /// main camera, a destroyed one) it is the touch's position in the game's own pixels.
     virtual KrPoint* getWorldPosition(KrCamera* Camera = nullptr, KrPoint* point = nullptr);
     /// The touch on `Camera`'s screen, zoom removed, not rounded.
     virtual KrPoint* getScreenPosition(KrCamera* Camera = nullptr, KrPoint* point = nullptr);
@@ -57,7 +58,8 @@ public:
     virtual void deactivate();
     /// Promotes the one-step states and records presses and swipes; once per update step.
     virtual void update();
-    /// `screenX`, `screenY` and the world position, through `KrG::camera`.
+    /// `screenX`, `screenY` and the world position, through `KrG::camera`;
+    /// without a main camera both are the position in the game's own pixels.
     virtual void updateCursor();
     /// Moves the touch to a stage position.
     virtual void updatePosition(double X, double Y);

@@ -29,6 +29,21 @@ bool isDrawn(const std::shared_ptr<KrCamera>& camera) {
     return camera && camera->exists && camera->visible && camera->canvas;
 }
 
+// A camera that can serve as the main camera: one that still has a view.
+bool isMainCamera(const std::shared_ptr<KrCamera>& camera) {
+    return camera && !camera->isDestroyed();
+}
+
+// The main camera after the main one was removed: the first camera left that has a view.
+std::shared_ptr<KrCamera> firstMainCamera(const KrCameraList& list) {
+    for (const std::shared_ptr<KrCamera>& camera : list) {
+        if (isMainCamera(camera)) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CameraFrontEnd::CameraFrontEnd() : list(std::make_shared<KrCameraList>()) {
@@ -49,6 +64,9 @@ std::shared_ptr<KrCamera> CameraFrontEnd::add(const std::shared_ptr<KrCamera>& C
     }
     list->push_back(Camera);
     Camera->ID = static_cast<std::int32_t>(list->size()) - 1;
+    if (!isMainCamera(KrG::camera) && !Camera->isDestroyed()) {
+        KrG::camera = Camera;
+    }
     return Camera;
 }
 
@@ -62,6 +80,9 @@ void CameraFrontEnd::remove(const std::shared_ptr<KrCamera>& Camera, bool Destro
         if (const std::shared_ptr<KrCamera>& listed = (*list)[i]) {
             listed->ID = static_cast<std::int32_t>(i);
         }
+    }
+    if (Camera && Camera == KrG::camera) {
+        KrG::camera = firstMainCamera(*list);
     }
     if (Destroy && Camera) {
         Camera->destroy();

@@ -24,10 +24,21 @@ public:
     bool useBufferLocking = false;
     kit::Rectangle _cameraRect;
 
-    /// Shows the camera just below the game's input container and appends it. Returns it.
+    /// Shows the camera just below the game's input container and appends it. Returns it. While
+    /// there is no main camera (every camera was removed), the camera added becomes the main
+    /// camera `KrG::camera`; a destroyed camera never does, nor is it shown.
     virtual std::shared_ptr<KrCamera> add(const std::shared_ptr<KrCamera>& Camera);
     /// Takes the camera out of the list and the game, renumbers the others, then destroys it when
     /// asked (even when it was not listed).
+    ///
+    /// Removing the main camera `KrG::camera` (as a game does to set up split screen) passes the
+    /// role on at once, destroyed or not, so that nothing reads a camera that is gone: the first
+    /// camera left in the list becomes the main camera, and with none left there is no main
+    /// camera until one is added or `reset` runs. Without a main camera the pointers (mouse and
+    /// touches) read their world position as their position in the game's own pixels, as through
+    /// a camera at (0, 0) with zoom 1 and no scroll, and objects asked about "the" camera find
+    /// none (`isOnScreen` is false). Adding a removed camera back makes it the main camera only
+    /// while there is none.
     virtual void remove(const std::shared_ptr<KrCamera>& Camera, bool Destroy = true);
     /// Replaces every camera by `Camera`, or by a new camera of the game's size, which becomes the
     /// main camera `KrG::camera`.

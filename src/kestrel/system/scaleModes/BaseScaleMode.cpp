@@ -42,7 +42,8 @@ void BaseScaleMode::updateDeviceSize(std::int32_t Width, std::int32_t Height) {
 
 void BaseScaleMode::updateScaleOffset() {
     zoom->set(KrCamera::defaultZoom, KrCamera::defaultZoom);
-    if (KrG::camera) {
+    // A destroyed main camera has no display left to read its scale from.
+    if (KrG::camera && !KrG::camera->isDestroyed()) {
         KrPoint* cameraScale = KrG::camera->getScale();
         zoom->set(cameraScale->x, cameraScale->y);
     }

@@ -82,13 +82,17 @@ TEST_F(KrMouseTest, UpdateReadsThePointerThroughTheDefaultCamera) {
     }
 }
 
-TEST_F(KrMouseTest, WithoutACameraUpdateLeavesThePositionAlone) {
+// With no camera to read through, the pointer's position in the game is both its screen and its
+// world position.
+TEST_F(KrMouseTest, WithoutACameraThePositionIsThePointersInTheGame) {
     auto mouse = kestrel::make<KrMouse>(std::make_shared<kit::Sprite>());
     app->headless()->mouseMove(30, 40);
     app->step();
     mouse->update();
-    EXPECT_EQ(mouse->screenX, 0);
-    EXPECT_EQ(mouse->x, 0);
+    EXPECT_EQ(mouse->screenX, 30);
+    EXPECT_EQ(mouse->screenY, 40);
+    EXPECT_EQ(mouse->x, 30);
+    EXPECT_EQ(mouse->y, 40);
 }
 
 class CountingMouse : public KrMouse {

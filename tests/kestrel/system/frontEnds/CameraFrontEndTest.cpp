@@ -7,16 +7,24 @@
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrStatics.hpp"
+#include "kestrel/input/mouse/KrMouse.hpp"
+#include "kestrel/input/touch/KrTouch.hpp"
+#include "kestrel/input/touch/KrTouchManager.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/HeadlessBackend.hpp"
 #include "kit/Sprite.hpp"
 #include "support/HeadlessSceneTest.hpp"
 #include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +114,107 @@ TEST_F(CameraFrontEndTest, ResetWithAListedCameraKeepsItAlive) {
     cameras().lock();
     cameras().render();
     cameras().unlock();
+}
+
+// Removing the main camera passes the role on at once, so that nothing reads a camera that is
+// gone: to the first camera left, to none when none is left, and to the next camera added while
+// there is none.
+TEST_F(CameraFrontEndTest, RemovingTheMainCameraPassesTheRoleOn) {
+    struct Cameras {
+        std::shared_ptr<KrCamera> main, second, third, stranger, fresh;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Cameras&)> act;
+        std::shared_ptr<KrCamera> Cameras::*expected; // null: no main camera
+        std::size_t listed;
+    };
+    auto removeAll = [this](Cameras& c) {
+        cameras().remove(c.main);
+        cameras().remove(c.second);
+        cameras().remove(c.third);
+    };
+    const Case cases[] = {
+        {"the main camera", [this](Cameras& c) { cameras().remove(c.main); }, &Cameras::second, 2},
+        {"the main camera, kept alive", [this](Cameras& c) { cameras().remove(c.main, false); },
+         &Cameras::second, 2},
+        {"the main camera twice",
+         [this](Cameras& c) {
+             cameras().remove(c.main);
+             cameras().remove(c.main);
+         },
+         &Cameras::second, 2},
+        {"the first and the main camera",
+         [this](Cameras& c) {
+             cameras().remove(c.second);
+             cameras().remove(c.main);
+         },
+         &Cameras::third, 1},
+        {"another camera", [this](Cameras& c) { cameras().remove(c.third); }, &Cameras::main, 2},
+        {"a camera that is not listed", [this](Cameras& c) { cameras().remove(c.stranger); }, &Cameras::main,
+         3},
+        {"every camera", removeAll, nullptr, 0},
+        {"every camera, then a new one added",
+         [&](Cameras& c) {
+             removeAll(c);
+             cameras().add(c.fresh);
+         },
+         &Cameras::fresh, 1},
+        {"the main camera kept alive and added back while others are left",
+         [this](Cameras& c) {
+             cameras().remove(c.main, false);
+             cameras().add(c.main);
+         },
+         &Cameras::second, 3},
+        {"every camera, the main one kept alive and added back",
+         [this](Cameras& c) {
+             cameras().remove(c.main, false);
+             cameras().remove(c.second);
+             cameras().remove(c.third);
+             cameras().add(c.main);
+         },
+         &Cameras::main, 1},
+        {"every camera, the destroyed main one added back",
+         [&](Cameras& c) {
+             removeAll(c);
+             cameras().add(c.main);
+         },
+         nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cameras made{make<KrCamera>(), make<KrCamera>(), make<KrCamera>(), make<KrCamera>(),
+                     make<KrCamera>()};
+        cameras().reset(made.main);
+        cameras().add(made.second);
+        cameras().add(made.third);
+        c.act(made);
+        EXPECT_EQ(cameras().list->size(), c.listed);
+        const std::shared_ptr<KrCamera> expected = c.expected != nullptr ? made.*c.expected : nullptr;
+        EXPECT_EQ(KrG::camera.get(), expected.get());
+        if (KrG::camera) {
+            EXPECT_FALSE(KrG::camera->isDestroyed());
+            EXPECT_NE(std::find(cameras().list->begin(), cameras().list->end(), KrG::camera),
+                      cameras().list->end())
+                << "the main camera is listed";
+        }
+        // Drawing and a new camera's background read only cameras that are still there.
+        cameras().update();
+        cameras().lock();
+        cameras().render();
+        cameras().unlock();
+        EXPECT_EQ(cameras().get_bgColor(), 0xFF000000u);
+    }
+
+    // With no main camera left to inherit from, a reset installs a new one on opaque black.
+    cameras().reset(make<KrCamera>());
+    cameras().set_bgColor(0xFF0000FFu);
+    cameras().remove(KrG::camera);
+    ASSERT_FALSE(KrG::camera);
+    cameras().reset();
+    ASSERT_TRUE(KrG::camera);
+    EXPECT_EQ(KrG::camera->bgColor, 0xFF000000u);
+    EXPECT_EQ(KrG::camera->ID, 0);
 }
 
 TEST_F(CameraFrontEndTest, EffectsGoToEveryCamera) {
@@ -272,6 +381,25 @@ TEST_F(CameraSceneTest, AScrolledZoomedCameraShowsTheWorldMagnified) {
     EXPECT_EQ(app->frame().getPixel32(40, 20), GREEN) << "the fixed sprite stays";
 }
 
+// A camera angle without a direction shows the view upright; a real angle still turns it.
+TEST_F(CameraSceneTest, ACameraAngleWithoutADirectionShowsTheViewUpright) {
+    auto camera = zoomedCamera();
+    addSprite(10, 6, 4, 4, RED);
+    addSprite(20, 10, 2, 2, GREEN)->scrollFactor->set(0, 0);
+    const double angles[] = {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double angle : angles) {
+        SCOPED_TRACE(angle);
+        camera->set_angle(angle);
+        step();
+        EXPECT_PIXELS_EQ(app->frame(), *expectedScene());
+    }
+    camera->set_angle(180);
+    step();
+    EXPECT_EQ(app->frame().getPixel32(64 - 1 - 12, 48 - 1 - 8), RED) << "turned about the view's centre";
+}
+
 TEST_F(CameraSceneTest, EachBatchIsOneDrawCall) {
     zoomedCamera();
     addSprite(0, 0, 4, 4, RED);
@@ -315,6 +443,134 @@ TEST_F(CameraSceneTest, FlashAndFadePaintOverTheScene) {
     EXPECT_EQ(camera->fxFadeAlpha(), 1);
     EXPECT_EQ(app->frame().getPixel32(14, 10), GREEN) << "a finished fade-out keeps covering the view";
     EXPECT_EQ(app->frame().getPixel32(0, 0), GREEN);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Split screen: the main camera removed in the first state's `create` or in a later update, with
+// the pointers read and the frames drawn by the real engine.
+
+class SplitState : public kestrel::KrState {
+    KIT_CLASS(SplitState, kestrel::KrState)
+public:
+    static std::function<void(SplitState&)> onCreate;
+    static std::function<void()> onUpdate;
+
+    void create() override {
+        // The world: a red square at (10, 6), a green one fixed on the screen at (20, 10).
+        auto red = make<kestrel::KrSprite>(10.0, 6.0);
+        red->makeGraphic(4, 4, RED);
+        add(red);
+        auto green = make<kestrel::KrSprite>(20.0, 10.0);
+        green->makeGraphic(2, 2, GREEN);
+        green->scrollFactor->set(0, 0);
+        add(green);
+        if (onCreate) {
+            onCreate(*this);
+        }
+    }
+    void update() override {
+        kestrel::KrState::update();
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+};
+KIT_DEFINE_CLASS(SplitState, "test.CameraSplitState")
+std::function<void(SplitState&)> SplitState::onCreate;
+std::function<void()> SplitState::onUpdate;
+
+class SplitScreenTest : public kittest::HeadlessSceneTest<CameraFrontEndTest> {
+protected:
+    void TearDown() override {
+        SplitState::onCreate = nullptr;
+        SplitState::onUpdate = nullptr;
+        HeadlessSceneTest<CameraFrontEndTest>::TearDown();
+    }
+
+    // The right half of the 64 x 48 window, showing the world from (4, 2).
+    static std::shared_ptr<KrCamera> rightHalf() {
+        auto camera = KrG::cameras->add(make<KrCamera>(32, 0, 32, 48, 1));
+        camera->bgColor = NAVY;
+        camera->scroll->set(4, 2);
+        return camera;
+    }
+
+    // The mouse and the touch with id 1 in the world, as "x,y" each, after a frame in which
+    // both moved to the window point (x, y).
+    std::string pointersAfterMovingTo(double x, double y) {
+        machine->mouseMove(x, y);
+        machine->touch(kit::InputEvent::Kind::TouchBegin, 1, x, y);
+        step();
+        const std::shared_ptr<kestrel::KrTouch> touch = KrG::touches->getByID(1);
+        std::ostringstream seen;
+        seen << "mouse " << KrG::mouse->x << "," << KrG::mouse->y << " on screen " << KrG::mouse->screenX
+             << "," << KrG::mouse->screenY;
+        if (touch) {
+            seen << "; touch " << touch->x << "," << touch->y << " on screen " << touch->screenX << ","
+                 << touch->screenY;
+        }
+        return seen.str();
+    }
+};
+
+TEST_F(SplitScreenTest, TheMainCameraRemovedInTheFirstCreateLeavesTheOthersDrawingAndPointing) {
+    std::shared_ptr<KrCamera> right;
+    SplitState::onCreate = [&](SplitState&) {
+        KrG::cameras->remove(KrG::camera);
+        right = rightHalf();
+    };
+    bootScene<SplitState>(64, 48);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(KrG::camera, right) << "the camera left is the main camera";
+    EXPECT_EQ(right->ID, 0);
+    step();
+
+    auto expected = std::make_shared<kit::BitmapData>(64, 48, true, 0xFF000000);
+    expected->fillRect(kit::Rectangle(32, 0, 32, 48), NAVY);
+    expected->fillRect(kit::Rectangle(32 + 10 - 4, 6 - 2, 4, 4), RED);
+    expected->fillRect(kit::Rectangle(32 + 20, 10, 2, 2), GREEN);
+    EXPECT_PIXELS_EQ(app->frame(), *expected);
+
+    // Through the right half: (40, 10) is 8 pixels into it, the world scrolled by (4, 2).
+    EXPECT_EQ(pointersAfterMovingTo(40, 10), "mouse 12,12 on screen 8,10; touch 12,12 on screen 8,10");
+}
+
+TEST_F(SplitScreenTest, WithEveryCameraRemovedInAnUpdateThePointersReadTheGamesOwnPixels) {
+    SplitState::onCreate = [](SplitState&) { KrG::camera->bgColor = NAVY; };
+    bootScene<SplitState>(64, 48);
+    KrG::mouse->set_visible(false); // only the cameras draw
+    std::function<void()> change;
+    SplitState::onUpdate = [&] {
+        if (change) {
+            change();
+            change = nullptr;
+        }
+    };
+    const auto whole = [](std::uint32_t background) {
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, background);
+        expected->fillRect(kit::Rectangle(10, 6, 4, 4), RED);
+        expected->fillRect(kit::Rectangle(20, 10, 2, 2), GREEN);
+        return expected;
+    };
+    step();
+    EXPECT_PIXELS_EQ(app->frame(), *whole(NAVY));
+    EXPECT_EQ(pointersAfterMovingTo(40, 10), "mouse 40,10 on screen 40,10; touch 40,10 on screen 40,10");
+
+    change = [] { KrG::cameras->remove(KrG::camera); };
+    step();
+    EXPECT_FALSE(KrG::camera);
+    EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, 0xFF000000)) << "no camera draws";
+    EXPECT_EQ(pointersAfterMovingTo(41, 11), "mouse 41,11 on screen 41,11; touch 41,11 on screen 41,11");
+
+    // The next camera added is the main camera; the pointers read through it again.
+    std::shared_ptr<KrCamera> right;
+    change = [&] { right = rightHalf(); };
+    step();
+    EXPECT_EQ(KrG::camera, right);
+    EXPECT_EQ(pointersAfterMovingTo(40, 10), "mouse 12,12 on screen 8,10; touch 12,12 on screen 8,10");
+    EXPECT_EQ(app->frame().getPixel32(0, 0), 0xFF000000u);
+    EXPECT_EQ(app->frame().getPixel32(38, 4), RED);
+    EXPECT_EQ(app->frame().getPixel32(37, 4), NAVY);
 }
 
 } // namespace
