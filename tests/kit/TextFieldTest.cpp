@@ -322,6 +322,20 @@ TEST_F(TextFieldTest, LinesPushedPastAnyBitmapByTheirLeadingAreLeftOut) {
     EXPECT_PIXELS_EQ(*spaced, *render(*one, 20, 40));
 }
 
+TEST_F(TextFieldTest, ASizePastTheLargestDrawsAtTheLargest) {
+    auto largest = field("l");
+    kit::TextFormat format;
+    format.size = 4096;
+    largest->setTextFormat(format);
+    for (const double size : {1e18, 1e30, 1e300}) {
+        auto tf = field("l");
+        format.size = size;
+        tf->setTextFormat(format);
+        EXPECT_EQ(tf->textHeight(), largest->textHeight()) << size;
+        EXPECT_EQ(tf->textWidth(), largest->textWidth()) << size;
+    }
+}
+
 TEST_F(TextFieldTest, JustifiedLinesFillTheWidthButTheLastLineDoesNot) {
     auto tf = field("ab cd ef gh");
     const double charWidth = defaultSized().glyph(U'a').advance / 64.0;
