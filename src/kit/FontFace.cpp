@@ -207,8 +207,8 @@ void FontFace::select(std::int64_t size64) {
 }
 
 FontFace::Sized& FontFace::sized(double size, bool bold, bool italic) {
-    std::int64_t size64 = std::isfinite(size) ? std::llround(size * 64) : 64;
-    size64 = std::clamp<std::int64_t>(size64, 64, 4096 * 64);
+    // Clamped before rounding: past the 64-bit range rounding has no defined result.
+    const std::int64_t size64 = std::isfinite(size) ? std::llround(std::clamp(size, 1.0, 4096.0) * 64) : 64;
     auto key = std::make_tuple(size64, bold, italic);
     auto found = _sizes.find(key);
     if (found != _sizes.end()) {

@@ -80,7 +80,8 @@ public:
     /// The family name with the style name after it unless the style is "Regular".
     const std::string& fullName() const { return _fullName; }
 
-    /// The glyphs at `size` pixels (sizes are kept to 1/64 pixel, at least 1 pixel).
+    /// The glyphs at `size` pixels (sizes are kept to 1/64 pixel, from 1 to 4096 pixels; a size
+    /// that is not finite counts as 1).
     Sized& sized(double size, bool bold, bool italic);
 
     /// Font pixels per em of a pixel font; 0 when the outlines lie on no such grid.

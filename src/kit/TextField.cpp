@@ -27,12 +27,21 @@ bool isBlank(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-// The value as a pixel count or offset: clamped to a billion either way, 0 when not finite.
+// Pixel counts and offsets stay within a billion either way, far past any bitmap, so that sums of
+// two of them still fit an int.
+constexpr double PIXEL_LIMIT = 1e9;
+
+// The value as a pixel count or offset: clamped to the limit either way, 0 when not finite.
 int boundedInt(double value) {
     if (!std::isfinite(value)) {
         return 0;
     }
-    return static_cast<int>(std::clamp(value, -1e9, 1e9));
+    return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
+}
+
+// A width in 1/64 pixel, at least 0 and at most the limit: a wider box lays out as the widest.
+std::int64_t toFixed64(double pixels) {
+    return static_cast<std::int64_t>(std::clamp(pixels, 0.0, PIXEL_LIMIT) * 64);
 }
 
 } // namespace
@@ -252,8 +261,8 @@ void TextField::layout() const {
     _penX.assign(static_cast<std::size_t>(n), 0);
     _advance.assign(static_cast<std::size_t>(n), 0);
     _glyphOf.assign(static_cast<std::size_t>(n), nullptr);
-    const std::int64_t wrap = _wordWrap ? static_cast<std::int64_t>(std::max(0.0, _width - 2 * GUTTER) * 64)
-                                        : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t wrap =
+        _wordWrap ? toFixed64(_width - 2 * GUTTER) : std::numeric_limits<std::int64_t>::max();
 
     std::vector<bool> wrapped;
     int i = 0;
@@ -396,8 +405,10 @@ void TextField::sizeBox() const {
 }
 
 void TextField::placeGlyphs(const std::vector<bool>& wrapped) const {
-    const std::int64_t available64 = static_cast<std::int64_t>(std::max(0.0, _layoutWidth - 2 * GUTTER) * 64);
-    int top = GUTTER;
+    const std::int64_t available64 = toFixed64(_layoutWidth - 2 * GUTTER);
+    // Positions are worked out in 64 bits; a glyph placed past the limit is never on a bitmap.
+    const auto onAnyBitmap = [](std::int64_t at) { return std::abs(static_cast<double>(at)) <= PIXEL_LIMIT; };
+    std::int64_t top = GUTTER;
     for (std::size_t l = 0; l < _lines.size(); ++l) {
         const Line& line = _lines[l];
         const TextFormat& first = line.end > line.begin
@@ -423,17 +434,20 @@ void TextField::placeGlyphs(const std::vector<bool>& wrapped) const {
             perBlank64 = blanks > 0 ? room / blanks : 0;
         }
         // Whole pixels: a line starts on a pixel boundary, so glyph masks are never resampled.
-        const int left = GUTTER + static_cast<int>(offset64 >> 6);
-        const int baseline = top + line.ascent;
+        const std::int64_t left = GUTTER + (offset64 >> 6);
+        const std::int64_t baseline = top + line.ascent;
         std::int64_t spread = 0;
         for (int k = line.begin; k < line.end; ++k) {
             const auto at = static_cast<std::size_t>(k);
             const FontFace::Glyph* glyph = _glyphOf[at];
             if (glyph != nullptr && glyph->width > 0 && glyph->height > 0) {
                 const std::uint16_t f = _charFormat[at];
-                const int gx = left + static_cast<int>((_penX[at] + spread + 32) >> 6) + glyph->left;
-                _placed.push_back(
-                    Placed{glyph, gx, baseline - glyph->top, _formats[f].color.value_or(0) & 0xFFFFFFu});
+                const std::int64_t gx = left + ((_penX[at] + spread + 32) >> 6) + glyph->left;
+                const std::int64_t gy = baseline - glyph->top;
+                if (onAnyBitmap(gx) && onAnyBitmap(gy)) {
+                    _placed.push_back(Placed{glyph, static_cast<int>(gx), static_cast<int>(gy),
+                                             _formats[f].color.value_or(0) & 0xFFFFFFu});
+                }
             }
             if (isBlank(_chars[at])) {
                 spread += perBlank64;

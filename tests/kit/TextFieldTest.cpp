@@ -9,6 +9,7 @@
 #include "kit/TextFieldAutoSize.hpp"
 #include "kit/TextFormatAlign.hpp"
 #include "kit/Utf8.hpp"
+#include "support/PixelAssert.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFieldAlignTest,
                          ::testing::Values(AlignCase{"left", 0}, AlignCase{"center", 1},
                                            AlignCase{"right", 2}, AlignCase{"Center", 0},
                                            AlignCase{"justify", 0}));
+
+struct HugeWidthCase {
+    const char* align;
+    bool drawnAtTheLeft; // else far to the right, past any bitmap
+};
+
+class TextFieldHugeWidthTest : public TextFieldTest, public ::testing::WithParamInterface<HugeWidthCase> {};
+
+// A box wider than any bitmap lays its lines out as the widest box the layout keeps: nothing
+// wraps, and the room left on a line moves it far past the bitmap.
+TEST_P(TextFieldHugeWidthTest, AHugeBoxWrapsNothingAndOverflowsNothing) {
+    auto narrow = field("Hello world");
+    narrow->setAutoSize(kit::TextFieldAutoSize::NONE);
+    narrow->setWordWrap(true);
+    narrow->setWidth(200);
+    narrow->setHeight(40);
+    auto huge = field("Hello world");
+    huge->setAutoSize(kit::TextFieldAutoSize::NONE);
+    huge->setWordWrap(true);
+    huge->setWidth(1e30);
+    huge->setHeight(40);
+    kit::TextFormat format;
+    format.align = GetParam().align;
+    huge->setTextFormat(format);
+    EXPECT_EQ(huge->numLines(), 1);
+    EXPECT_EQ(huge->textWidth(), narrow->textWidth());
+    auto drawn = render(*huge, 200, 40);
+    if (GetParam().drawnAtTheLeft) {
+        EXPECT_PIXELS_EQ(*drawn, *render(*narrow, 200, 40));
+    } else {
+        EXPECT_TRUE(inkOf(*drawn).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFieldHugeWidthTest,
+                         ::testing::Values(HugeWidthCase{"left", true}, HugeWidthCase{"justify", true},
+                                           HugeWidthCase{"center", false}, HugeWidthCase{"right", false}));
+
+TEST_F(TextFieldTest, LinesPushedPastAnyBitmapByTheirLeadingAreLeftOut) {
+    auto tf = field("l\nl\nl\nl");
+    const double plain = tf->textHeight();
+    kit::TextFormat format;
+    format.leading = 1e9;
+    tf->setTextFormat(format);
+    EXPECT_EQ(tf->textHeight(), plain + 3e9);
+    auto spaced = render(*tf, 20, 40);
+    auto one = field("l");
+    EXPECT_PIXELS_EQ(*spaced, *render(*one, 20, 40));
+}
+
+TEST_F(TextFieldTest, ASizePastTheLargestDrawsAtTheLargest) {
+    auto largest = field("l");
+    kit::TextFormat format;
+    format.size = 4096;
+    largest->setTextFormat(format);
+    for (const double size : {1e18, 1e30, 1e300}) {
+        auto tf = field("l");
+        format.size = size;
+        tf->setTextFormat(format);
+        EXPECT_EQ(tf->textHeight(), largest->textHeight()) << size;
+        EXPECT_EQ(tf->textWidth(), largest->textWidth()) << size;
+    }
+}
 
 TEST_F(TextFieldTest, JustifiedLinesFillTheWidthButTheLastLineDoesNot) {
     auto tf = field("ab cd ef gh");

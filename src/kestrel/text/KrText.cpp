@@ -22,8 +22,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrel {
+
+namespace {
+
+// Border passes move copies of the text ever further out. This is the distance from which every
+// copy of an outline pass lies wholly outside a bitmap of Width x Height: a copy moved right
+// starts past its right edge, one moved left ends before its left edge (the text field draws only
+// inside its box of BoxWidth x BoxHeight), and likewise down and up; (At.tx, At.ty) is where the
+// text itself is drawn. A diagonal copy is outside once either of its moves takes it out. The
+// margins cover the rounding of the copies to whole pixels and of the summed translations.
+double outlineReach(const kit::Matrix& At, double BoxWidth, double BoxHeight, int Width, int Height,
+                    bool DiagonalsOnly) {
+    if (Width <= 0 || Height <= 0) {
+        return 0;
+    }
+    const double right = Width - At.tx + 1;
+    const double left = At.tx + BoxWidth + 2;
+    const double down = Height - At.ty + 1;
+    const double up = At.ty + BoxHeight + 2;
+    if (DiagonalsOnly) {
+        return std::max(
+            {std::min(right, down), std::min(right, up), std::min(left, down), std::min(left, up)});
+    }
+    return std::max({right, left, down, up});
+}
+
+} // namespace
 
 KIT_DEFINE_CLASS(KrText, "kestrel.text.KrText")
 
@@ -494,6 +521,13 @@ void KrText::calcFrame(bool RunOnCpu) {
 
         const std::int32_t iterations = std::max(1, KrNumber::toInt(borderSize * borderQuality));
         const double delta = borderSize / iterations;
+        // Passes whose copies all lie outside the bitmap draw nothing, and every later pass lies
+        // further out: the border stops there, so that its work is bounded by the bitmap and not
+        // by its size. Only while every sum of translations stays finite: a copy at an infinite
+        // or undefined place is drawn at the origin.
+        const bool boundedPasses = std::abs(borderSize) <= std::numeric_limits<double>::max() / 4 &&
+                                   std::isfinite(_matrix.tx) && std::isfinite(_matrix.ty);
+        const kit::BitmapData& bitmap = *cachedGraphics->bitmap;
         switch (borderStyle) {
         case BORDER_NONE:
             applyFormats(*_formatAdjusted, false);
@@ -502,6 +536,13 @@ void KrText::calcFrame(bool RunOnCpu) {
             applyFormats(*_formatAdjusted, true);
             for (std::int32_t i = 0; i < iterations; ++i) {
                 _matrix.translate(delta, delta);
+                // A copy at or past the right or bottom edge draws nothing, nor do the ones after
+                // it, each further right and down; the text still moves by all of them.
+                if (boundedPasses && (_matrix.tx >= bitmap.width() || _matrix.ty >= bitmap.height())) {
+                    const double rest = delta * (iterations - 1 - i);
+                    _matrix.translate(rest, rest);
+                    break;
+                }
                 drawTextField();
             }
             _matrix.translate(-shadowOffset->x * borderSize, -shadowOffset->y * borderSize);
@@ -509,8 +550,10 @@ void KrText::calcFrame(bool RunOnCpu) {
             break;
         case BORDER_OUTLINE: {
             applyFormats(*_formatAdjusted, true);
+            const double reach = outlineReach(_matrix, _textField->width(), _textField->height(),
+                                              bitmap.width(), bitmap.height(), false);
             double d = delta;
-            for (std::int32_t i = 0; i < iterations; ++i) {
+            for (std::int32_t i = 0; i < iterations && !(boundedPasses && d >= reach); ++i) {
                 _matrix.translate(-d, -d);
                 drawTextField();
                 _matrix.translate(d, 0);
@@ -535,8 +578,10 @@ void KrText::calcFrame(bool RunOnCpu) {
         }
         case BORDER_OUTLINE_FAST: {
             applyFormats(*_formatAdjusted, true);
+            const double reach = outlineReach(_matrix, _textField->width(), _textField->height(),
+                                              bitmap.width(), bitmap.height(), true);
             double d = delta;
-            for (std::int32_t i = 0; i < iterations; ++i) {
+            for (std::int32_t i = 0; i < iterations && !(boundedPasses && d >= reach); ++i) {
                 _matrix.translate(-d, -d);
                 drawTextField();
                 _matrix.translate(2 * d, 0);

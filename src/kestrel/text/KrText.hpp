@@ -126,7 +126,8 @@ public:
     void destroy() override;
     /// Only alpha is transformed: the colour comes from the text's formats.
     void updateColorTransform() override;
-    /// Draws the text into the bitmap; with RunOnCpu, also into `framePixels`.
+    /// Draws the text into the bitmap; with RunOnCpu, also into `framePixels`. A border's passes
+    /// stop where their copies leave the bitmap: the work is bounded by the bitmap, not the size.
     void calcFrame(bool RunOnCpu = false) override;
     void updateFrameData() override;
     /// The text's default colour.

@@ -9,20 +9,24 @@
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/text/KrTextFormat.hpp"
+#include "kestrel/util/KrNumber.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/DefaultFont.hpp"
 #include "kit/Font.hpp"
 #include "kit/FontFace.hpp"
+#include "kit/Matrix.hpp"
 #include "kit/TextField.hpp"
 #include "support/EngineTest.hpp"
 #include "support/HeadlessSceneTest.hpp"
+#include "support/PixelAssert.hpp"
 #include "support/TempAssets.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +248,136 @@ INSTANTIATE_TEST_SUITE_P(
         BorderCase{"shadow3far", KrText::BORDER_SHADOW, 1, 1, {{1, 1}}, {3, 0}, {-2, 1}},
         BorderCase{"unknown", 7, 2, 1, {}, {1, 1}, {0, 0}}),
     [](const ::testing::TestParamInfo<BorderCase>& param) { return std::string(param.param.name); });
+
+// The border passes drawn one by one, every pass however far its copies land, into a bitmap of
+// the text's size: the reference for the text's own drawing, which leaves out the passes that
+// cannot reach its bitmap.
+std::shared_ptr<kit::BitmapData> referenceBorder(KrText& text) {
+    kit::TextField& field = *text.get_textField();
+    const kit::BitmapData& drawn = *text.cachedGraphics->bitmap;
+    auto out = std::make_shared<kit::BitmapData>(drawn.width(), drawn.height(), true, 0);
+    kit::Matrix m;
+    m.translate(int(text._widthInc * 0.5), int(text._heightInc * 0.5));
+    if (text.get_alignment() == "center" && field.numLines() == 1) {
+        m.translate(std::floor((text.width - field.textWidth()) * 0.5), 0);
+    }
+    const auto draw = [&](double dx, double dy) {
+        m.translate(dx, dy);
+        out->draw(field, &m);
+    };
+    using Steps = std::vector<std::pair<double, double>>;
+    const int iterations = std::max(1, kestrel::KrNumber::toInt(text.borderSize * text.borderQuality));
+    const double delta = text.borderSize / iterations;
+    text.applyFormats(*text._formatAdjusted, true);
+    double d = delta;
+    for (int i = 0; i < iterations; ++i, d += delta) {
+        switch (text.borderStyle) {
+        case KrText::BORDER_SHADOW:
+            draw(delta, delta);
+            break;
+        case KrText::BORDER_OUTLINE:
+            for (const auto& [x, y] :
+                 Steps{{-d, -d}, {d, 0}, {d, 0}, {0, d}, {0, d}, {-d, 0}, {-d, 0}, {0, -d}}) {
+                draw(x, y);
+            }
+            m.translate(d, 0);
+            break;
+        case KrText::BORDER_OUTLINE_FAST:
+            for (const auto& [x, y] : Steps{{-d, -d}, {2 * d, 0}, {0, 2 * d}, {-2 * d, 0}}) {
+                draw(x, y);
+            }
+            m.translate(d, -d);
+            break;
+        default:
+            break;
+        }
+    }
+    if (text.borderStyle == KrText::BORDER_SHADOW) {
+        m.translate(-text.shadowOffset->x * text.borderSize, -text.shadowOffset->y * text.borderSize);
+    }
+    text.applyFormats(*text._formatAdjusted, false);
+    draw(0, 0);
+    return out;
+}
+
+struct ExactBorderCase {
+    const char* name;
+    std::int32_t style;
+    double size;
+    double quality;
+    const char* alignment;
+    std::pair<double, double> shadowOffset;
+    std::int32_t filterWidth;
+};
+
+class KrTextExactBorderTest : public KrTextTest, public ::testing::WithParamInterface<ExactBorderCase> {};
+
+TEST_P(KrTextExactBorderTest, EveryBorderDrawsWhatAllItsPassesDraw) {
+    const ExactBorderCase& c = GetParam();
+    auto text = make<KrText>(0.0, 0.0, 60.0, std::string("lH"), 16.0);
+    text->set_alignment(c.alignment);
+    text->shadowOffset->set(c.shadowOffset.first, c.shadowOffset.second);
+    if (c.filterWidth != 0) {
+        text->addFilter(std::make_shared<kit::BitmapFilter>(), c.filterWidth, c.filterWidth);
+    }
+    text->setBorderStyle(c.style, 0x0000FF, c.size, c.quality);
+    text->calcFrame();
+    ASSERT_FALSE(inkOf(pixelsOf(*text), BLUE).empty()) << "a border is drawn";
+    EXPECT_PIXELS_EQ(pixelsOf(*text), *referenceBorder(*text));
+}
+
+// The bitmap is 60 pixels wide and about 20 high: borders of 150 pixels have passes beyond it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KrTextExactBorderTest,
+    ::testing::Values(
+        ExactBorderCase{"outline1", KrText::BORDER_OUTLINE, 1, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"outline2", KrText::BORDER_OUTLINE, 2, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"outline3", KrText::BORDER_OUTLINE, 3, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"outlineQuarters", KrText::BORDER_OUTLINE, 2.5, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"outlineThirds", KrText::BORDER_OUTLINE, 7, 0.5, "center", {1, 1}, 0},
+        ExactBorderCase{"outlineFiltered", KrText::BORDER_OUTLINE, 3, 1, "left", {1, 1}, 6},
+        ExactBorderCase{"fast1", KrText::BORDER_OUTLINE_FAST, 1, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"fast3", KrText::BORDER_OUTLINE_FAST, 3, 1, "center", {1, 1}, 0},
+        ExactBorderCase{"fastSevenths", KrText::BORDER_OUTLINE_FAST, 5, 0.7, "left", {1, 1}, 0},
+        ExactBorderCase{"shadow1", KrText::BORDER_SHADOW, 1, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"shadow3", KrText::BORDER_SHADOW, 3, 1, "center", {1, 1}, 0},
+        ExactBorderCase{"shadowStill", KrText::BORDER_SHADOW, 2, 1, "left", {0, 0}, 0},
+        ExactBorderCase{"shadowThirds", KrText::BORDER_SHADOW, 5, 0.6, "left", {1, 1}, 4},
+        ExactBorderCase{"outlinePast", KrText::BORDER_OUTLINE, 150, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"outlinePastCentred", KrText::BORDER_OUTLINE, 150, 1, "center", {1, 1}, 0},
+        ExactBorderCase{"outlinePastFractions", KrText::BORDER_OUTLINE, 150, 0.37, "center", {1, 1}, 6},
+        ExactBorderCase{"fastPast", KrText::BORDER_OUTLINE_FAST, 150, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"fastPastFractions", KrText::BORDER_OUTLINE_FAST, 151, 0.3, "center", {1, 1}, 0},
+        ExactBorderCase{"shadowPast", KrText::BORDER_SHADOW, 150, 1, "left", {1, 1}, 0},
+        ExactBorderCase{"shadowPastMoved", KrText::BORDER_SHADOW, 150, 1, "left", {1.0 - 3.0 / 150, 1}, 0},
+        ExactBorderCase{"shadowPastFractions", KrText::BORDER_SHADOW, 150, 0.7, "center", {1, 1}, 4}),
+    [](const ::testing::TestParamInfo<ExactBorderCase>& param) { return std::string(param.param.name); });
+
+// Passes past the bitmap draw nothing, so a border of a billion pixels draws what one of 150 does
+// (steps of one pixel, whose sums are exact), and as quickly.
+TEST_F(KrTextTest, AHugeBorderDrawsWhatItsPassesOverTheBitmapDraw) {
+    for (const std::int32_t style :
+         {KrText::BORDER_OUTLINE, KrText::BORDER_OUTLINE_FAST, KrText::BORDER_SHADOW}) {
+        for (const char* alignment : {"left", "center"}) {
+            const auto drawn = [&](double size) {
+                auto text = make<KrText>(0.0, 0.0, 60.0, std::string("lH"), 16.0);
+                text->set_alignment(alignment);
+                text->setBorderStyle(style, 0x0000FF, size, 1);
+                text->calcFrame();
+                return text->cachedGraphics->bitmap;
+            };
+            const auto near = drawn(150);
+            for (const double size : {1e9, 2147483647.0}) {
+                EXPECT_PIXELS_EQ(*drawn(size), *near) << style << " " << alignment << " " << size;
+            }
+        }
+    }
+    // A field too wide for any bitmap makes an empty one, where no pass can draw.
+    auto wide = make<KrText>(0.0, 0.0, 1e30, std::string("lH"), 16.0);
+    wide->setBorderStyle(KrText::BORDER_OUTLINE, 0x0000FF, 1e9, 1);
+    wide->calcFrame();
+    EXPECT_EQ(pixelsOf(*wide).width(), 0);
+}
 
 struct AlignCase {
     const char* name;

@@ -10,7 +10,9 @@
 #include "kestrel/text/KrText.hpp"
 #include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/Backend.hpp"
+#include "kit/BitmapData.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "support/InputSceneTest.hpp"
 
@@ -246,6 +248,29 @@ TEST_F(KrButtonTest, TheLabelFollowsTheStatusAndTheFramesShowIt) {
     EXPECT_TRUE(ink);
     button->set_text("Go");
     EXPECT_EQ(button->get_text(), "Go");
+}
+
+// A field wider than any bitmap gives the label an empty one: the button shows no label and
+// still clicks.
+TEST_F(KrButtonTest, ALabelWiderThanAnyBitmapShowsNothingAndTheButtonStillClicks) {
+    button->label->set_fieldWidth(1e30);
+    machine->mouseMove(50, 50);
+    frame();
+    machine->mouseDown(50, 50);
+    frame();
+    frame();
+    machine->mouseUp(50, 50);
+    frame();
+    machine->mouseMove(200, 200);
+    frame();
+    EXPECT_EQ(taken(), Events({"over", "down", "up", "over", "out"}));
+    EXPECT_EQ(button->label->cachedGraphics->bitmap->width(), 0);
+    // Inside the bevel, the face alone.
+    for (int y = 42; y < 58; ++y) {
+        for (int x = 22; x < 98; ++x) {
+            ASSERT_EQ(pixel(x, y), 0xFF000000u | kestrel::GraphicButton::FACES[0]) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(KrButtonTest, ADestroyedButtonHearsNothingAndIsNeitherUpdatedNorDrawn) {

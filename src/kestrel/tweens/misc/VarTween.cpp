@@ -24,10 +24,6 @@ double numberOf(const kit::Value& value) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-std::string notNumeric(const std::string& name) {
-    return "The property \"" + name + "\" is not numeric.";
-}
-
 } // namespace
 
 void VarTween::construct(const TweenSettings* Options) {
@@ -91,9 +87,13 @@ void VarTween::initializeVars() {
                              "\", or it is not accessible.");
         }
         const double start = numberOf(current);
+        if (std::isnan(start)) {
+            throw kit::Error("The property \"" + name + "\" is not numeric.");
+        }
+        // The field is numeric: a target that is no number (NaN, or a text that spells none) is named.
         const double end = numberOf(target);
-        if (std::isnan(start) || std::isnan(end)) {
-            throw kit::Error(notNumeric(name));
+        if (std::isnan(end)) {
+            throw kit::Error("The target value of the property \"" + name + "\" is not a number.");
         }
         _vars.push_back(name);
         _startValues.push_back(start);

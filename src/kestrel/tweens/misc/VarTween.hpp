@@ -33,7 +33,8 @@ public:
     virtual VarTween* tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
                             double Duration);
     /// Reads the start values. Raises an error when the values are not a record, when the
-    /// object lacks a field or cannot write it, or when a field or target value is not numeric.
+    /// object lacks a field or cannot write it, when a field is not numeric, or when a target
+    /// value is not a number (NaN, or a text that spells no number).
     virtual void initializeVars();
     const std::shared_ptr<kit::Object>& object() const { return _object; }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +124,9 @@ TEST_F(VarTweenTest, BadFieldsRaiseTheirErrorsInTheFirstUpdate) {
         {values({{"nothere", 1}}),
          "The Object does not have the property \"nothere\", or it is not accessible."},
         {values({{"visible", 1}}), "The property \"visible\" is not numeric."},
-        {values({{"x", "far"}}), "The property \"x\" is not numeric."},
+        {values({{"visible", std::nan("")}}), "The property \"visible\" is not numeric."},
+        {values({{"x", std::nan("")}}), "The target value of the property \"x\" is not a number."},
+        {values({{"x", "far"}}), "The target value of the property \"x\" is not a number."},
     };
     for (const Case& c : cases) {
         auto tween = make<kestrel::VarTween>();
