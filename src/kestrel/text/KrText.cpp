@@ -28,26 +28,65 @@ namespace kestrel {
 
 namespace {
 
-// Border passes move copies of the text ever further out. This is the distance from which every
-// copy of an outline pass lies wholly outside a bitmap of Width x Height: a copy moved right
-// starts past its right edge, one moved left ends before its left edge (the text field draws only
-// inside its box of BoxWidth x BoxHeight), and likewise down and up; (At.tx, At.ty) is where the
-// text itself is drawn. A diagonal copy is outside once either of its moves takes it out. The
-// margins cover the rounding of the copies to whole pixels and of the summed translations.
-double outlineReach(const kit::Matrix& At, double BoxWidth, double BoxHeight, int Width, int Height,
-                    bool DiagonalsOnly) {
-    if (Width <= 0 || Height <= 0) {
+// Border passes draw copies of the text ever further out, by a distance d that grows from pass
+// to pass. A PassRange holds the distances at which some copy can still touch the bitmap drawn
+// into: from `first` up to `last`, and none when `first` is not below `last`.
+struct PassRange {
+    double first = -std::numeric_limits<double>::infinity();
+    double last = std::numeric_limits<double>::infinity();
+};
+
+// Narrows Range to the distances at which a copy moved by Shift * d along one axis touches a
+// bitmap of Size pixels there: the copy covers [Place + Shift * d, Place + Shift * d + Box) (the
+// text field draws only inside its box) and must meet [0, Size). The margins cover the rounding
+// of the copies to whole pixels and of the summed translations.
+void meetAxis(PassRange& range, int Shift, double Place, double Box, int Size) {
+    const double low = -(Place + Box + 2); // Place + Shift * d + Box + 2 > 0
+    const double high = Size + 1 - Place;  // Place + Shift * d < Size + 1
+    if (Size <= 0 || Shift == 0) {
+        // An empty bitmap is touched by no copy.
+        if (Size <= 0 || !(low < 0 && 0 < high)) {
+            range.first = std::numeric_limits<double>::infinity();
+            range.last = -std::numeric_limits<double>::infinity();
+        }
+        return;
+    }
+    // Distances are never negative: a copy moved the other way is another copy.
+    range.first = std::max({range.first, Shift > 0 ? low : -high, 0.0});
+    range.last = std::min(range.last, Shift > 0 ? high : -low);
+}
+
+// The distances at which some copy of an outline pass (the eight neighbours, or the four
+// diagonals only) can touch the bitmap; (At.tx, At.ty) is where the text itself is drawn.
+PassRange outlinePasses(const kit::Matrix& At, double BoxWidth, double BoxHeight, int Width, int Height,
+                        bool DiagonalsOnly) {
+    PassRange passes{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (int sx = -1; sx <= 1; ++sx) {
+        for (int sy = -1; sy <= 1; ++sy) {
+            if ((sx == 0 && sy == 0) || (DiagonalsOnly && (sx == 0 || sy == 0))) {
+                continue;
+            }
+            PassRange copy;
+            meetAxis(copy, sx, At.tx, BoxWidth, Width);
+            meetAxis(copy, sy, At.ty, BoxHeight, Height);
+            if (copy.first < copy.last) {
+                passes.first = std::min(passes.first, copy.first);
+                passes.last = std::max(passes.last, copy.last);
+            }
+        }
+    }
+    return passes;
+}
+
+// The first of Iterations passes, at distances Step, 2 * Step, ..., that can reach the bitmap:
+// the ones before it draw nothing.
+std::int32_t firstPass(const PassRange& Passes, double Step, std::int32_t Iterations) {
+    if (!(Passes.first > Step)) {
         return 0;
     }
-    const double right = Width - At.tx + 1;
-    const double left = At.tx + BoxWidth + 2;
-    const double down = Height - At.ty + 1;
-    const double up = At.ty + BoxHeight + 2;
-    if (DiagonalsOnly) {
-        return std::max(
-            {std::min(right, down), std::min(right, up), std::min(left, down), std::min(left, up)});
-    }
-    return std::max({right, left, down, up});
+    // One pass of slack below the first that can touch, for the rounding of the division.
+    const double before = std::floor(Passes.first / Step) - 1;
+    return before >= Iterations ? Iterations : static_cast<std::int32_t>(std::max(0.0, before));
 }
 
 } // namespace
@@ -521,39 +560,51 @@ void KrText::calcFrame(bool RunOnCpu) {
 
         const std::int32_t iterations = std::max(1, KrNumber::toInt(borderSize * borderQuality));
         const double delta = borderSize / iterations;
-        // Passes whose copies all lie outside the bitmap draw nothing, and every later pass lies
-        // further out: the border stops there, so that its work is bounded by the bitmap and not
-        // by its size. Only while every sum of translations stays finite: a copy at an infinite
-        // or undefined place is drawn at the origin.
+        // Passes whose copies all lie outside the bitmap draw nothing: the border draws only the
+        // passes that can reach it, so that its work is bounded by the bitmap and not by its
+        // size. Only while every sum of translations stays finite: a copy at an infinite or
+        // undefined place is drawn at the origin. The outline's copies at -d are those at d, so
+        // a negative step is bounded by its length as well.
         const bool boundedPasses = std::abs(borderSize) <= std::numeric_limits<double>::max() / 4 &&
                                    std::isfinite(_matrix.tx) && std::isfinite(_matrix.ty);
         const kit::BitmapData& bitmap = *cachedGraphics->bitmap;
+        const double step = std::abs(delta);
         switch (borderStyle) {
         case BORDER_NONE:
             applyFormats(*_formatAdjusted, false);
             break;
-        case BORDER_SHADOW:
+        case BORDER_SHADOW: {
             applyFormats(*_formatAdjusted, true);
-            for (std::int32_t i = 0; i < iterations; ++i) {
-                _matrix.translate(delta, delta);
-                // A copy at or past the right or bottom edge draws nothing, nor do the ones after
-                // it, each further right and down; the text still moves by all of them.
-                if (boundedPasses && (_matrix.tx >= bitmap.width() || _matrix.ty >= bitmap.height())) {
-                    const double rest = delta * (iterations - 1 - i);
+            // Each copy lies one step further along the diagonal; the text still moves by all of
+            // them, drawn or not.
+            const int direction = delta > 0 ? 1 : (delta < 0 ? -1 : 0);
+            PassRange passes;
+            meetAxis(passes, direction, _matrix.tx, _textField->width(), bitmap.width());
+            meetAxis(passes, direction, _matrix.ty, _textField->height(), bitmap.height());
+            std::int32_t i = boundedPasses ? firstPass(passes, step, iterations) : 0;
+            if (i > 0) {
+                _matrix.translate(delta * i, delta * i);
+            }
+            for (; i < iterations; ++i) {
+                if (boundedPasses && step * (i + 1) >= passes.last) {
+                    const double rest = delta * (iterations - i);
                     _matrix.translate(rest, rest);
                     break;
                 }
+                _matrix.translate(delta, delta);
                 drawTextField();
             }
             _matrix.translate(-shadowOffset->x * borderSize, -shadowOffset->y * borderSize);
             applyFormats(*_formatAdjusted, false);
             break;
+        }
         case BORDER_OUTLINE: {
             applyFormats(*_formatAdjusted, true);
-            const double reach = outlineReach(_matrix, _textField->width(), _textField->height(),
-                                              bitmap.width(), bitmap.height(), false);
-            double d = delta;
-            for (std::int32_t i = 0; i < iterations && !(boundedPasses && d >= reach); ++i) {
+            const PassRange passes = outlinePasses(_matrix, _textField->width(), _textField->height(),
+                                                   bitmap.width(), bitmap.height(), false);
+            std::int32_t i = boundedPasses ? firstPass(passes, step, iterations) : 0;
+            double d = i > 0 ? delta * (static_cast<double>(i) + 1) : delta;
+            for (; i < iterations && !(boundedPasses && std::abs(d) >= passes.last); ++i) {
                 _matrix.translate(-d, -d);
                 drawTextField();
                 _matrix.translate(d, 0);
@@ -578,10 +629,11 @@ void KrText::calcFrame(bool RunOnCpu) {
         }
         case BORDER_OUTLINE_FAST: {
             applyFormats(*_formatAdjusted, true);
-            const double reach = outlineReach(_matrix, _textField->width(), _textField->height(),
-                                              bitmap.width(), bitmap.height(), true);
-            double d = delta;
-            for (std::int32_t i = 0; i < iterations && !(boundedPasses && d >= reach); ++i) {
+            const PassRange passes = outlinePasses(_matrix, _textField->width(), _textField->height(),
+                                                   bitmap.width(), bitmap.height(), true);
+            std::int32_t i = boundedPasses ? firstPass(passes, step, iterations) : 0;
+            double d = i > 0 ? delta * (static_cast<double>(i) + 1) : delta;
+            for (; i < iterations && !(boundedPasses && std::abs(d) >= passes.last); ++i) {
                 _matrix.translate(-d, -d);
                 drawTextField();
                 _matrix.translate(2 * d, 0);

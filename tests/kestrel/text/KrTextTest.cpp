@@ -251,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The border passes drawn one by one, every pass however far its copies land, into a bitmap of
 // the text's size: the reference for the text's own drawing, which leaves out the passes that
-// cannot reach its bitmap.
-std::shared_ptr<kit::BitmapData> referenceBorder(KrText& text) {
+// cannot reach its bitmap. An outline may start at a later pass (FirstPass) when the ones before
+// are known to draw nothing: each outline pass ends where it started.
+std::shared_ptr<kit::BitmapData> referenceBorder(KrText& text, int FirstPass = 0) {
     kit::TextField& field = *text.get_textField();
     const kit::BitmapData& drawn = *text.cachedGraphics->bitmap;
     auto out = std::make_shared<kit::BitmapData>(drawn.width(), drawn.height(), true, 0);
@@ -269,8 +270,8 @@ std::shared_ptr<kit::BitmapData> referenceBorder(KrText& text) {
     const int iterations = std::max(1, kestrel::KrNumber::toInt(text.borderSize * text.borderQuality));
     const double delta = text.borderSize / iterations;
     text.applyFormats(*text._formatAdjusted, true);
-    double d = delta;
-    for (int i = 0; i < iterations; ++i, d += delta) {
+    double d = delta * (FirstPass + 1);
+    for (int i = FirstPass; i < iterations; ++i, d += delta) {
         switch (text.borderStyle) {
         case KrText::BORDER_SHADOW:
             draw(delta, delta);
@@ -359,16 +360,21 @@ TEST_F(KrTextTest, AHugeBorderDrawsWhatItsPassesOverTheBitmapDraw) {
     for (const std::int32_t style :
          {KrText::BORDER_OUTLINE, KrText::BORDER_OUTLINE_FAST, KrText::BORDER_SHADOW}) {
         for (const char* alignment : {"left", "center"}) {
-            const auto drawn = [&](double size) {
+            const auto drawn = [&](double size, double quality) {
                 auto text = make<KrText>(0.0, 0.0, 60.0, std::string("lH"), 16.0);
                 text->set_alignment(alignment);
-                text->setBorderStyle(style, 0x0000FF, size, 1);
+                text->setBorderStyle(style, 0x0000FF, size, quality);
                 text->calcFrame();
                 return text->cachedGraphics->bitmap;
             };
-            const auto near = drawn(150);
-            for (const double size : {1e9, 2147483647.0}) {
-                EXPECT_PIXELS_EQ(*drawn(size), *near) << style << " " << alignment << " " << size;
+            // A negative size with a negative quality steps the other way, as many times (and
+            // moves the text out of its narrowed bitmap).
+            for (const double quality : {1.0, -1.0}) {
+                const auto near = drawn(150 * quality, quality);
+                for (const double size : {1e9, 2147483647.0}) {
+                    EXPECT_PIXELS_EQ(*drawn(size * quality, quality), *near)
+                        << style << " " << alignment << " " << size * quality;
+                }
             }
         }
     }
@@ -377,6 +383,26 @@ TEST_F(KrTextTest, AHugeBorderDrawsWhatItsPassesOverTheBitmapDraw) {
     wide->setBorderStyle(KrText::BORDER_OUTLINE, 0x0000FF, 1e9, 1);
     wide->calcFrame();
     EXPECT_EQ(pixelsOf(*wide).width(), 0);
+}
+
+// A text placed far from its bitmap (a sprite width far past the field's, centred) has its
+// outline's near passes nowhere near the bitmap: they are skipped as the far ones are, and the
+// passes that come back over the bitmap still draw.
+TEST_F(KrTextTest, AnOutlineFarFromItsTextDrawsOnlyThePassesThatComeBack) {
+    for (const std::int32_t style : {KrText::BORDER_OUTLINE, KrText::BORDER_OUTLINE_FAST}) {
+        auto text = make<KrText>(0.0, 0.0, 60.0, std::string("lH"), 16.0);
+        text->set_alignment("center");
+        text->width = 4294966000.0;
+        text->setBorderStyle(style, 0x0000FF, 2147483647.0, 1);
+        text->calcFrame();
+        ASSERT_EQ(pixelsOf(*text).width(), 60);
+        // The text sits about 2147483000 pixels right of its bitmap; the outline's copies moved
+        // left by about that much come back over it, while the fast outline's diagonal copies
+        // pass above and below it.
+        const int firstPass = 2147483000 - 1000;
+        EXPECT_EQ(inkOf(pixelsOf(*text), BLUE).empty(), style == KrText::BORDER_OUTLINE_FAST) << style;
+        EXPECT_PIXELS_EQ(pixelsOf(*text), *referenceBorder(*text, firstPass)) << style;
+    }
 }
 
 struct AlignCase {
