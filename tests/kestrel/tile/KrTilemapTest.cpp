@@ -729,4 +729,27 @@ TEST_F(TilemapSceneTest, ScrolledPixelsShowEveryCellWhereItLands) {
     }
 }
 
+TEST_F(TilemapSceneTest, TilesWiderThanAnyViewDrawWithBuffersMeasuredInDoubles) {
+    constexpr std::uint32_t BACKGROUND = 0xFF202020;
+    bootScene<TilemapState>(64, 48);
+    KrG::camera->bgColor = BACKGROUND;
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1\n1,1", sheet(), INT32_MAX, INT32_MAX, KrTilemap::OFF, 1);
+    game->state()->add(map);
+    step();
+    ASSERT_EQ(map->_buffers.size(), 1u);
+    EXPECT_EQ(map->_buffers[0]->columns, 2);
+    EXPECT_EQ(map->_buffers[0]->rows, 2);
+    EXPECT_EQ(map->_buffers[0]->width, 2.0 * INT32_MAX);
+    EXPECT_EQ(map->_buffers[0]->height, 2.0 * INT32_MAX);
+    // The sheet holds no tile of that size: nothing but the background shows.
+    EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
+
+    map->scale->set(2, 0.5);
+    EXPECT_EQ(map->_buffers[0]->width, 4.0 * INT32_MAX);
+    EXPECT_EQ(map->_buffers[0]->height, static_cast<double>(INT32_MAX)) << "trunc(2 x 2147483647 x 0.5)";
+    step();
+    EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
+}
+
 } // namespace
