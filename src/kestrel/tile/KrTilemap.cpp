@@ -1057,7 +1057,8 @@ std::shared_ptr<KrSprite> KrTilemap::tileToKrSprite(std::int32_t X, std::int32_t
     }
     auto sprite = make<KrSprite>();
     sprite->makeGraphic(_tileWidth, _tileHeight, 0, true);
-    sprite->setPosition(_tileWidth * X + x, _tileHeight * Y + y);
+    // In doubles: the place of a far cell lies outside the int range.
+    sprite->setPosition(static_cast<double>(_tileWidth) * X + x, static_cast<double>(_tileHeight) * Y + y);
     sprite->scale->set(scale->x, scale->y);
     std::shared_ptr<kit::BitmapData> pixels = sprite->get_pixels();
     if (hasSource && pixels && cachedGraphics && cachedGraphics->bitmap) {

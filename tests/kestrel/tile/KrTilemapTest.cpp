@@ -613,6 +613,21 @@ TEST_F(KrTilemapTest, ACellBecomesASpriteOfItsTile) {
     EXPECT_EQ(map->tileToKrSprite(-5, 99)->get_pixels()->getPixel32(0, 0), 0u) << "outside: a clear sprite";
 }
 
+TEST_F(KrTilemapTest, CellsFarOutsideTheMapGiveClearSpritesWhereTheyWouldLie) {
+    auto map = mapOf("1,2,3\n4,3,2", 100, -50);
+    const std::vector<std::int32_t> cells = *map->getData();
+    struct Case {
+        std::int32_t column, row;
+    } cases[] = {{INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MAX, 1}, {1, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    for (const Case& c : cases) {
+        auto sprite = map->tileToKrSprite(c.column, c.row);
+        EXPECT_EQ(sprite->x, 16.0 * c.column + 100) << c.column << "," << c.row;
+        EXPECT_EQ(sprite->y, 16.0 * c.row - 50) << c.column << "," << c.row;
+        EXPECT_EQ(sprite->get_pixels()->getPixel32(8, 8), 0u) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(*map->getData(), cells) << "no cell of the map was changed";
+}
+
 TEST_F(KrTilemapTest, TileBlocksGrowToWholeTilesAndFillEveryCellWithoutEmpties) {
     auto block = make<kestrel::KrTileblock>(0.0, 0.0, 50, 16);
     block->loadTiles(sheet(), 16, 16, 0);
