@@ -777,7 +777,14 @@ bool KrTilemap::cellOf(double X, double Y, std::int32_t& Cell) const {
     if (!(column >= 0) || !(row >= 0) || column >= widthInTiles || row >= heightInTiles) {
         return false;
     }
-    Cell = static_cast<std::int32_t>(row) * widthInTiles + static_cast<std::int32_t>(column);
+    // Sizes declared larger than the cell array name cells that do not exist: those are off the
+    // map too.
+    const std::int64_t cell =
+        static_cast<std::int64_t>(row) * widthInTiles + static_cast<std::int64_t>(column);
+    if (cell >= std::min<std::int64_t>(static_cast<std::int64_t>(_data.size()), INT32_MAX)) {
+        return false;
+    }
+    Cell = static_cast<std::int32_t>(cell);
     return true;
 }
 
@@ -836,23 +843,32 @@ std::shared_ptr<std::vector<std::int32_t>> KrTilemap::computePathDistance(std::i
                                                                           bool WideDiagonal, bool StopOnEnd) {
     const std::int64_t w = widthInTiles;
     const std::int64_t h = heightInTiles;
-    const std::int64_t size = w > 0 && h > 0 ? w * h : 0;
+    const std::int64_t declared = w > 0 && h > 0 ? w * h : 0;
+    // Only the cells the array holds are searched. Sizes declared larger than the array name
+    // cells that do not exist; they are no place to walk through, and a distance for each of
+    // them would be memory for nothing (a 65536 x 65536 map over ten cells asks for 16 GB).
+    const std::int64_t size = std::min(declared, static_cast<std::int64_t>(_data.size()));
     if (StartIndex < 0 || StartIndex >= size || EndIndex < 0 || EndIndex >= size) {
         return nullptr;
     }
     auto distances = std::make_shared<std::vector<std::int32_t>>(static_cast<std::size_t>(size));
     std::vector<std::int32_t>& d = *distances;
-    const auto cellCount = static_cast<std::int64_t>(_data.size());
     for (std::int64_t i = 0; i < size; ++i) {
-        // A cell the array does not hold is no place to walk through.
-        d[static_cast<std::size_t>(i)] = i >= cellCount || solidAt(i) ? -2 : -1;
+        d[static_cast<std::size_t>(i)] = solidAt(i) ? -2 : -1;
     }
     d[static_cast<std::size_t>(StartIndex)] = 0;
     std::vector<std::int32_t> current{StartIndex};
     std::vector<std::int32_t> next;
     std::int32_t distance = 1;
     bool found = false;
-    const auto at = [&](std::int64_t p) { return p >= 0 && p < size ? d[static_cast<std::size_t>(p)] : -1; };
+    // A declared cell past the array blocks a diagonal like a solid one; outside the declared
+    // grid nothing does.
+    const auto at = [&](std::int64_t p) {
+        if (p >= 0 && p < size) {
+            return d[static_cast<std::size_t>(p)];
+        }
+        return p >= 0 && p < declared ? -2 : -1;
+    };
     const auto take = [&](std::int64_t p) {
         if (p >= 0 && p < size && d[static_cast<std::size_t>(p)] == -1) {
             d[static_cast<std::size_t>(p)] = distance;
@@ -1180,8 +1196,12 @@ void KrTilemap::updateFrameData() {
     }
     const kit::Point origin(0, 0);
     framesData = tilesheet->getSpriteSheetFrames(*region, &origin);
-    _rectIDs.assign(static_cast<std::size_t>(totalTiles), 0);
-    for (std::int32_t i = 0; i < totalTiles; ++i) {
+    // One id per cell; a count of cells written larger than the array (or negative) names cells
+    // that do not exist.
+    const auto cells = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(totalTiles, 0, std::min<std::int64_t>(_data.size(), INT32_MAX)));
+    _rectIDs.assign(static_cast<std::size_t>(cells), 0);
+    for (std::int32_t i = 0; i < cells; ++i) {
         updateTile(i);
     }
 }

@@ -564,6 +564,46 @@ TEST_F(KrTilemapTest, PathsGoRoundSolidCellsAndRefuseImpossibleEnds) {
     EXPECT_EQ(open->computePathDistance(-1, 0, true), nullptr);
 }
 
+TEST_F(KrTilemapTest, SizesDeclaredLargerThanTheCellsSearchAndDrawOnlyTheCellsThereAre) {
+    // 65536 x 65536 declared over ten cells: all of them in row 0, the fifth solid.
+    auto map = make<KrTilemap>();
+    map->widthInTiles = 65536;
+    map->heightInTiles = 65536;
+    map->loadMap(std::vector<std::int32_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, sheet(), 16, 16, KrTilemap::OFF, 1);
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(coords(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(56, 8), false)),
+              (P{{8, 8}, {24, 8}, {40, 8}, {56, 8}}));
+    EXPECT_EQ(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(88, 8)), nullptr)
+        << "the missing rows below do not lead round the solid cell";
+    for (auto [x, y] : P{{8, 16 * 40000 + 8}, {16 * 200 + 8, 8}, {16 * 65535 + 8, 16 * 65535 + 8}}) {
+        EXPECT_EQ(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(x, y)), nullptr) << x << "," << y;
+        EXPECT_EQ(map->findPath(KrPoint::weak(x, y), KrPoint::weak(8, 8)), nullptr) << x << "," << y;
+    }
+    ASSERT_NE(map->computePathDistance(0, 3, true), nullptr);
+    EXPECT_EQ(map->computePathDistance(0, 3, true)->size(), 10u);
+    EXPECT_EQ(map->computePathDistance(0, 10, true), nullptr);
+
+    // A declared cell past the array blocks a wide diagonal as a solid cell does: on a 3 x 3 grid
+    // holding five cells, the step from cell 4 up to cell 2 would pass the missing cell 5.
+    auto partial = make<KrTilemap>();
+    partial->widthInTiles = 3;
+    partial->heightInTiles = 3;
+    partial->loadMap(std::vector<std::int32_t>{0, 0, 0, 0, 0}, sheet(), 16, 16, KrTilemap::OFF, 1);
+    EXPECT_EQ(*partial->computePathDistance(4, 0, true, false), (std::vector<std::int32_t>{1, 1, 2, 1, 0}));
+
+    // A count of cells written past the array, or below zero, names no cells to draw; a smaller
+    // count keeps its ids.
+    struct Count {
+        std::int32_t total;
+        std::size_t ids;
+    } counts[] = {{INT32_MAX, 10}, {-1, 0}, {4, 4}};
+    for (const Count& c : counts) {
+        map->totalTiles = c.total;
+        map->updateFrameData();
+        EXPECT_EQ(map->_rectIDs.size(), c.ids) << c.total;
+    }
+}
+
 TEST_F(KrTilemapTest, SimplifyingDropsPointsOnALineOrSharingACoordinate) {
     auto map = mapOf("0");
     std::vector<KrPoint*> points{KrPoint::get(0, 0),   KrPoint::get(5, 3),   KrPoint::get(0, 10),
