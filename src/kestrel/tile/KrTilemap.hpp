@@ -181,6 +181,9 @@ public:
                         bool UpdateWorld = true);
     virtual KrRect* getBounds(KrRect* Bounds = nullptr);
     /// False when the segment meets a solid cell; the entry point (map coordinates) goes to Result.
+    /// The samples are those of a walk that adds the step to the start again and again, but only
+    /// the first sample in each cell is tested: the cost follows the cells crossed, not the
+    /// segment's length or the resolution. A map at a place that is not a number meets nothing.
     virtual bool ray(KrPoint* Start, KrPoint* End, KrPoint* Result = nullptr, double Resolution = 1);
     virtual void updateFrameData();
     virtual std::shared_ptr<KrSprite> tileToKrSprite(std::int32_t X, std::int32_t Y,
