@@ -897,6 +897,22 @@ TEST_F(KrTilemapTest, TileBlocksGrowToWholeTilesAndFillEveryCellWithoutEmpties) 
     EXPECT_EQ(none->width, 16);
 }
 
+TEST_F(KrTilemapTest, TileBlocksTakeAnyCountOfEmpties) {
+    // Empties beyond reason leave (all but surely) every cell empty; below zero, none.
+    struct Case {
+        std::int32_t empties;
+        bool stamped;
+    } cases[] = {{INT32_MAX, false}, {INT32_MIN, true}, {-1, true}};
+    for (const Case& c : cases) {
+        auto block = make<kestrel::KrTileblock>(0.0, 0.0, 64, 32);
+        block->loadTiles(sheet(), 16, 16, c.empties);
+        for (int cell = 0; cell < 8; ++cell) {
+            const std::uint32_t color = block->get_pixels()->getPixel32(cell % 4 * 16 + 8, cell / 4 * 16 + 8);
+            EXPECT_EQ(color != 0, c.stamped) << c.empties << " cell " << cell;
+        }
+    }
+}
+
 // ---- drawing ------------------------------------------------------------------------------------
 
 TEST_F(KrTilemapTest, DrawingAppendsOneRecordPerVisibleCellOfTheBuffer) {
