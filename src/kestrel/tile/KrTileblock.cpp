@@ -34,7 +34,8 @@ KrTileblock* KrTileblock::loadTiles(const KrGraphic& TileGraphic, std::int32_t T
         brush->destroy();
         return this;
     }
-    const double total = brush->frames + Empties;
+    // In doubles: a computed count of empties near the int limit must not overflow the sum.
+    const double total = static_cast<double>(brush->frames) + Empties;
 
     bool regen = false;
     if (std::fmod(width, brushWidth) != 0) {

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace kestrel {
@@ -694,6 +695,207 @@ void KrTilemap::follow(const std::shared_ptr<KrCamera>& Camera, std::int32_t Bor
 
 // ---- queries ------------------------------------------------------------------------------------
 
+namespace {
+
+// A ray samples its segment by adding a fixed step to the previous sample again and again, each
+// sum rounded to a double. The walk below computes exactly those sums, but takes runs of them at
+// once: the doubles between two neighbouring powers of two (a binade) are whole multiples of one
+// unit, a sum that stays inside the binade is rounded to that unit, and so every addition there
+// adds the same whole number of units (once one sum inside the binade has been rounded: a tie
+// then leaves the value even, and every later tie goes the same way). A walk over any distance
+// costs a few operations per binade.
+
+// One binade: the exponent of its unit and its values as whole multiples of the unit. Below the
+// smallest normal power of two the unit is the same on both sides of zero.
+struct Binade {
+    int exponent;
+    std::int64_t low;
+    std::int64_t high;
+    bool operator==(const Binade&) const = default;
+};
+
+constexpr std::int64_t LEADING_BIT = std::int64_t(1) << (std::numeric_limits<double>::digits - 1);
+
+Binade binadeOf(double finite) {
+    constexpr int smallest = std::numeric_limits<double>::min_exponent - 1;
+    constexpr int fraction = std::numeric_limits<double>::digits - 1;
+    const int exponent = finite == 0 ? smallest : std::max(std::ilogb(finite), smallest);
+    if (exponent == smallest) {
+        return {smallest - fraction, -(2 * LEADING_BIT - 1), 2 * LEADING_BIT - 1};
+    }
+    if (finite > 0) {
+        return {exponent - fraction, LEADING_BIT, 2 * LEADING_BIT - 1};
+    }
+    return {exponent - fraction, -(2 * LEADING_BIT - 1), -LEADING_BIT};
+}
+
+// Adds Step (> 0) to Value at most Limit times, each sum rounded as `Value += Step` rounds it,
+// and stops at the first sum that is at least Threshold (none is, for a NaN threshold). Returns
+// the number of additions.
+std::int64_t climb(double& Value, double Step, double Threshold, std::int64_t Limit) {
+    double value = Value;
+    std::int64_t taken = 0;
+    while (taken < Limit) {
+        const double next = value + Step;
+        if (next == value || std::isnan(next)) {
+            // The step is lost in the value's precision (or the value is infinite): every further
+            // sum is this one.
+            taken = next >= Threshold ? taken + 1 : Limit;
+            break;
+        }
+        const double before = value;
+        value = next;
+        ++taken;
+        if (value >= Threshold || taken == Limit) {
+            break;
+        }
+        // The value is the rounded sum of a value of its own binade, so it is even in a tie; from
+        // here each sum inside the binade adds `stride` units, while it stays one unit inside.
+        const double after = value + Step;
+        if (!(after > value) || !std::isfinite(after)) {
+            continue;
+        }
+        const Binade binade = binadeOf(value);
+        if (!(binadeOf(before) == binade) || !(binadeOf(after) == binade)) {
+            continue;
+        }
+        const auto units = [&](double v) {
+            return static_cast<std::int64_t>(std::ldexp(v, -binade.exponent));
+        };
+        const auto valueOf = [&](std::int64_t u) {
+            return std::ldexp(static_cast<double>(u), binade.exponent);
+        };
+        const std::int64_t first = units(value);
+        const std::int64_t stride = units(after) - first;
+        std::int64_t run = std::min((binade.high - 1 - first) / stride, Limit - taken);
+        if (run <= 0) {
+            continue;
+        }
+        if (valueOf(first + run * stride) >= Threshold) {
+            // The first sum of the run to reach the threshold: an estimate, then the exact one.
+            const double estimate = std::ceil((Threshold - value) / (after - value));
+            std::int64_t k = estimate >= static_cast<double>(run) ? run
+                             : estimate <= 1                      ? 1
+                                                                  : static_cast<std::int64_t>(estimate);
+            while (k > 1 && valueOf(first + (k - 1) * stride) >= Threshold) {
+                --k;
+            }
+            while (valueOf(first + k * stride) < Threshold) {
+                ++k;
+            }
+            run = k;
+        }
+        value = valueOf(first + run * stride);
+        taken += run;
+        if (value >= Threshold) {
+            break;
+        }
+    }
+    Value = value;
+    return taken;
+}
+
+// One coordinate of the ray's samples.
+struct SampleAxis {
+    double value;
+    double step;
+
+    // Moves to the first of the next Limit samples that lies outside [Low, High) on the side the
+    // step heads for, and returns true; when none does, moves Limit samples on and returns false.
+    // A NaN bound is no bound. Taken is the number of samples moved.
+    bool leave(double Low, double High, std::int64_t Limit, std::int64_t& Taken) {
+        Taken = 0;
+        if (Limit <= 0) {
+            return false;
+        }
+        if (step > 0) {
+            Taken = climb(value, step, High, Limit);
+            return value >= High;
+        }
+        if (step < 0) {
+            // The same sums mirrored: rounding to nearest is symmetric, except that a sum of
+            // exactly zero is +0 both ways.
+            double mirrored = -value;
+            Taken = climb(mirrored, -step, std::nextafter(-Low, HUGE_VAL), Limit);
+            value = mirrored == 0 ? 0.0 : -mirrored;
+            return value < Low;
+        }
+        // A step of zero changes at most the sign of a zero, at the first sum.
+        value += step;
+        Taken = Limit;
+        return false;
+    }
+
+    void advance(std::int64_t Count) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        std::int64_t taken = 0;
+        leave(none, none, Count, taken);
+    }
+
+    // Whether no later sample can come back over the map, given this one's place.
+    bool gone(std::int64_t Place, std::int64_t Cells) const {
+        if (step > 0) {
+            return Place >= Cells;
+        }
+        if (step < 0) {
+            return Place < 0;
+        }
+        return Place < 0 || Place >= Cells;
+    }
+};
+
+// Where a sample's coordinate lies along one axis of the map, as the ray tests it: -1 before the
+// map, the cell 0 .. cells - 1, `cells` when the division rounds up to past the last cell, and
+// cells + 1 at or past the map's extent. The place never goes down as the coordinate grows.
+struct MapAxis {
+    double extent;
+    double tile;
+    std::int64_t cells;
+
+    std::int64_t place(double v) const {
+        if (v < 0) {
+            return -1;
+        }
+        if (v >= extent) {
+            return cells + 1;
+        }
+        const double cell = std::floor(v / tile);
+        return cell < static_cast<double>(cells) ? static_cast<std::int64_t>(cell) : cells;
+    }
+
+    // The smallest coordinate that the division puts in cell Cell (>= 1) or later.
+    double cellStart(std::int64_t Cell) const {
+        const auto c = static_cast<double>(Cell);
+        double t = c * tile;
+        while (t > 0 && std::nextafter(t, 0.0) / tile >= c) {
+            t = std::nextafter(t, 0.0);
+        }
+        while (t < HUGE_VAL && t / tile < c) {
+            t = std::nextafter(t, HUGE_VAL);
+        }
+        return t;
+    }
+
+    // The coordinates [Low, High) whose place is Place, known to hold a sample; NaN for no bound.
+    void span(std::int64_t Place, double& Low, double& High) const {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        if (Place < 0) {
+            Low = none;
+            High = 0;
+        } else if (Place > cells) {
+            Low = extent > 0 ? extent : 0;
+            High = none;
+        } else {
+            Low = Place == 0 ? 0 : cellStart(Place);
+            const double next = Place == cells ? HUGE_VAL : cellStart(Place + 1);
+            // An extent that is not a number never ends the map.
+            High = std::isnan(extent) ? (Place == cells ? none : next) : std::min(extent, next);
+        }
+    }
+};
+
+} // namespace
+
 bool KrTilemap::ray(KrPoint* Start, KrPoint* End, KrPoint* Result, double Resolution) {
     if (Start == nullptr || End == nullptr) {
         return true;
@@ -715,60 +917,93 @@ bool KrTilemap::ray(KrPoint* Start, KrPoint* End, KrPoint* Result, double Resolu
     }
     const double stepX = dx / steps;
     const double stepY = dy / steps;
-    double curX = startX - stepX - x;
-    double curY = startY - stepY - y;
+    // Sample i (1 .. count) is the start plus i steps, in map coordinates, summed step by step.
+    SampleAxis sampleX{startX - stepX - x, stepX};
+    SampleAxis sampleY{startY - stepY - y, stepY};
+    // A map at a position that is not a number, or infinitely far, lies under no sample.
+    if (!std::isfinite(sampleX.value) || !std::isfinite(sampleY.value) || widthInTiles <= 0 ||
+        heightInTiles <= 0) {
+        return true;
+    }
     const auto count = static_cast<std::int64_t>(std::min(steps, COORD_LIMIT));
     const auto cellCount = static_cast<std::int64_t>(_data.size());
-    for (std::int64_t i = 0; i < count; ++i) {
-        curX += stepX;
-        curY += stepY;
+    const MapAxis across{width, _scaledTileWidth, widthInTiles};
+    const MapAxis down{height, _scaledTileHeight, heightInTiles};
+    sampleX.advance(1);
+    sampleY.advance(1);
+    std::int64_t sample = 1;
+    // Only the first sample in each cell is tested: the ones after it in the same cell meet the
+    // same tile. So the walk costs a few steps per cell it crosses, however fine the samples or
+    // long the segment.
+    while (true) {
         // The right and bottom edges belong to no cell of the map: a column of widthInTiles
         // would read the first cell of the next row.
-        if (curX < 0 || curX >= width || curY < 0 || curY >= height) {
-            continue;
-        }
-        const auto column = static_cast<std::int64_t>(std::floor(curX / _scaledTileWidth));
-        const auto row = static_cast<std::int64_t>(std::floor(curY / _scaledTileHeight));
-        if (column >= widthInTiles || row >= heightInTiles) {
-            continue;
-        }
-        const std::int64_t position = row * widthInTiles + column;
-        const std::int32_t value =
-            position >= 0 && position < cellCount ? _data[static_cast<std::size_t>(position)] : 0;
-        const KrTile* tile = tileObjectFor(value);
-        if (tile == nullptr || tile->allowCollisions == NONE) {
-            continue;
-        }
-        KrPoint* result = Result != nullptr ? Result : KrPoint::get();
-        const double tileX = static_cast<double>(column) * std::trunc(_scaledTileWidth);
-        const double tileY = static_cast<double>(row) * std::trunc(_scaledTileHeight);
-        const double lastX = curX - stepX;
-        const double lastY = curY - stepY;
+        const std::int64_t column = across.place(sampleX.value);
+        const std::int64_t row = down.place(sampleY.value);
+        if (column >= 0 && column < widthInTiles && row >= 0 && row < heightInTiles) {
+            const std::int64_t position = row * widthInTiles + column;
+            const std::int32_t value = position < cellCount ? _data[static_cast<std::size_t>(position)] : 0;
+            const KrTile* tile = tileObjectFor(value);
+            if (tile != nullptr && tile->allowCollisions != NONE) {
+                const double curX = sampleX.value;
+                const double curY = sampleY.value;
+                KrPoint* result = Result != nullptr ? Result : KrPoint::get();
+                const double tileX = static_cast<double>(column) * std::trunc(_scaledTileWidth);
+                const double tileY = static_cast<double>(row) * std::trunc(_scaledTileHeight);
+                const double lastX = curX - stepX;
+                const double lastY = curY - stepY;
 
-        double edgeX = tileX;
-        if (dx < 0) {
-            edgeX += _scaledTileWidth;
+                double edgeX = tileX;
+                if (dx < 0) {
+                    edgeX += _scaledTileWidth;
+                }
+                const double crossY = lastY + stepY * ((edgeX - lastX) / stepX);
+                if (crossY > tileY && crossY < tileY + _scaledTileHeight) {
+                    result->set(edgeX, crossY);
+                    return false;
+                }
+                double edgeY = tileY;
+                if (dy < 0) {
+                    edgeY += _scaledTileHeight;
+                }
+                const double crossX = lastX + stepX * ((edgeY - lastY) / stepY);
+                if (crossX > tileX && crossX < tileX + _scaledTileWidth) {
+                    result->set(crossX, edgeY);
+                    return false;
+                }
+                // Met a solid cell without crossing one of its edges between two samples (it
+                // started in it, or passed exactly through a corner): the line is still blocked,
+                // here.
+                result->set(curX, curY);
+                return false;
+            }
         }
-        const double crossY = lastY + stepY * ((edgeX - lastX) / stepX);
-        if (crossY > tileY && crossY < tileY + _scaledTileHeight) {
-            result->set(edgeX, crossY);
-            return false;
+        const std::int64_t remaining = count - sample;
+        if (remaining <= 0 || sampleX.gone(column, widthInTiles) || sampleY.gone(row, heightInTiles)) {
+            return true;
         }
-        double edgeY = tileY;
-        if (dy < 0) {
-            edgeY += _scaledTileHeight;
+        // On to the first sample in another place on either axis.
+        double low = 0;
+        double high = 0;
+        SampleAxis nextX = sampleX;
+        across.span(column, low, high);
+        std::int64_t movedX = 0;
+        const bool leftX = nextX.leave(low, high, remaining, movedX);
+        SampleAxis nextY = sampleY;
+        down.span(row, low, high);
+        std::int64_t movedY = 0;
+        const bool leftY = nextY.leave(low, high, movedX, movedY);
+        if (!leftX && !leftY) {
+            return true;
         }
-        const double crossX = lastX + stepX * ((edgeY - lastY) / stepY);
-        if (crossX > tileX && crossX < tileX + _scaledTileWidth) {
-            result->set(crossX, edgeY);
-            return false;
+        if (leftY && movedY < movedX) {
+            nextX = sampleX;
+            nextX.advance(movedY);
         }
-        // Met a solid cell without crossing one of its edges between two samples (it started in
-        // it, or passed exactly through a corner): the line is still blocked, here.
-        result->set(curX, curY);
-        return false;
+        sampleX = nextX;
+        sampleY = nextY;
+        sample += leftY ? movedY : movedX;
     }
-    return true;
 }
 
 bool KrTilemap::cellOf(double X, double Y, std::int32_t& Cell) const {
@@ -777,7 +1012,14 @@ bool KrTilemap::cellOf(double X, double Y, std::int32_t& Cell) const {
     if (!(column >= 0) || !(row >= 0) || column >= widthInTiles || row >= heightInTiles) {
         return false;
     }
-    Cell = static_cast<std::int32_t>(row) * widthInTiles + static_cast<std::int32_t>(column);
+    // Sizes declared larger than the cell array name cells that do not exist: those are off the
+    // map too.
+    const std::int64_t cell =
+        static_cast<std::int64_t>(row) * widthInTiles + static_cast<std::int64_t>(column);
+    if (cell >= std::min<std::int64_t>(static_cast<std::int64_t>(_data.size()), INT32_MAX)) {
+        return false;
+    }
+    Cell = static_cast<std::int32_t>(cell);
     return true;
 }
 
@@ -836,23 +1078,32 @@ std::shared_ptr<std::vector<std::int32_t>> KrTilemap::computePathDistance(std::i
                                                                           bool WideDiagonal, bool StopOnEnd) {
     const std::int64_t w = widthInTiles;
     const std::int64_t h = heightInTiles;
-    const std::int64_t size = w > 0 && h > 0 ? w * h : 0;
+    const std::int64_t declared = w > 0 && h > 0 ? w * h : 0;
+    // Only the cells the array holds are searched. Sizes declared larger than the array name
+    // cells that do not exist; they are no place to walk through, and a distance for each of
+    // them would be memory for nothing (a 65536 x 65536 map over ten cells asks for 16 GB).
+    const std::int64_t size = std::min(declared, static_cast<std::int64_t>(_data.size()));
     if (StartIndex < 0 || StartIndex >= size || EndIndex < 0 || EndIndex >= size) {
         return nullptr;
     }
     auto distances = std::make_shared<std::vector<std::int32_t>>(static_cast<std::size_t>(size));
     std::vector<std::int32_t>& d = *distances;
-    const auto cellCount = static_cast<std::int64_t>(_data.size());
     for (std::int64_t i = 0; i < size; ++i) {
-        // A cell the array does not hold is no place to walk through.
-        d[static_cast<std::size_t>(i)] = i >= cellCount || solidAt(i) ? -2 : -1;
+        d[static_cast<std::size_t>(i)] = solidAt(i) ? -2 : -1;
     }
     d[static_cast<std::size_t>(StartIndex)] = 0;
     std::vector<std::int32_t> current{StartIndex};
     std::vector<std::int32_t> next;
     std::int32_t distance = 1;
     bool found = false;
-    const auto at = [&](std::int64_t p) { return p >= 0 && p < size ? d[static_cast<std::size_t>(p)] : -1; };
+    // A declared cell past the array blocks a diagonal like a solid one; outside the declared
+    // grid nothing does.
+    const auto at = [&](std::int64_t p) {
+        if (p >= 0 && p < size) {
+            return d[static_cast<std::size_t>(p)];
+        }
+        return p >= 0 && p < declared ? -2 : -1;
+    };
     const auto take = [&](std::int64_t p) {
         if (p >= 0 && p < size && d[static_cast<std::size_t>(p)] == -1) {
             d[static_cast<std::size_t>(p)] = distance;
@@ -1057,7 +1308,8 @@ std::shared_ptr<KrSprite> KrTilemap::tileToKrSprite(std::int32_t X, std::int32_t
     }
     auto sprite = make<KrSprite>();
     sprite->makeGraphic(_tileWidth, _tileHeight, 0, true);
-    sprite->setPosition(_tileWidth * X + x, _tileHeight * Y + y);
+    // In doubles: the place of a far cell lies outside the int range.
+    sprite->setPosition(static_cast<double>(_tileWidth) * X + x, static_cast<double>(_tileHeight) * Y + y);
     sprite->scale->set(scale->x, scale->y);
     std::shared_ptr<kit::BitmapData> pixels = sprite->get_pixels();
     if (hasSource && pixels && cachedGraphics && cachedGraphics->bitmap) {
@@ -1179,8 +1431,12 @@ void KrTilemap::updateFrameData() {
     }
     const kit::Point origin(0, 0);
     framesData = tilesheet->getSpriteSheetFrames(*region, &origin);
-    _rectIDs.assign(static_cast<std::size_t>(totalTiles), 0);
-    for (std::int32_t i = 0; i < totalTiles; ++i) {
+    // One id per cell; a count of cells written larger than the array (or negative) names cells
+    // that do not exist.
+    const auto cells = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(totalTiles, 0, std::min<std::int64_t>(_data.size(), INT32_MAX)));
+    _rectIDs.assign(static_cast<std::size_t>(cells), 0);
+    for (std::int32_t i = 0; i < cells; ++i) {
         updateTile(i);
     }
 }

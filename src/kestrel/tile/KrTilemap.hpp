@@ -143,7 +143,9 @@ public:
     virtual std::shared_ptr<std::vector<std::int32_t>> getData(bool Simple = false);
     virtual void setDirty(bool Dirty = true);
     /// Points from Start to End through open cells, or null when either lies in a solid cell or
-    /// outside the map, or End cannot be reached. The points come from the point pool.
+    /// outside the map, or End cannot be reached. The points come from the point pool. Sizes
+    /// declared larger than the cell array do not widen the search: cells the array does not
+    /// hold are outside the map.
     virtual std::shared_ptr<std::vector<KrPoint*>> findPath(KrPoint* Start, KrPoint* End,
                                                             bool Simplify = true, bool RaySimplify = false,
                                                             bool WideDiagonal = true);
@@ -179,6 +181,9 @@ public:
                         bool UpdateWorld = true);
     virtual KrRect* getBounds(KrRect* Bounds = nullptr);
     /// False when the segment meets a solid cell; the entry point (map coordinates) goes to Result.
+    /// The samples are those of a walk that adds the step to the start again and again, but only
+    /// the first sample in each cell is tested: the cost follows the cells crossed, not the
+    /// segment's length or the resolution. A map at a place that is not a number meets nothing.
     virtual bool ray(KrPoint* Start, KrPoint* End, KrPoint* Result = nullptr, double Resolution = 1);
     virtual void updateFrameData();
     virtual std::shared_ptr<KrSprite> tileToKrSprite(std::int32_t X, std::int32_t Y,
@@ -187,6 +192,9 @@ public:
     virtual void drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCamera>& Camera);
     virtual void simplifyPath(std::vector<KrPoint*>& Points);
     virtual void raySimplifyPath(std::vector<KrPoint*>& Points);
+    /// Steps from the start cell to every cell the fill reached: -2 solid, -1 not reached. One
+    /// entry per cell that both the declared grid and the cell array hold; null when either
+    /// index lies outside them or the fill never reached the end.
     virtual std::shared_ptr<std::vector<std::int32_t>> computePathDistance(std::int32_t StartIndex,
                                                                            std::int32_t EndIndex,
                                                                            bool WideDiagonal,
@@ -206,7 +214,8 @@ public:
     /// a few kilobytes of commas must not ask for gigabytes.
     static constexpr std::int64_t MAX_CELLS = std::int64_t(1) << 26;
 
-    /// The cell under a world point, false when the point lies outside the map.
+    /// The cell under a world point, false when the point lies outside the map or on a cell the
+    /// array does not hold.
     bool cellOf(double X, double Y, std::int32_t& Cell) const;
     /// Whether the cell at the position holds a tile that collides; false outside the cells.
     bool solidAt(std::int64_t Position) const;

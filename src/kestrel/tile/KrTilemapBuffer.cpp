@@ -39,7 +39,8 @@ void KrTilemapBuffer::updateColumns(std::int32_t TileWidth, std::int32_t WidthIn
     const std::shared_ptr<KrCamera>& camera = Camera ? Camera : KrG::camera;
     const double view = camera ? static_cast<double>(camera->width) : 0.0;
     columns = tilesAcross(view, TileWidth * ScaleX, WidthInTiles);
-    width = std::trunc(columns * TileWidth * ScaleX);
+    // In doubles: a few columns of very wide tiles span more pixels than an int holds.
+    width = std::trunc(static_cast<double>(columns) * TileWidth * ScaleX);
 }
 
 void KrTilemapBuffer::updateRows(std::int32_t TileHeight, std::int32_t HeightInTiles, double ScaleY,
@@ -47,7 +48,7 @@ void KrTilemapBuffer::updateRows(std::int32_t TileHeight, std::int32_t HeightInT
     const std::shared_ptr<KrCamera>& camera = Camera ? Camera : KrG::camera;
     const double view = camera ? static_cast<double>(camera->height) : 0.0;
     rows = tilesAcross(view, TileHeight * ScaleY, HeightInTiles);
-    height = std::trunc(rows * TileHeight * ScaleY);
+    height = std::trunc(static_cast<double>(rows) * TileHeight * ScaleY);
 }
 
 } // namespace kestrel

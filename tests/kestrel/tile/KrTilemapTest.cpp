@@ -30,9 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -522,6 +525,215 @@ TEST_F(KrTilemapTest, RaysStopAtTheFirstSolidCellTheyEnter) {
     }
 }
 
+// The walk as it was first written: every sample in turn, each one the previous plus the step.
+// The map's own walk skips samples that cannot matter and must give exactly these answers.
+struct RayAnswer {
+    bool clear;
+    double x, y;
+};
+
+RayAnswer sampleBySample(const KrTilemap& map, double x0, double y0, double x1, double y1,
+                         double resolution) {
+    const double sw = map._scaledTileWidth;
+    const double sh = map._scaledTileHeight;
+    const double step = std::min(sw, sh) / resolution;
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double steps = std::ceil(std::sqrt(dx * dx + dy * dy) / step);
+    if (!(steps >= 1) || !std::isfinite(steps) || !(step > 0)) {
+        return {true, 0, 0};
+    }
+    const double stepX = dx / steps;
+    const double stepY = dy / steps;
+    double curX = x0 - stepX - map.x;
+    double curY = y0 - stepY - map.y;
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(steps); ++i) {
+        curX += stepX;
+        curY += stepY;
+        if (curX < 0 || curX >= map.width || curY < 0 || curY >= map.height) {
+            continue;
+        }
+        const auto column = static_cast<std::int64_t>(std::floor(curX / sw));
+        const auto row = static_cast<std::int64_t>(std::floor(curY / sh));
+        if (column >= map.widthInTiles || row >= map.heightInTiles) {
+            continue;
+        }
+        const std::int64_t p = row * map.widthInTiles + column;
+        const KrTile* tile =
+            map.tileObjectFor(p < static_cast<std::int64_t>(map._data.size()) ? map._data[p] : 0);
+        if (tile == nullptr || tile->allowCollisions == KrObject::NONE) {
+            continue;
+        }
+        const double tileX = static_cast<double>(column) * std::trunc(sw);
+        const double tileY = static_cast<double>(row) * std::trunc(sh);
+        const double lastX = curX - stepX;
+        const double lastY = curY - stepY;
+        double edgeX = tileX;
+        if (dx < 0) {
+            edgeX += sw;
+        }
+        const double crossY = lastY + stepY * ((edgeX - lastX) / stepX);
+        if (crossY > tileY && crossY < tileY + sh) {
+            return {false, edgeX, crossY};
+        }
+        double edgeY = tileY;
+        if (dy < 0) {
+            edgeY += sh;
+        }
+        const double crossX = lastX + stepX * ((edgeY - lastY) / stepY);
+        if (crossX > tileX && crossX < tileX + sw) {
+            return {false, crossX, edgeY};
+        }
+        return {false, curX, curY};
+    }
+    return {true, 0, 0};
+}
+
+TEST_F(KrTilemapTest, RaysGiveExactlyTheAnswersOfTheSampleBySampleWalk) {
+    // Maps of 9 x 7 cells, about a quarter solid, some holding a value without a tile object,
+    // at whole and fractional places and scales (a scaled tile of 11.2 pixels has a corner at a
+    // multiple of 11).
+    struct Layout {
+        double x, y, scaleX, scaleY;
+    } layouts[] = {{0, 0, 1, 1}, {10.6, -7.25, 1, 1}, {-3, 5, 1.5, 0.7}, {0.5, 0.25, 0.3, 2}};
+    std::mt19937_64 random(20250117);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); };
+    const double resolutions[] = {1, 1, 1, 2, 0.5, 3.7, 0.01, 16};
+    int hits = 0;
+    int clears = 0;
+    for (const Layout& layout : layouts) {
+        std::string rows;
+        for (int r = 0; r < 7; ++r) {
+            for (int c = 0; c < 9; ++c) {
+                const int roll = pick(20);
+                rows += std::to_string(roll < 5 ? 1 + roll % 4 : roll == 5 ? 9 : 0);
+                rows += c < 8 ? "," : r < 6 ? "\n" : "";
+            }
+        }
+        auto map = mapOf(rows, layout.x, layout.y);
+        map->scale->set(layout.scaleX, layout.scaleY);
+        const double w = map->width;
+        const double h = map->height;
+        const double sw = map->_scaledTileWidth;
+        const double sh = map->_scaledTileHeight;
+        for (int i = 0; i < 4000; ++i) {
+            double x0 = layout.x + uniform(-0.5 * w, 1.5 * w);
+            double y0 = layout.y + uniform(-0.5 * h, 1.5 * h);
+            double x1 = layout.x + uniform(-0.5 * w, 1.5 * w);
+            double y1 = layout.y + uniform(-0.5 * h, 1.5 * h);
+            double resolution = resolutions[pick(8)];
+            switch (i % 6) {
+            case 1: // ends on cell edges and corners, and the map's own edges
+                x0 = layout.x + pick(11) * sw;
+                y0 = layout.y + pick(9) * sh;
+                x1 = layout.x + pick(11) * sw;
+                y1 = layout.y + (i % 4 == 1 ? pick(9) * sh : y1 - layout.y);
+                break;
+            case 2: // along a row or a column, whole pixels
+                x0 = std::round(x0);
+                y0 = std::round(y0);
+                (i % 4 == 2 ? x1 : y1) = i % 4 == 2 ? x0 : y0;
+                break;
+            case 3: { // from far away, up to a million pixels
+                const double angle = uniform(0, 2 * std::numbers::pi);
+                const double distance = std::pow(10.0, uniform(2, 6));
+                x0 = x1 + distance * std::cos(angle);
+                y0 = y1 + distance * std::sin(angle);
+                resolution = 1;
+                break;
+            }
+            case 4: // finely sampled, up to three thousand samples per tile
+                resolution = std::pow(10.0, uniform(1, 3.5));
+                x1 = x0 + uniform(-3, 3) * sw;
+                y1 = y0 + uniform(-3, 3) * sh;
+                break;
+            case 5: // start and end in the same place, or a step of zero on one axis
+                if (i % 4 == 1) {
+                    x1 = x0;
+                    y1 = y0;
+                } else {
+                    x1 = x0;
+                }
+                break;
+            default:
+                break;
+            }
+            const RayAnswer want = sampleBySample(*map, x0, y0, x1, y1, resolution);
+            KrPoint* hit = KrPoint::get(-1, -1);
+            const bool clear = map->ray(KrPoint::weak(x0, y0), KrPoint::weak(x1, y1), hit, resolution);
+            const std::string ray =
+                testing::PrintToString(std::vector<double>{layout.x, x0, y0, x1, y1, resolution});
+            ASSERT_EQ(clear, want.clear) << ray;
+            if (clear) {
+                ++clears;
+                EXPECT_EQ(hit->x, -1) << ray;
+            } else {
+                ++hits;
+                // Bit for bit: the same sums in the same order.
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(hit->x), std::bit_cast<std::uint64_t>(want.x))
+                    << ray << " " << hit->x << " " << want.x;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(hit->y), std::bit_cast<std::uint64_t>(want.y))
+                    << ray << " " << hit->y << " " << want.y;
+            }
+            hit->put();
+        }
+    }
+    EXPECT_GT(hits, 4000) << "the rays must meet solid cells often";
+    EXPECT_GT(clears, 4000) << "and miss them often";
+}
+
+TEST_F(KrTilemapTest, RaysCostTheCellsTheyCrossNotTheirLengthOrResolution) {
+    // Cell (1, 0) solid. Trillions of samples each, most of them far from the map or within one
+    // cell; the walk tests the first sample in each cell it crosses.
+    auto map = mapOf("0,1,0\n0,0,0");
+    struct Case {
+        double x0, y0, x1, y1, resolution;
+        bool clear;
+        double hitX, hitY;
+    } cases[] = {
+        {-1e12, 8, 40, 8, 1, false, 16, 8},     {1e12, 8, 4, 8, 1, false, 32, 8},
+        {24, -1e12, 24, 1e12, 1, false, 24, 0}, {4, 4, 44, 4, 1e12, false, 16, 4},
+        {4, 4, 1e6, 4, 1e9, false, 16, 4},      {-1e12, 24, 1e12, 24, 1, true, 0, 0},
+        {4, 24, 44, 24, 1e12, true, 0, 0},      {-1e12, -1e12, 1e12, 1e12 + 100, 1, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KrPoint* hit = KrPoint::get(-1, -1);
+        EXPECT_EQ(map->ray(KrPoint::weak(c.x0, c.y0), KrPoint::weak(c.x1, c.y1), hit, c.resolution), c.clear)
+            << c.x0 << "," << c.y0;
+        if (!c.clear) {
+            EXPECT_EQ(hit->x, c.hitX) << c.x0 << "," << c.y0;
+            EXPECT_EQ(hit->y, c.hitY) << c.x0 << "," << c.y0;
+        }
+        hit->put();
+    }
+}
+
+TEST_F(KrTilemapTest, AMapAtAPlaceThatIsNotANumberOrInfinitelyFarMeetsNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Place {
+        double x, y;
+    } places[] = {{nan, nan}, {nan, 0}, {0, nan}, {inf, 0}, {0, -inf}, {-inf, inf}};
+    for (const Place& p : places) {
+        auto map = mapOf("1,1\n1,1", p.x, p.y);
+        KrPoint* hit = KrPoint::get(-1, -1);
+        EXPECT_TRUE(map->ray(KrPoint::weak(0, 0), KrPoint::weak(30, 30), hit)) << p.x << "," << p.y;
+        EXPECT_TRUE(map->ray(KrPoint::weak(-1e9, -1e9), KrPoint::weak(1e9, 1e9), hit)) << p.x << "," << p.y;
+        EXPECT_EQ(hit->x, -1);
+        hit->put();
+        EXPECT_FALSE(map->overlapsWithCallback(box(0, 0, 32, 32))) << p.x << "," << p.y;
+        EXPECT_FALSE(map->overlapsPoint(KrPoint::weak(8, 8))) << p.x << "," << p.y;
+        EXPECT_EQ(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(24, 24)), nullptr) << p.x << "," << p.y;
+    }
+    // A ray from a point that is not a number meets nothing either.
+    auto map = mapOf("1,1\n1,1");
+    EXPECT_TRUE(map->ray(KrPoint::weak(nan, 8), KrPoint::weak(30, 8)));
+    EXPECT_TRUE(map->ray(KrPoint::weak(8, 8), KrPoint::weak(30, nan)));
+}
+
 std::vector<std::pair<double, double>> coords(const std::shared_ptr<std::vector<KrPoint*>>& path) {
     std::vector<std::pair<double, double>> out;
     if (path) {
@@ -562,6 +774,46 @@ TEST_F(KrTilemapTest, PathsGoRoundSolidCellsAndRefuseImpossibleEnds) {
     }
     EXPECT_EQ(open->computePathDistance(0, 9, true), nullptr);
     EXPECT_EQ(open->computePathDistance(-1, 0, true), nullptr);
+}
+
+TEST_F(KrTilemapTest, SizesDeclaredLargerThanTheCellsSearchAndDrawOnlyTheCellsThereAre) {
+    // 65536 x 65536 declared over ten cells: all of them in row 0, the fifth solid.
+    auto map = make<KrTilemap>();
+    map->widthInTiles = 65536;
+    map->heightInTiles = 65536;
+    map->loadMap(std::vector<std::int32_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, sheet(), 16, 16, KrTilemap::OFF, 1);
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(coords(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(56, 8), false)),
+              (P{{8, 8}, {24, 8}, {40, 8}, {56, 8}}));
+    EXPECT_EQ(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(88, 8)), nullptr)
+        << "the missing rows below do not lead round the solid cell";
+    for (auto [x, y] : P{{8, 16 * 40000 + 8}, {16 * 200 + 8, 8}, {16 * 65535 + 8, 16 * 65535 + 8}}) {
+        EXPECT_EQ(map->findPath(KrPoint::weak(8, 8), KrPoint::weak(x, y)), nullptr) << x << "," << y;
+        EXPECT_EQ(map->findPath(KrPoint::weak(x, y), KrPoint::weak(8, 8)), nullptr) << x << "," << y;
+    }
+    ASSERT_NE(map->computePathDistance(0, 3, true), nullptr);
+    EXPECT_EQ(map->computePathDistance(0, 3, true)->size(), 10u);
+    EXPECT_EQ(map->computePathDistance(0, 10, true), nullptr);
+
+    // A declared cell past the array blocks a wide diagonal as a solid cell does: on a 3 x 3 grid
+    // holding five cells, the step from cell 4 up to cell 2 would pass the missing cell 5.
+    auto partial = make<KrTilemap>();
+    partial->widthInTiles = 3;
+    partial->heightInTiles = 3;
+    partial->loadMap(std::vector<std::int32_t>{0, 0, 0, 0, 0}, sheet(), 16, 16, KrTilemap::OFF, 1);
+    EXPECT_EQ(*partial->computePathDistance(4, 0, true, false), (std::vector<std::int32_t>{1, 1, 2, 1, 0}));
+
+    // A count of cells written past the array, or below zero, names no cells to draw; a smaller
+    // count keeps its ids.
+    struct Count {
+        std::int32_t total;
+        std::size_t ids;
+    } counts[] = {{INT32_MAX, 10}, {-1, 0}, {4, 4}};
+    for (const Count& c : counts) {
+        map->totalTiles = c.total;
+        map->updateFrameData();
+        EXPECT_EQ(map->_rectIDs.size(), c.ids) << c.total;
+    }
 }
 
 TEST_F(KrTilemapTest, SimplifyingDropsPointsOnALineOrSharingACoordinate) {
@@ -613,6 +865,21 @@ TEST_F(KrTilemapTest, ACellBecomesASpriteOfItsTile) {
     EXPECT_EQ(map->tileToKrSprite(-5, 99)->get_pixels()->getPixel32(0, 0), 0u) << "outside: a clear sprite";
 }
 
+TEST_F(KrTilemapTest, CellsFarOutsideTheMapGiveClearSpritesWhereTheyWouldLie) {
+    auto map = mapOf("1,2,3\n4,3,2", 100, -50);
+    const std::vector<std::int32_t> cells = *map->getData();
+    struct Case {
+        std::int32_t column, row;
+    } cases[] = {{INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MAX, 1}, {1, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    for (const Case& c : cases) {
+        auto sprite = map->tileToKrSprite(c.column, c.row);
+        EXPECT_EQ(sprite->x, 16.0 * c.column + 100) << c.column << "," << c.row;
+        EXPECT_EQ(sprite->y, 16.0 * c.row - 50) << c.column << "," << c.row;
+        EXPECT_EQ(sprite->get_pixels()->getPixel32(8, 8), 0u) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(*map->getData(), cells) << "no cell of the map was changed";
+}
+
 TEST_F(KrTilemapTest, TileBlocksGrowToWholeTilesAndFillEveryCellWithoutEmpties) {
     auto block = make<kestrel::KrTileblock>(0.0, 0.0, 50, 16);
     block->loadTiles(sheet(), 16, 16, 0);
@@ -628,6 +895,22 @@ TEST_F(KrTilemapTest, TileBlocksGrowToWholeTilesAndFillEveryCellWithoutEmpties) 
     auto none = make<kestrel::KrTileblock>(0.0, 0.0, 16, 16);
     none->loadTiles(std::make_shared<kit::BitmapData>(0, 0, true, 0), 0, 0, 0);
     EXPECT_EQ(none->width, 16);
+}
+
+TEST_F(KrTilemapTest, TileBlocksTakeAnyCountOfEmpties) {
+    // Empties beyond reason leave (all but surely) every cell empty; below zero, none.
+    struct Case {
+        std::int32_t empties;
+        bool stamped;
+    } cases[] = {{INT32_MAX, false}, {INT32_MIN, true}, {-1, true}};
+    for (const Case& c : cases) {
+        auto block = make<kestrel::KrTileblock>(0.0, 0.0, 64, 32);
+        block->loadTiles(sheet(), 16, 16, c.empties);
+        for (int cell = 0; cell < 8; ++cell) {
+            const std::uint32_t color = block->get_pixels()->getPixel32(cell % 4 * 16 + 8, cell / 4 * 16 + 8);
+            EXPECT_EQ(color != 0, c.stamped) << c.empties << " cell " << cell;
+        }
+    }
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -727,6 +1010,29 @@ TEST_F(TilemapSceneTest, ScrolledPixelsShowEveryCellWhereItLands) {
         }
         EXPECT_PIXELS_EQ(app->frame(), *expected) << s.x << "," << s.y;
     }
+}
+
+TEST_F(TilemapSceneTest, TilesWiderThanAnyViewDrawWithBuffersMeasuredInDoubles) {
+    constexpr std::uint32_t BACKGROUND = 0xFF202020;
+    bootScene<TilemapState>(64, 48);
+    KrG::camera->bgColor = BACKGROUND;
+    auto map = make<KrTilemap>();
+    map->loadMap("1,1\n1,1", sheet(), INT32_MAX, INT32_MAX, KrTilemap::OFF, 1);
+    game->state()->add(map);
+    step();
+    ASSERT_EQ(map->_buffers.size(), 1u);
+    EXPECT_EQ(map->_buffers[0]->columns, 2);
+    EXPECT_EQ(map->_buffers[0]->rows, 2);
+    EXPECT_EQ(map->_buffers[0]->width, 2.0 * INT32_MAX);
+    EXPECT_EQ(map->_buffers[0]->height, 2.0 * INT32_MAX);
+    // The sheet holds no tile of that size: nothing but the background shows.
+    EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
+
+    map->scale->set(2, 0.5);
+    EXPECT_EQ(map->_buffers[0]->width, 4.0 * INT32_MAX);
+    EXPECT_EQ(map->_buffers[0]->height, static_cast<double>(INT32_MAX)) << "trunc(2 x 2147483647 x 0.5)";
+    step();
+    EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
 }
 
 } // namespace
