@@ -46,6 +46,18 @@ void KrAnimation::update() {
         }
     }
     // A timer exactly at the delay waits for the next step.
+    if (!(_frameTimer > delay)) {
+        return;
+    }
+    // Each frame change runs the controller's callback, which may destroy this animation, let it
+    // go (the sprite destroyed, freed or given another graphic, the animation replaced) or free
+    // the controller. The animation is kept alive meanwhile, and the step ends once it has lost
+    // the controller it started with.
+    std::shared_ptr<KrBaseAnimation> keep;
+    if (parent != nullptr && parent->callback) {
+        keep = weak_from_this().lock();
+    }
+    const KrAnimationController* const owner = parent;
     while (_frameTimer > delay) {
         _frameTimer -= delay;
         if (looped && curFrame == get_numFrames() - 1) {
@@ -53,9 +65,9 @@ void KrAnimation::update() {
         } else {
             set_curFrame(curFrame + 1);
         }
-        // Past the end every further pass would only show the last frame again, and the
-        // remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
-        if (!looped && finished) {
+        // Past the end of a one-shot every further pass would only show the last frame again, and
+        // the remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
+        if (parent != owner || (!looped && finished)) {
             break;
         }
     }
