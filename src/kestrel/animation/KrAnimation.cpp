@@ -60,8 +60,12 @@ void KrAnimation::update() {
     const KrAnimationController* const owner = parent;
     while (_frameTimer > delay) {
         _frameTimer -= delay;
-        if (looped && curFrame == get_numFrames() - 1) {
-            set_curFrame(0);
+        // Any position at or past the last one, not only the last, wraps a looped animation to
+        // its first frame and finishes a one-shot (the setter keeps it on its last); counting on
+        // from there would never show a frame again, and could overflow.
+        const std::int32_t last = get_numFrames() - 1;
+        if (curFrame >= last) {
+            set_curFrame(looped ? 0 : last + 1);
         } else {
             set_curFrame(curFrame + 1);
         }

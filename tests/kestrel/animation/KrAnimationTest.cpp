@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -323,6 +324,52 @@ TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
         EXPECT_EQ(s->animation->frameIndex, c.shownLater);
         EXPECT_EQ(s->animation->getFrameIndex(s->frame), c.shownLater);
     }
+}
+
+// The advance of a looped animation takes any position at or past its last frame to the first,
+// so a position stored out of range plays on through the frames; a one-shot given such a position
+// finishes on its last frame. No position overflows. A negative position advances to the next
+// one, which the setter turns into a random frame when it is still negative.
+TEST_F(KrAnimationTest, APositionOutsideTheFramesComesBackAtTheNextAdvance) {
+    struct Case {
+        std::int32_t position;
+        bool looped;
+        std::int32_t next;  // position after one advance
+        std::int32_t shown; // frame index shown then
+        std::int32_t after; // position after another advance
+        bool finished;
+    };
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {2, true, 0, 5, 1, false},   {3, true, 0, 5, 1, false},  {10, true, 0, 5, 1, false},
+        {max, true, 0, 5, 1, false}, {-1, true, 0, 5, 1, false}, {max, false, 2, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << (c.looped ? " looped" : " once"));
+        auto animation = add("a", {5, 6, 7}, 4, c.looped);
+        sprite->animation->play("a", true);
+        if (c.looped && c.position >= 0) {
+            animation->set_curFrame(c.position);
+        } else {
+            // The setter draws a random position for a negative value and keeps a one-shot
+            // inside its frames; the field itself can still be given any value.
+            animation->curFrame = c.position;
+        }
+        steps(1, 0.3);
+        EXPECT_EQ(animation->curFrame, c.next);
+        EXPECT_EQ(shown(), c.shown);
+        steps(1, 0.25);
+        EXPECT_EQ(animation->curFrame, c.after);
+        EXPECT_EQ(animation->finished, c.finished);
+    }
+
+    auto animation = add("b", {5, 6, 7}, 4);
+    sprite->animation->play("b", true);
+    animation->curFrame = std::numeric_limits<std::int32_t>::min();
+    steps(1, 0.3);
+    EXPECT_GE(animation->curFrame, 0);
+    EXPECT_LT(animation->curFrame, 3);
+    EXPECT_EQ(shown(), 5 + animation->curFrame);
 }
 
 } // namespace
