@@ -322,6 +322,9 @@ std::shared_ptr<KrSprite> KrSprite::loadRotatedGraphic(const KrGraphic& Graphic,
     region = newRegion(0, 0, max, max, 1, 1, sheet ? sheet->width() : 0, sheet ? sheet->height() : 0);
     antialiasing = AntiAliasing;
     updateFrameData();
+    if (destroyed()) {
+        return self();
+    }
     if (AutoBuffer) {
         set_width(brush->width());
         set_height(brush->height());
@@ -370,6 +373,9 @@ std::shared_ptr<KrSprite> KrSprite::finishTextureLoading(const std::optional<std
     finishLoading();
     if (FrameName && animation) {
         animation->set_frameName(*FrameName);
+    }
+    if (destroyed()) {
+        return self();
     }
     set_width(frameWidth);
     set_height(frameHeight);
@@ -467,6 +473,9 @@ void KrSprite::updateFrameData() {
     frames = framesData ? static_cast<std::int32_t>(framesData->frames.size()) : 0;
     if (animation) {
         animation->set_frameIndex(0);
+        if (destroyed()) {
+            return;
+        }
     }
     set_frame(frames > 0 ? framesData->frames.front() : nullptr);
     set_width(frameWidth);

@@ -225,6 +225,9 @@ protected:
 private:
     // What every loader ends with: animations dropped, frames rebuilt, helpers reset.
     void finishLoading();
+    // Only `destroy` takes the controller away. A loader's change of frame runs the animation
+    // callback, which may destroy this sprite: the loader then stops, its points and frames gone.
+    bool destroyed() const { return !animation; }
     std::shared_ptr<KrSprite> finishTextureLoading(const std::optional<std::string>& FrameName);
 };
 

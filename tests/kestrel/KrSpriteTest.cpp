@@ -42,7 +42,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using kestrel::KrCamera;
@@ -421,6 +423,64 @@ TEST_F(KrSpriteTest, TextureRegionsAndOtherSpritesShareTheirGraphic) {
     EXPECT_TRUE(copy->antialiasing);
     EXPECT_EQ(copy->animation->get_name(), "walk");
     EXPECT_EQ(copy->animation->frameIndex, 1);
+}
+
+// A loader that changes the frame shown runs the animation callback, which game code may use to
+// destroy the sprite. The loader then stops: it touches none of the points and frames the destroy
+// gave back, and the sprite keeps no graphic.
+TEST_F(KrSpriteTest, ALoaderWhoseFrameCallbackDestroysTheSpriteStopsThere) {
+    auto strip = std::make_shared<kit::BitmapData>(16, 4, true, 0xFFFFFFFF);
+    kittest::TempAssets assets;
+    assets.addImage("pair.png", kit::BitmapData(8, 4, true, 0xFF00FF00));
+    assets.addFile("pair.json", R"({"frames": [
+        {"filename": "a", "frame": {"x": 0, "y": 0, "w": 4, "h": 4}, "rotated": false, "trimmed": false,
+         "sourceSize": {"w": 4, "h": 4}, "spriteSourceSize": {"x": 0, "y": 0}},
+        {"filename": "b", "frame": {"x": 4, "y": 0, "w": 4, "h": 4}, "rotated": false, "trimmed": false,
+         "sourceSize": {"w": 4, "h": 4}, "spriteSourceSize": {"x": 0, "y": 0}}]})");
+    auto atlas = make<kestrel::TexturePackerData>("pair.json", "pair.png");
+    auto other = make<KrSprite>();
+    other->loadGraphic(strip, true);
+
+    struct Case {
+        const char* what;
+        std::int32_t shownBefore; // 0: the frame changes only when a frame is picked by name
+        std::function<void(KrSprite&)> load;
+    };
+    const Case cases[] = {
+        {"loadGraphic", 2, [&](KrSprite& s) { s.loadGraphic(strip, true, 8, 4); }},
+        {"makeGraphic", 2, [](KrSprite& s) { s.makeGraphic(4, 4); }},
+        {"pixels", 2, [](KrSprite& s) { s.set_pixels(std::make_shared<kit::BitmapData>(4, 4, true, 0)); }},
+        {"loadRotatedGraphic, buffered", 2,
+         [](KrSprite& s) {
+             auto ball = std::make_shared<kit::BitmapData>(8, 8, true, 0xFFFF0000);
+             s.loadRotatedGraphic(ball, 4, -1, false, true, std::string("ball"));
+         }},
+        {"loadGraphicFromTexture", 2,
+         [&](KrSprite& s) { s.loadGraphicFromTexture(atlas, false, std::string("a")); }},
+        {"loadGraphicFromTexture, frame by name", 0,
+         [&](KrSprite& s) { s.loadGraphicFromTexture(atlas, false, std::string("b")); }},
+        {"loadRotatedGraphicFromTexture", 0,
+         [&](KrSprite& s) { s.loadRotatedGraphicFromTexture(atlas, "b", 16, true); }},
+        {"loadGraphicFromSprite", 2, [&](KrSprite& s) { s.loadGraphicFromSprite(other); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sprite = make<KrSprite>();
+        sprite->loadGraphic(strip, true);
+        sprite->animation->set_frameIndex(c.shownBefore);
+        bool fired = false;
+        sprite->animation->callback = [s = sprite.get(), &fired](std::optional<std::string_view>,
+                                                                 std::int32_t, std::int32_t) {
+            fired = true;
+            s->destroy();
+        };
+        c.load(*sprite);
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(sprite->animation, nullptr);
+        EXPECT_EQ(sprite->cachedGraphics, nullptr);
+        EXPECT_EQ(sprite->origin, nullptr);
+        EXPECT_EQ(sprite->offset, nullptr);
+    }
 }
 
 // ---- tile records -------------------------------------------------------------------------------
@@ -867,12 +927,16 @@ TEST_F(KrSpriteTest, UpdatingAndDrawingAllocateNothingOnceWarm) {
     auto camera = addCamera(64, 48);
     std::vector<std::shared_ptr<KrSprite>> sprites;
     auto strip = std::make_shared<kit::BitmapData>(16, 4, true, 0xFFFFFFFF);
+    int frameChanges = 0;
     for (int i = 0; i < 50; ++i) {
         // Well inside the view for the whole test, so that the batches needed stay the same.
         auto sprite = make<KrSprite>(16 + i % 28, 16 + i % 14);
         sprite->loadGraphic(strip, true, 4, 4, false, std::string("strip"));
         sprite->animation->add("spin", std::vector<std::int32_t>{0, 1, 2, 3}, 20 + i);
         sprite->animation->play("spin");
+        // Frame callbacks run with their controller and animation kept alive: that costs no allocation.
+        sprite->animation->callback = [&frameChanges](std::optional<std::string_view>, std::int32_t,
+                                                      std::int32_t) { ++frameChanges; };
         sprite->velocity->set(i - 25, 25 - i);
         sprite->set_angle(i * 7);
         sprite->angularVelocity = 30;
@@ -896,10 +960,12 @@ TEST_F(KrSpriteTest, UpdatingAndDrawingAllocateNothingOnceWarm) {
         GTEST_SKIP() << "allocations are counted in the sanitized build";
     }
     kittest::AllocationCounter allocations;
+    const int changesBefore = frameChanges;
     for (int i = 0; i < 30; ++i) {
         frame();
     }
     EXPECT_EQ(allocations.count(), 0);
+    EXPECT_GT(frameChanges, changesBefore);
 }
 
 TEST_F(KrSpriteTest, DestroyGivesBackEverythingAndMayRunTwice) {

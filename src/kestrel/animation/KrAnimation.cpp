@@ -46,16 +46,32 @@ void KrAnimation::update() {
         }
     }
     // A timer exactly at the delay waits for the next step.
+    if (!(_frameTimer > delay)) {
+        return;
+    }
+    // Each frame change runs the controller's callback, which may destroy this animation, let it
+    // go (the sprite destroyed, freed or given another graphic, the animation replaced) or free
+    // the controller. The animation is kept alive meanwhile, and the step ends once it has lost
+    // the controller it started with.
+    std::shared_ptr<KrBaseAnimation> keep;
+    if (parent != nullptr && parent->callback) {
+        keep = weak_from_this().lock();
+    }
+    const KrAnimationController* const owner = parent;
     while (_frameTimer > delay) {
         _frameTimer -= delay;
-        if (looped && curFrame == get_numFrames() - 1) {
-            set_curFrame(0);
+        // Any position at or past the last one, not only the last, wraps a looped animation to
+        // its first frame and finishes a one-shot (the setter keeps it on its last); counting on
+        // from there would never show a frame again, and could overflow.
+        const std::int32_t last = get_numFrames() - 1;
+        if (curFrame >= last) {
+            set_curFrame(looped ? 0 : last + 1);
         } else {
             set_curFrame(curFrame + 1);
         }
-        // Past the end every further pass would only show the last frame again, and the
-        // remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
-        if (!looped && finished) {
+        // Past the end of a one-shot every further pass would only show the last frame again, and
+        // the remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
+        if (parent != owner || (!looped && finished)) {
             break;
         }
     }

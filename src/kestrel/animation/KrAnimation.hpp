@@ -37,7 +37,8 @@ public:
     double _frameTimer = 0;
 
     void destroy() override;
-    /// Advances by `KrG::elapsed`, passing as many frames as the time covers.
+    /// Advances by `KrG::elapsed`, passing as many frames as the time covers. A looped animation
+    /// at or past its last position goes on from its first.
     void update() override;
     std::shared_ptr<KrBaseAnimation> clone(KrAnimationController* Parent) override;
     /// Without Force a looped or unfinished animation runs on from where it is; otherwise it

@@ -44,6 +44,19 @@ std::optional<std::int32_t> numberBetween(const std::string& text, std::size_t s
 
 } // namespace
 
+KrAnimationController::~KrAnimationController() {
+    auto detach = [this](KrBaseAnimation* animation) {
+        if (animation != nullptr && animation->parent == this) {
+            animation->parent = nullptr;
+        }
+    };
+    for (const auto& entry : _animations) {
+        detach(entry.second.get());
+    }
+    detach(_curAnim.get());
+    detach(_prerotated.get());
+}
+
 void KrAnimationController::construct(KrSprite* Sprite) {
     frameIndex = -1;
     _sprite = Sprite;
@@ -96,6 +109,11 @@ void KrAnimationController::destroyAnimations() {
 void KrAnimationController::destroy() {
     destroyAnimations();
     _animations.clear();
+    // Destroyed by its own callback (the sprite destroyed on a chosen frame): the closure is
+    // still running, so it is moved aside, where it stays alive until the call returns.
+    if (_callbacksRunning > 0 && !_retiredCallback) {
+        _retiredCallback = std::move(callback);
+    }
     callback = nullptr;
     _sprite = nullptr;
 }
@@ -309,14 +327,37 @@ void KrAnimationController::randomFrame() {
 }
 
 void KrAnimationController::fireCallback() {
-    if (!callback) {
-        return;
+    if (callback) {
+        runCallback();
     }
+}
+
+bool KrAnimationController::runCallback() {
+    // The sprite's reference may be the last one to this controller, and the map's the last one
+    // to the animation whose name the callback reads.
+    const std::shared_ptr<KrAnimationController> keep = weak_from_this().lock();
+    const std::shared_ptr<KrAnimation> animation = _curAnim;
+    struct Running {
+        explicit Running(KrAnimationController& Controller) : controller(Controller) {
+            ++controller._callbacksRunning;
+        }
+        ~Running() {
+            if (--controller._callbacksRunning == 0) {
+                controller._retiredCallback = nullptr;
+            }
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        KrAnimationController& controller;
+    };
+    const Running running(*this);
     std::optional<std::string_view> name;
-    if (_curAnim) {
-        name = _curAnim->name;
+    if (animation) {
+        name = animation->name;
     }
-    callback(name, _curAnim ? _curAnim->curFrame : frameIndex, frameIndex);
+    callback(name, animation ? animation->curFrame : frameIndex, frameIndex);
+    // Destroyed, or held by nothing but `keep` (its sprite freed): gone once this returns.
+    return _sprite != nullptr && (!keep || keep.use_count() > 1);
 }
 
 void KrAnimationController::byNamesHelper(FrameList& AddTo, const std::vector<std::string>& FrameNames) {
@@ -387,31 +428,25 @@ void KrAnimationController::findByPrefix(std::vector<std::shared_ptr<KrFrame>>& 
 }
 
 std::int32_t KrAnimationController::set_frameIndex(std::int32_t Value) {
-    if (_sprite == nullptr || !_sprite->framesData) {
-        frameIndex = Value;
-        return Value;
-    }
-    const std::int32_t count = get_frames();
-    // A graphic too small for a single frame has frame data but no frames: there is nothing to
-    // wrap by and nothing to show.
-    if (count <= 0) {
-        frameIndex = Value;
-        return Value;
-    }
-    Value %= count;
-    if (Value != frameIndex) {
-        const auto& list = _sprite->framesData->frames;
-        const bool inList = Value >= 0 && static_cast<std::size_t>(Value) < list.size();
-        _sprite->set_frame(inList ? list[static_cast<std::size_t>(Value)] : nullptr);
-        if (callback) {
-            std::optional<std::string_view> name;
-            if (_curAnim) {
-                name = _curAnim->name;
+    // Without frame data, or with frame data but no frames (a graphic too small for a single
+    // frame), there is nothing to wrap by and nothing to show.
+    const std::int32_t count = _sprite != nullptr && _sprite->framesData ? get_frames() : 0;
+    if (count > 0) {
+        Value %= count;
+        if (Value != frameIndex) {
+            const auto& list = _sprite->framesData->frames;
+            const bool inList = Value >= 0 && static_cast<std::size_t>(Value) < list.size();
+            _sprite->set_frame(inList ? list[static_cast<std::size_t>(Value)] : nullptr);
+            const std::uint32_t stores = _indexStores;
+            // A callback that destroyed this controller, or loaded a graphic or played an
+            // animation and so showed a frame of its own, leaves nothing for this call to store.
+            if (callback && (!runCallback() || _indexStores != stores)) {
+                return Value;
             }
-            callback(name, _curAnim ? _curAnim->curFrame : frameIndex, frameIndex);
         }
     }
     frameIndex = Value;
+    ++_indexStores;
     return Value;
 }
 
@@ -432,6 +467,8 @@ std::string KrAnimationController::set_frameName(const std::string& Value) {
         return Value;
     }
     std::shared_ptr<KrFrame> frame = found->second;
+    // Copied first: the callback may free the frame or sprite whose name Value is.
+    std::string name = Value;
     if (_curAnim) {
         _curAnim->stop();
         _curAnim = nullptr;
@@ -439,7 +476,7 @@ std::string KrAnimationController::set_frameName(const std::string& Value) {
     if (frame) {
         set_frameIndex(getFrameIndex(frame));
     }
-    return Value;
+    return name;
 }
 
 std::optional<std::string> KrAnimationController::get_name() const {

@@ -24,7 +24,8 @@ class KrSprite;
 /// Every change of the shown frame index goes through `set_frameIndex`, which sets the sprite's
 /// `frame` and calls `callback`. Nothing here raises errors: names and frames that are not found
 /// are skipped.
-class KrAnimationController : public IKrDestroyable {
+class KrAnimationController : public IKrDestroyable,
+                              public std::enable_shared_from_this<KrAnimationController> {
 public:
     using FrameList = KrAnimation::FrameList;
     /// (animation name or none, the animation's frame number, the frame index being left).
@@ -36,7 +37,10 @@ public:
     static std::int32_t postfixLength;
 
     KrAnimationController() = default;
-    ~KrAnimationController() override = default;
+    /// Detaches the animations it still names, which the game may hold on to.
+    ~KrAnimationController() override;
+    KrAnimationController(const KrAnimationController&) = delete;
+    KrAnimationController& operator=(const KrAnimationController&) = delete;
     void construct(KrSprite* Sprite);
 
     /// The sprite frame index shown; -1 at first. Write through `set_frameIndex`.
@@ -94,6 +98,8 @@ public:
     virtual void resume();
     virtual std::shared_ptr<KrAnimation> getByName(const std::string& Name) const;
     virtual void randomFrame();
+    /// The callback may destroy or free the sprite, load another graphic or replace the
+    /// animations: the controller and the current animation stay alive until it returns.
     virtual void fireCallback();
     virtual void byNamesHelper(FrameList& AddTo, const std::vector<std::string>& FrameNames);
     virtual void byStringIndicesHelper(FrameList& AddTo, const std::string& Prefix,
@@ -104,8 +110,9 @@ public:
     virtual void byPrefixHelper(FrameList& AddTo, std::vector<std::shared_ptr<KrFrame>>& AnimFrames,
                                 const std::string& Prefix);
     virtual void findByPrefix(std::vector<std::shared_ptr<KrFrame>>& AnimFrames, const std::string& Prefix);
-    /// Wraps the index by the sprite's frame count (a negative index stays negative) and shows
-    /// that frame. Returns the index stored.
+    /// Wraps the index by the sprite's frame count (a negative index stays negative), shows that
+    /// frame and stores it; returns the wrapped index. When the callback it runs shows another
+    /// frame in turn, or destroys this controller, the index the callback left stands.
     virtual std::int32_t set_frameIndex(std::int32_t Value);
     virtual std::optional<std::string> get_frameName() const;
     virtual std::string set_frameName(const std::string& Value);
@@ -127,6 +134,9 @@ public:
                                           const std::shared_ptr<KrFrame>& B);
 
 private:
+    // Runs `callback` as `fireCallback` does; false when the callback destroyed this controller
+    // or let it go, so that it must not be touched after the return.
+    bool runCallback();
     bool hasAtlasData() const;
     // The shared steps of the name-based adders: only with atlas data, and an empty list adds nothing.
     template <class Fill>
@@ -136,6 +146,13 @@ private:
     void byPrefixInto(FrameList& AddTo, const std::string& Prefix);
     std::shared_ptr<KrAnimation> addAnimation(const std::string& Name, std::shared_ptr<FrameList> Frames,
                                               std::int32_t FrameRate, bool Looped);
+
+    // Calls of `callback` under way (a callback that changes the frame runs it again).
+    std::int32_t _callbacksRunning = 0;
+    // The callback `destroy` took while it ran; its closure is dropped once every call returned.
+    Callback _retiredCallback;
+    // Counts the stores of `frameIndex`, so that a call can tell whether its callback stored one.
+    std::uint32_t _indexStores = 0;
 };
 
 } // namespace kestrel

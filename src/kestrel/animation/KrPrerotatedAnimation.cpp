@@ -41,10 +41,12 @@ double KrPrerotatedAnimation::set_angle(double Value) {
     if (baked > 0) {
         index = KrNumber::floorInt(degrees / baked + 0.5) % rotations;
     }
+    // Stored first: the frame change runs the controller's callback, which may free this
+    // animation (a graphic loaded on that frame) or turn the sprite again.
+    angle = Value;
     if (index != curIndex) {
         set_curIndex(index);
     }
-    angle = Value;
     return Value;
 }
 

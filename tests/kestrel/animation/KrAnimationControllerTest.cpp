@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using kestrel::KrAnimation;
@@ -267,6 +270,75 @@ TEST_F(KrAnimationControllerTest, DestroyLeavesNothingBehind) {
     EXPECT_EQ(a->_frames, nullptr);
     controller->update();
     controller->destroy();
+}
+
+// Every path that changes the frame runs the callback, and game code may destroy the sprite there
+// or load it another graphic. The call then returns without touching the freed controller or
+// animation, and a frame the callback showed stays shown and stored.
+TEST_F(KrAnimationControllerTest, EveryPathOutlivesACallbackThatDestroysOrReloadsTheSprite) {
+    struct Case {
+        const char* what;
+        std::function<void(KrSprite&, KrAnimationController&)> change;
+    };
+    const Case cases[] = {
+        {"play", [](KrSprite&, KrAnimationController& c) { c.play("b"); }},
+        {"curFrame", [](KrSprite&, KrAnimationController& c) { c._curAnim->set_curFrame(2); }},
+        {"frameIndex", [](KrSprite&, KrAnimationController& c) { c.set_frameIndex(4); }},
+        {"randomFrame",
+         [](KrSprite&, KrAnimationController& c) {
+             kestrel::KrRandom::set_globalSeed(1000000); // draws frame 3
+             c.randomFrame();
+         }},
+        {"frameName",
+         [](KrSprite& s, KrAnimationController& c) { c.set_frameName(s.framesData->frames[4]->name); }},
+        {"finished", [](KrSprite&, KrAnimationController& c) { c.set_finished(true); }},
+        {"fireCallback", [](KrSprite&, KrAnimationController& c) { c.fireCallback(); }},
+        {"copyFrom",
+         [](KrSprite&, KrAnimationController& c) {
+             auto other = spriteWithFrames(8);
+             other->animation->set_frameIndex(6);
+             c.copyFrom(other->animation.get());
+         }},
+        {"prerotated angle",
+         [](KrSprite& s, KrAnimationController& c) {
+             s.bakedRotationAngle = 45;
+             c.createPrerotated();
+             s.set_angle(90);
+             s.update();
+         }},
+    };
+    for (const bool reload : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (reload ? ", reloaded" : ", destroyed"));
+            auto s = spriteWithFrames(8);
+            s->animation->add("a", FrameList{1, 2, 3}, 4);
+            s->animation->add("b", FrameList{5, 6}, 4);
+            s->animation->play("a");
+            bool fired = false;
+            s->animation->callback = [sprite = s.get(), reload, &fired](std::optional<std::string_view>,
+                                                                        std::int32_t, std::int32_t) {
+                if (fired) {
+                    return;
+                }
+                fired = true;
+                if (reload) {
+                    sprite->loadGraphic(std::make_shared<kit::BitmapData>(8, 4, true, 0xFF0000FF), true);
+                } else {
+                    sprite->destroy();
+                }
+            };
+            c.change(*s, *s->animation);
+            EXPECT_TRUE(fired);
+            if (!reload) {
+                EXPECT_EQ(s->animation, nullptr);
+                continue;
+            }
+            ASSERT_EQ(s->frames, 2);
+            EXPECT_EQ(s->animation->frameIndex, 0) << "the index the reload stored";
+            EXPECT_EQ(s->animation->getFrameIndex(s->frame), 0);
+            EXPECT_EQ(s->animation->_curAnim, nullptr);
+        }
+    }
 }
 
 // Frames named like an atlas's, on a sprite whose graphic carries an atlas description.

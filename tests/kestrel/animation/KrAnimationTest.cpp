@@ -12,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using kestrel::KrAnimation;
@@ -31,12 +36,17 @@ protected:
     void SetUp() override {
         kestrel::KrStatics::reset();
         KrG::elapsed = 0.016;
-        sprite = make<KrSprite>();
-        sprite->loadGraphic(std::make_shared<kit::BitmapData>(64, 8, true, 0xFFFFFFFF), true);
+        sprite = newSprite();
         ASSERT_EQ(sprite->frames, 8);
         kittest::recordAnimationCalls(*sprite->animation, calls);
     }
     void TearDown() override { kestrel::KrStatics::reset(); }
+
+    static std::shared_ptr<KrSprite> newSprite() {
+        auto s = make<KrSprite>();
+        s->loadGraphic(std::make_shared<kit::BitmapData>(64, 8, true, 0xFFFFFFFF), true);
+        return s;
+    }
 
     std::shared_ptr<KrAnimation> add(const std::string& name, std::vector<std::int32_t> frames, int rate,
                                      bool looped = true) {
@@ -237,6 +247,129 @@ TEST_F(KrAnimationTest, CloneSharesTheFrameListAndSettings) {
     EXPECT_EQ(animation->_frames, nullptr);
     EXPECT_EQ(animation->parent, nullptr);
     EXPECT_EQ(animation->get_numFrames(), 0);
+}
+
+// Game code changes what is running from the callback on a chosen frame: an explosion removed on
+// its last frame, a sprite that turns into another. The step ends there without touching what went
+// away, the sprite shows what the callback chose, and the callback's own closure lives until it
+// returns, even when it destroyed the sprite that held it.
+TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
+    using Holder = std::shared_ptr<KrSprite>;
+    struct Case {
+        const char* what;
+        std::function<void(Holder&)> action; // given the game's only reference to the sprite
+        std::int32_t frames;                 // the sprite's frame count afterwards
+        const char* playing;                 // the current animation's name afterwards, or none
+        std::int32_t shown;                  // frame index shown after the step; -1: sprite gone
+        std::int32_t shownLater;             // and after one more step of a delay and more
+        bool gameHoldsTheAnimation = false;
+    };
+    const auto dropSprite = [](Holder& s) { s.reset(); };
+    const Case cases[] = {
+        {"destroyAnimations", [](Holder& s) { s->animation->destroyAnimations(); }, 8, nullptr, 6, 6},
+        {"loadGraphic",
+         [](Holder& s) { s->loadGraphic(std::make_shared<kit::BitmapData>(16, 8, true, 0xFF00FF00), true); },
+         2, nullptr, 0, 0},
+        {"makeGraphic", [](Holder& s) { s->makeGraphic(4, 4); }, 1, nullptr, 0, 0},
+        {"a new animation under the playing name, played",
+         [](Holder& s) {
+             s->animation->add("walk", {3, 4}, 4);
+             s->animation->play("walk");
+         },
+         8, "walk", 3, 4},
+        {"destroy the sprite", [](Holder& s) { s->destroy(); }, 8, nullptr, -1, -1},
+        {"drop the last reference to the sprite", dropSprite, 8, nullptr, -1, -1},
+        {"drop the sprite while the game holds its animation", dropSprite, 8, nullptr, -1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Holder s = newSprite();
+        s->animation->add("walk", {5, 6, 7, 2}, 4);
+        s->animation->play("walk");
+        const auto walk = c.gameHoldsTheAnimation ? s->animation->get("walk") : nullptr;
+        std::vector<std::string> log;
+        // Large captures keep the closure on the heap, where a freed controller would take it along.
+        s->animation->callback = [holder = &s, action = c.action, label = std::string(c.what), &log,
+                                  done = false](std::optional<std::string_view> name, std::int32_t number,
+                                                std::int32_t) mutable {
+            if (done || name != "walk" || number != 1) {
+                return;
+            }
+            done = true;
+            action(*holder);
+            log.push_back(label);
+        };
+        KrSprite* const updated = s.get();
+        KrG::elapsed = 0.875; // three frames are due; the first one acts
+        updated->update();
+        EXPECT_EQ(log, std::vector<std::string>{c.what});
+        if (c.shown < 0) {
+            EXPECT_TRUE(!s || !s->animation);
+            if (s) {
+                kittest::updateSprite(*s, 1, 0.3);
+            }
+            if (walk) {
+                EXPECT_EQ(walk->parent, nullptr) << "no pointer to the freed controller is left";
+                KrG::elapsed = 0.3;
+                walk->update();
+            }
+            continue;
+        }
+        ASSERT_TRUE(s->animation);
+        EXPECT_EQ(s->frames, c.frames);
+        EXPECT_EQ(s->animation->get_name(), c.playing ? std::optional<std::string>(c.playing) : std::nullopt);
+        EXPECT_EQ(s->animation->frameIndex, c.shown);
+        EXPECT_EQ(s->animation->getFrameIndex(s->frame), c.shown) << "the index stored is the frame shown";
+        kittest::updateSprite(*s, 1, 0.3);
+        EXPECT_EQ(s->animation->frameIndex, c.shownLater);
+        EXPECT_EQ(s->animation->getFrameIndex(s->frame), c.shownLater);
+    }
+}
+
+// The advance of a looped animation takes any position at or past its last frame to the first,
+// so a position stored out of range plays on through the frames; a one-shot given such a position
+// finishes on its last frame. No position overflows. A negative position advances to the next
+// one, which the setter turns into a random frame when it is still negative.
+TEST_F(KrAnimationTest, APositionOutsideTheFramesComesBackAtTheNextAdvance) {
+    struct Case {
+        std::int32_t position;
+        bool looped;
+        std::int32_t next;  // position after one advance
+        std::int32_t shown; // frame index shown then
+        std::int32_t after; // position after another advance
+        bool finished;
+    };
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {2, true, 0, 5, 1, false},   {3, true, 0, 5, 1, false},  {10, true, 0, 5, 1, false},
+        {max, true, 0, 5, 1, false}, {-1, true, 0, 5, 1, false}, {max, false, 2, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << (c.looped ? " looped" : " once"));
+        auto animation = add("a", {5, 6, 7}, 4, c.looped);
+        sprite->animation->play("a", true);
+        if (c.looped && c.position >= 0) {
+            animation->set_curFrame(c.position);
+        } else {
+            // The setter draws a random position for a negative value and keeps a one-shot
+            // inside its frames; the field itself can still be given any value.
+            animation->curFrame = c.position;
+        }
+        steps(1, 0.3);
+        EXPECT_EQ(animation->curFrame, c.next);
+        EXPECT_EQ(shown(), c.shown);
+        steps(1, 0.25);
+        EXPECT_EQ(animation->curFrame, c.after);
+        EXPECT_EQ(animation->finished, c.finished);
+    }
+
+    auto animation = add("b", {5, 6, 7}, 4);
+    sprite->animation->play("b", true);
+    animation->curFrame = std::numeric_limits<std::int32_t>::min();
+    steps(1, 0.3);
+    EXPECT_GE(animation->curFrame, 0);
+    EXPECT_LT(animation->curFrame, 3);
+    EXPECT_EQ(shown(), 5 + animation->curFrame);
 }
 
 } // namespace
