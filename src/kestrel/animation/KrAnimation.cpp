@@ -53,9 +53,10 @@ void KrAnimation::update() {
     // go (the sprite destroyed, freed or given another graphic, the animation replaced) or free
     // the controller. The animation is kept alive meanwhile, and the step ends once it has lost
     // the controller it started with.
-    std::shared_ptr<KrBaseAnimation> keep;
-    if (parent != nullptr && parent->callback) {
-        keep = weak_from_this().lock();
+    // Only the current animation's frame changes reach the controller, which holds it.
+    std::shared_ptr<KrAnimation> keep;
+    if (parent != nullptr && parent->callback && parent->_curAnim.get() == this) {
+        keep = parent->_curAnim;
     }
     const KrAnimationController* const owner = parent;
     while (_frameTimer > delay) {

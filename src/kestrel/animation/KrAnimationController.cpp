@@ -16,6 +16,8 @@ namespace kestrel {
 
 std::int32_t KrAnimationController::prefixLength = 0;
 std::int32_t KrAnimationController::postfixLength = 0;
+std::int32_t KrAnimationController::_callbacksRunning = 0;
+std::vector<KrAnimationController::Callback> KrAnimationController::_retiredCallbacks;
 
 namespace {
 
@@ -109,10 +111,11 @@ void KrAnimationController::destroyAnimations() {
 void KrAnimationController::destroy() {
     destroyAnimations();
     _animations.clear();
-    // Destroyed by its own callback (the sprite destroyed on a chosen frame): the closure is
-    // still running, so it is moved aside, where it stays alive until the call returns.
-    if (_callbacksRunning > 0 && !_retiredCallback) {
-        _retiredCallback = std::move(callback);
+    // Destroyed while a callback runs, perhaps by its own (the sprite destroyed on a chosen
+    // frame): the closure may still be running, so it is moved aside, where it stays alive until
+    // every call has returned.
+    if (_callbacksRunning > 0 && callback) {
+        _retiredCallbacks.push_back(std::move(callback));
     }
     callback = nullptr;
     _sprite = nullptr;
@@ -335,22 +338,24 @@ void KrAnimationController::fireCallback() {
 bool KrAnimationController::runCallback() {
     // The sprite's reference may be the last one to this controller, and the map's the last one
     // to the animation whose name the callback reads.
-    const std::shared_ptr<KrAnimationController> keep = weak_from_this().lock();
+    std::shared_ptr<KrAnimationController> keep;
+    if (_sprite != nullptr && _sprite->animation.get() == this) {
+        keep = _sprite->animation;
+    }
     const std::shared_ptr<KrAnimation> animation = _curAnim;
     struct Running {
-        explicit Running(KrAnimationController& Controller) : controller(Controller) {
-            ++controller._callbacksRunning;
-        }
+        Running() { ++_callbacksRunning; }
         ~Running() {
-            if (--controller._callbacksRunning == 0) {
-                controller._retiredCallback = nullptr;
+            if (--_callbacksRunning == 0) {
+                // Moved out first: dropping a closure may free controllers that retire more.
+                std::vector<Callback> retired = std::move(_retiredCallbacks);
+                _retiredCallbacks.clear();
             }
         }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
-        KrAnimationController& controller;
     };
-    const Running running(*this);
+    const Running running;
     std::optional<std::string_view> name;
     if (animation) {
         name = animation->name;

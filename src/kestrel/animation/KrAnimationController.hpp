@@ -24,8 +24,7 @@ class KrSprite;
 /// Every change of the shown frame index goes through `set_frameIndex`, which sets the sprite's
 /// `frame` and calls `callback`. Nothing here raises errors: names and frames that are not found
 /// are skipped.
-class KrAnimationController : public IKrDestroyable,
-                              public std::enable_shared_from_this<KrAnimationController> {
+class KrAnimationController : public IKrDestroyable {
 public:
     using FrameList = KrAnimation::FrameList;
     /// (animation name or none, the animation's frame number, the frame index being left).
@@ -45,6 +44,13 @@ public:
 
     /// The sprite frame index shown; -1 at first. Write through `set_frameIndex`.
     std::int32_t frameIndex = -1;
+
+private:
+    // Counts the stores of `frameIndex`, so that a call can tell whether its callback stored one.
+    // Beside `frameIndex`, so that a frame change writes one cache line of the controller.
+    std::uint32_t _indexStores = 0;
+
+public:
     Callback callback;
     /// The owner; it outlives its controller. Null after `destroy`.
     KrSprite* _sprite = nullptr;
@@ -147,12 +153,13 @@ private:
     std::shared_ptr<KrAnimation> addAnimation(const std::string& Name, std::shared_ptr<FrameList> Frames,
                                               std::int32_t FrameRate, bool Looped);
 
-    // Calls of `callback` under way (a callback that changes the frame runs it again).
-    std::int32_t _callbacksRunning = 0;
-    // The callback `destroy` took while it ran; its closure is dropped once every call returned.
-    Callback _retiredCallback;
-    // Counts the stores of `frameIndex`, so that a call can tell whether its callback stored one.
-    std::uint32_t _indexStores = 0;
+    // Frame callbacks under way, of any controller (a callback that changes a frame runs one
+    // again). Held by the class, not by each controller: every sprite has a controller, and the
+    // engine runs on one thread.
+    static std::int32_t _callbacksRunning;
+    // The callbacks that `destroy` took while callbacks ran: a destroyed callback may be the one
+    // running, so its closure is dropped only once every call has returned.
+    static std::vector<Callback> _retiredCallbacks;
 };
 
 } // namespace kestrel

@@ -11,9 +11,8 @@ namespace kestrel {
 class KrAnimationController;
 
 /// What the animation controller needs of any animation: a name, the sprite frame index it shows,
-/// and a way to hand that index to the controller. An animation can reach itself as a shared
-/// pointer, to stay alive through a frame change whose callback lets it go.
-class KrBaseAnimation : public IKrDestroyable, public std::enable_shared_from_this<KrBaseAnimation> {
+/// and a way to hand that index to the controller.
+class KrBaseAnimation : public IKrDestroyable {
 public:
     KrBaseAnimation() = default;
     ~KrBaseAnimation() override = default;
