@@ -361,8 +361,9 @@ bool KrAnimationController::runCallback() {
         name = animation->name;
     }
     callback(name, animation ? animation->curFrame : frameIndex, frameIndex);
-    // Destroyed, or held by nothing but `keep` (its sprite freed): gone once this returns.
-    return _sprite != nullptr && (!keep || keep.use_count() > 1);
+    // Destroyed, or held by nothing but `keep` (its sprite freed): gone once this returns. A
+    // controller that no sprite holds may have been freed by the call: it is not read again.
+    return keep && keep.use_count() > 1 && _sprite != nullptr;
 }
 
 void KrAnimationController::byNamesHelper(FrameList& AddTo, const std::vector<std::string>& FrameNames) {

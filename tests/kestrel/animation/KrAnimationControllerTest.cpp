@@ -341,6 +341,21 @@ TEST_F(KrAnimationControllerTest, EveryPathOutlivesACallbackThatDestroysOrReload
     }
 }
 
+// A controller that no sprite holds lives as long as the game's own reference: a callback that
+// drops that reference frees it, and firing it reads nothing of it afterwards.
+TEST_F(KrAnimationControllerTest, AControllerWithoutASpriteMayBeFreedByItsCallback) {
+    auto held = make<KrAnimationController>(nullptr);
+    std::int32_t fired = 0;
+    held->callback = [&held, &fired](std::optional<std::string_view>, std::int32_t, std::int32_t) {
+        ++fired;
+        held.reset();
+    };
+    KrAnimationController& alone = *held;
+    alone.fireCallback();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(held, nullptr);
+}
+
 // Frames named like an atlas's, on a sprite whose graphic carries an atlas description.
 class KrAnimationControllerAtlasTest : public KrAnimationControllerTest {
 protected:
