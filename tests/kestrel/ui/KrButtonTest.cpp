@@ -54,6 +54,17 @@ protected:
         return out;
     }
 
+    // Moves the pointer to (X, Y), presses, holds for a step and releases there, a step apart.
+    void clickAt(int X, int Y) {
+        machine->mouseMove(X, Y);
+        frame();
+        machine->mouseDown(X, Y);
+        frame();
+        frame();
+        machine->mouseUp(X, Y);
+        frame();
+    }
+
     using Events = std::vector<std::string>;
     std::shared_ptr<KrButton> button;
     Events events;
@@ -102,13 +113,7 @@ TEST_F(KrButtonTest, TheClickFunctionIsTheUpEvents) {
     button->onUp->callback = nullptr;
     auto clicked = make<KrButton>(20.0, 40.0, std::string(""), [this] { events.push_back("click"); });
     game->state()->add(clicked);
-    machine->mouseMove(50, 50);
-    frame();
-    machine->mouseDown(50, 50);
-    frame();
-    frame();
-    machine->mouseUp(50, 50);
-    frame();
+    clickAt(50, 50);
     EXPECT_EQ(taken(), Events({"over", "down", "click", "over"}));
 }
 
@@ -254,13 +259,7 @@ TEST_F(KrButtonTest, TheLabelFollowsTheStatusAndTheFramesShowIt) {
 // still clicks.
 TEST_F(KrButtonTest, ALabelWiderThanAnyBitmapShowsNothingAndTheButtonStillClicks) {
     button->label->set_fieldWidth(1e30);
-    machine->mouseMove(50, 50);
-    frame();
-    machine->mouseDown(50, 50);
-    frame();
-    frame();
-    machine->mouseUp(50, 50);
-    frame();
+    clickAt(50, 50);
     machine->mouseMove(200, 200);
     frame();
     EXPECT_EQ(taken(), Events({"over", "down", "up", "over", "out"}));
