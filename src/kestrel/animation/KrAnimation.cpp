@@ -51,13 +51,23 @@ void KrAnimation::update() {
     }
     // Each frame change runs the controller's callback, which may destroy this animation, let it
     // go (the sprite destroyed, freed or given another graphic, the animation replaced) or free
-    // the controller. The animation is kept alive meanwhile, and the step ends once it has lost
-    // the controller it started with.
-    // Only the current animation's frame changes reach the controller, which holds it.
-    std::shared_ptr<KrAnimation> keep;
-    if (parent != nullptr && parent->callback && parent->_curAnim.get() == this) {
-        keep = parent->_curAnim;
+    // the controller. The animation is then kept alive through the step, apart from the plain
+    // path that every animated sprite takes.
+    if (parent != nullptr && parent->callback) {
+        advanceKeptAlive();
+    } else {
+        advance();
     }
+}
+
+void KrAnimation::advanceKeptAlive() {
+    // Only the current animation's frame changes reach the controller, which holds it.
+    const std::shared_ptr<KrAnimation> keep = parent->_curAnim.get() == this ? parent->_curAnim : nullptr;
+    advance();
+}
+
+void KrAnimation::advance() {
+    // The step ends once the animation has lost the controller it started with.
     const KrAnimationController* const owner = parent;
     while (_frameTimer > delay) {
         _frameTimer -= delay;

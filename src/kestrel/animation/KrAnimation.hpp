@@ -49,6 +49,12 @@ public:
     virtual std::int32_t set_frameRate(std::int32_t Value);
     virtual std::int32_t set_curFrame(std::int32_t Value);
     virtual std::int32_t get_numFrames() const;
+
+private:
+    // Passes the frames the gathered time covers; ends the step once the controller is gone.
+    void advance();
+    // `advance` with this animation kept alive, for a controller whose callback may let it go.
+    void advanceKeptAlive();
 };
 
 } // namespace kestrel
