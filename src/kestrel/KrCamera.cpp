@@ -47,6 +47,12 @@ double effectOpacity(std::uint32_t Color, double Strength) {
     return a * Strength / 255.0;
 }
 
+// What `getScale` answers for a destroyed camera, which has no display left to read.
+KrPoint& destroyedScale() {
+    static KrPoint point;
+    return point;
+}
+
 void takeRect(KrRect*& field) {
     if (field == nullptr) {
         field = KrRect::get(0, 0, 0, 0);
@@ -237,14 +243,17 @@ void KrCamera::render() {
 
 void KrCamera::updateFollow() {
     std::shared_ptr<KrObject> followed = target.lock();
-    if (!followed) {
+    if (!followed || isDestroyed()) {
         return;
     }
     const double W = width;
     const double H = height;
     if (deadzone == nullptr) {
+        // A game's own object may answer its midpoint with code that destroys this camera.
         followed->getMidpoint(_point);
-        scroll->set(_point->x - W * 0.5, _point->y - H * 0.5);
+        if (!isDestroyed()) {
+            scroll->set(_point->x - W * 0.5, _point->y - H * 0.5);
+        }
         return;
     }
 
@@ -305,11 +314,21 @@ void KrCamera::updateFollow() {
     }
 }
 
+std::shared_ptr<kit::Object> KrCamera::runCompletion(const std::function<void()>& Stored) {
+    // The callback may remove or replace this camera, which destroys it and may let go of the last
+    // reference to it, or start the same effect again, which overwrites `Stored`: it runs as a
+    // copy, with the camera held, so that neither is freed under its feet.
+    std::shared_ptr<kit::Object> held = weak_from_this().lock();
+    const std::function<void()> callback = Stored;
+    callback();
+    return held;
+}
+
 void KrCamera::updateFlash() {
     if (_fxFlashAlpha > 0) {
         _fxFlashAlpha -= KrG::elapsed / _fxFlashDuration;
         if (_fxFlashAlpha <= 0 && _fxFlashComplete) {
-            _fxFlashComplete();
+            runCompletion(_fxFlashComplete);
         }
     }
 }
@@ -323,7 +342,7 @@ void KrCamera::updateFade() {
         if (_fxFadeAlpha <= 0) {
             _fxFadeAlpha = 0;
             if (_fxFadeComplete) {
-                _fxFadeComplete();
+                runCompletion(_fxFadeComplete);
             }
         }
     } else {
@@ -331,21 +350,24 @@ void KrCamera::updateFade() {
         if (_fxFadeAlpha >= 1) {
             _fxFadeAlpha = 1;
             if (_fxFadeComplete) {
-                _fxFadeComplete();
+                runCompletion(_fxFadeComplete);
             }
         }
     }
 }
 
 void KrCamera::updateShake() {
-    if (!(_fxShakeDuration > 0)) {
+    // A shake that was running when the camera was destroyed has no offset left to move.
+    if (!(_fxShakeDuration > 0) || _fxShakeOffset == nullptr) {
         return;
     }
     _fxShakeDuration -= KrG::elapsed;
+    // Held past the completion: the display is placed after it.
+    std::shared_ptr<kit::Object> held;
     if (_fxShakeDuration <= 0) {
         _fxShakeOffset->set(0, 0);
         if (_fxShakeComplete) {
-            _fxShakeComplete();
+            held = runCompletion(_fxShakeComplete);
         }
     } else {
         const double I = _fxShakeIntensity;
@@ -368,6 +390,10 @@ void KrCamera::follow(const std::shared_ptr<KrObject>& Target, std::int32_t Styl
     const double oy = Offset != nullptr ? Offset->y : 0;
     if (Offset != nullptr) {
         Offset->putWeak();
+    }
+    // A destroyed camera has no view to aim, and what it took from the pools would stay out.
+    if (isDestroyed()) {
+        return;
     }
     style = Style;
     target = Target;
@@ -415,11 +441,15 @@ void KrCamera::focusOn(KrPoint* Point) {
     const double px = Point->x;
     const double py = Point->y;
     Point->putWeak();
-    scroll->set(px - width * 0.5, py - height * 0.5);
+    if (!isDestroyed()) {
+        scroll->set(px - width * 0.5, py - height * 0.5);
+    }
 }
 
 void KrCamera::flash(std::uint32_t Color, double Duration, std::function<void()> OnComplete, bool Force) {
-    if (!Force && _fxFlashAlpha > 0) {
+    // The camera manager passes effects to every listed camera, a destroyed one included; one
+    // would never run, and would keep its callback's captures alive.
+    if (isDestroyed() || (!Force && _fxFlashAlpha > 0)) {
         return;
     }
     _fxFlashColor = Color;
@@ -430,7 +460,7 @@ void KrCamera::flash(std::uint32_t Color, double Duration, std::function<void()>
 
 void KrCamera::fade(std::uint32_t Color, double Duration, bool FadeIn, std::function<void()> OnComplete,
                     bool Force) {
-    if (!Force && _fxFadeAlpha > 0) {
+    if (isDestroyed() || (!Force && _fxFadeAlpha > 0)) {
         return;
     }
     _fxFadeColor = Color;
@@ -468,6 +498,9 @@ void KrCamera::stopFX() {
 }
 
 KrCamera* KrCamera::copyFrom(const KrCamera& Camera) {
+    if (isDestroyed()) {
+        return this;
+    }
     if (Camera.bounds == nullptr) {
         bounds = KrDestroyUtil::put(bounds);
     } else {
@@ -528,8 +561,10 @@ void KrCamera::setPosition(double X, double Y) {
 }
 
 void KrCamera::setBounds(double X, double Y, double Width, double Height, bool UpdateWorld) {
-    takeRect(bounds);
-    bounds->set(X, Y, Width, Height);
+    if (!isDestroyed()) {
+        takeRect(bounds);
+        bounds->set(X, Y, Width, Height);
+    }
     if (UpdateWorld && KrG::worldBounds != nullptr) {
         KrG::worldBounds->set(X, Y, Width, Height);
     }
@@ -537,12 +572,18 @@ void KrCamera::setBounds(double X, double Y, double Width, double Height, bool U
 }
 
 void KrCamera::setScale(double X, double Y) {
+    if (!flashSprite) {
+        return;
+    }
     flashSprite->scaleX = X;
     flashSprite->scaleY = Y;
     _flashOffset->set(width * 0.5 * X, height * 0.5 * Y);
 }
 
 KrPoint* KrCamera::getScale() {
+    if (!flashSprite) {
+        return destroyedScale().set(zoom, zoom);
+    }
     return _point->set(flashSprite->scaleX, flashSprite->scaleY);
 }
 
@@ -621,8 +662,17 @@ void KrCamera::update() {
     if (!flashSprite) {
         return;
     }
+    // Game code runs in what follows only through the target or an effect's completion; either
+    // may remove or replace this camera and let go of the last reference to it.
+    std::shared_ptr<kit::Object> held;
+    if (!target.expired() || _fxFlashComplete || _fxFadeComplete || _fxShakeComplete) {
+        held = weak_from_this().lock();
+    }
     if (!target.expired()) {
         updateFollow();
+        if (!flashSprite) {
+            return;
+        }
     }
     if (bounds != nullptr) {
         scroll->set(std::min(std::max(scroll->x, bounds->x), bounds->x + bounds->width - width),

@@ -188,7 +188,8 @@ public:
                            bool UpdateWorld = false);
     /// The display's scale; `zoom` itself is not changed.
     virtual void setScale(double X, double Y);
-    /// The display's scale in the scratch point `_point`, overwritten by the next use.
+    /// The display's scale in the scratch point `_point`, overwritten by the next use. A destroyed
+    /// camera, which has no display, answers its zoom on both axes.
     virtual KrPoint* getScale();
     virtual std::int32_t set_width(std::int32_t Value);
     virtual std::int32_t set_height(std::int32_t Value);
@@ -206,7 +207,9 @@ public:
     /// `flashSprite` out of the game: the camera front end does that first.
     void destroy() override;
     /// Whether `destroy` has run: the camera has no view left to show or to read positions
-    /// through, and `revive` does not bring one back.
+    /// through, and `revive` does not bring one back. Every public call on a destroyed camera is
+    /// harmless: those that would change its view, follow a target, start an effect or take
+    /// points and rectangles from the pools do nothing.
     bool isDestroyed() const { return scroll == nullptr; }
 
     const KrPoint* flashOffset() const { return _flashOffset; }
@@ -226,6 +229,9 @@ public:
 private:
     // Puts `flashSprite` at (`x`, `y`) plus half the displayed size.
     void placeDisplay();
+    // Calls an effect's completion callback, stored in `Stored`. Returns this camera, held for a
+    // caller that reads it afterwards (null for a camera not owned by a shared pointer).
+    std::shared_ptr<kit::Object> runCompletion(const std::function<void()>& Stored);
 };
 
 } // namespace kestrel

@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using kestrel::CachedGraphics;
@@ -665,6 +667,198 @@ TEST_F(KrCameraTest, AnEffectCallbackMayDestroyTheCamera) {
     camera->update();
     EXPECT_FALSE(camera->exists);
     camera->update();
+}
+
+// Completions that change their own camera: remove it, replace every camera, or start the same
+// effect again with another callback. Each one reads its captures after the change, and the
+// camera is held by nothing but the list, as a game's cameras are.
+TEST_F(KrCameraTest, AnEffectCompletionMayRemoveReplaceOrRestartItsCamera) {
+    using Done = std::function<void()>;
+    struct Effect {
+        const char* name;
+        // Ends in the first update.
+        std::function<void(KrCamera&, Done)> start;
+        // The effect started again from its own completion, ending in the next update.
+        std::function<void(KrCamera&, Done)> again;
+        std::function<bool(const KrCamera&)> running;
+    };
+    const Effect effects[] = {
+        {"flash", [](KrCamera& c, Done done) { c.flash(0xFFFFFFFF, 0.016, std::move(done)); },
+         [](KrCamera& c, Done done) { c.flash(0xFF0000FF, 0.016, std::move(done), true); },
+         [](const KrCamera& c) { return c.fxFlashAlpha() > 0; }},
+        {"fade out, then in",
+         [](KrCamera& c, Done done) { c.fade(0xFF000000, 0.016, false, std::move(done)); },
+         [](KrCamera& c, Done done) { c.fade(0xFF000000, 0.016, true, std::move(done), true); },
+         [](const KrCamera& c) { return c.fxFadeAlpha() > 0 && c.fxFadeAlpha() < 1; }},
+        {"shake", [](KrCamera& c, Done done) { c.shake(0.05, 0.016, std::move(done)); },
+         [](KrCamera& c, Done done) { c.shake(0.05, 0.016, std::move(done), true); },
+         [](const KrCamera& c) { return c.fxShakeDuration() > 0; }},
+    };
+    enum Change { REMOVE, RESET, AGAIN };
+    for (const Effect& effect : effects) {
+        for (Change change : {REMOVE, RESET, AGAIN}) {
+            SCOPED_TRACE(std::string(effect.name) + (change == REMOVE  ? ": remove"
+                                                     : change == RESET ? ": reset"
+                                                                       : ": again"));
+            KrG::cameras->reset();
+            std::weak_ptr<KrCamera> camera = KrG::camera;
+            std::vector<std::string> log;
+            // Too big for the closure to sit inside the function object: freeing it frees this.
+            const std::string tag(64, 'c');
+            effect.start(*KrG::camera, [&log, &effect, camera, change, tag] {
+                if (change == REMOVE) {
+                    KrG::cameras->remove(camera.lock());
+                } else if (change == RESET) {
+                    KrG::cameras->reset();
+                } else {
+                    effect.again(*camera.lock(), [&log] { log.emplace_back("again"); });
+                }
+                log.push_back(tag);
+            });
+            KrG::cameras->update();
+            EXPECT_EQ(log, std::vector<std::string>{tag});
+            if (change == AGAIN) {
+                ASSERT_FALSE(camera.expired());
+                EXPECT_TRUE(effect.running(*camera.lock())) << "the effect started by the completion runs";
+                KrG::cameras->update();
+                EXPECT_EQ(log, (std::vector<std::string>{tag, "again"}));
+            } else {
+                EXPECT_TRUE(camera.expired()) << "removed and let go";
+                const std::size_t left = change == RESET ? 1 : 0;
+                EXPECT_EQ(KrG::cameras->list->size(), left);
+                EXPECT_EQ(KrG::camera != nullptr, change == RESET);
+            }
+            KrG::cameras->update();
+            KrG::cameras->lock();
+            KrG::cameras->render();
+            KrG::cameras->unlock();
+        }
+    }
+}
+
+// A camera removed from its list, or replaced by a reset, can still be reached by the game: every
+// public call on it must be harmless, and it takes nothing more from the pools.
+TEST_F(KrCameraTest, EveryPublicCallOnADestroyedCameraIsHarmless) {
+    auto target = make<kestrel::KrSprite>(10.0, 10.0);
+    auto other = make<KrCamera>(0, 0, 100, 100);
+    other->follow(target, KrCamera::STYLE_TOPDOWN);
+    other->setBounds(0, 0, 500, 500);
+    auto graphics = graphic("destroyed");
+    auto kitGraphics = std::make_shared<kit::Sprite>();
+    struct Call {
+        const char* name;
+        std::function<void(KrCamera&)> call;
+    };
+    const Call calls[] = {
+        {"getDrawStackItem",
+         [&](KrCamera& c) { EXPECT_EQ(c.getDrawStackItem(graphics, false, 0), nullptr); }},
+        {"clearDrawStack", [](KrCamera& c) { c.clearDrawStack(); }},
+        {"checkDrawStack", [](KrCamera& c) { c.checkDrawStack(); }},
+        {"render", [](KrCamera& c) { c.render(); }},
+        {"updateFollow", [](KrCamera& c) { c.updateFollow(); }},
+        {"updateFlash", [](KrCamera& c) { c.updateFlash(); }},
+        {"updateFade", [](KrCamera& c) { c.updateFade(); }},
+        {"updateShake", [](KrCamera& c) { c.updateShake(); }},
+        {"follow",
+         [&](KrCamera& c) { c.follow(target, KrCamera::STYLE_PLATFORMER, KrPoint::weak(2, 2), 0.5); }},
+        {"follow, then update",
+         [&](KrCamera& c) {
+             c.follow(target);
+             c.updateFollow();
+             c.update();
+         }},
+        {"focusOn", [](KrCamera& c) { c.focusOn(KrPoint::weak(50, 50)); }},
+        {"flash",
+         [](KrCamera& c) {
+             c.flash(
+                 0xFFFFFFFF, 1, [] {}, true);
+         }},
+        {"fade",
+         [](KrCamera& c) {
+             c.fade(
+                 0xFF000000, 1, true, [] {}, true);
+         }},
+        {"shake",
+         [](KrCamera& c) {
+             c.shake(
+                 0.05, 1, [] {}, true);
+         }},
+        {"stopFX", [](KrCamera& c) { c.stopFX(); }},
+        {"copyFrom", [&](KrCamera& c) { EXPECT_EQ(c.copyFrom(*other), &c); }},
+        {"copyFrom a destroyed camera",
+         [](KrCamera& c) {
+             auto fresh = make<KrCamera>();
+             fresh->copyFrom(c);
+             fresh->destroy();
+         }},
+        {"fill", [](KrCamera& c) { c.fill(0xFFFF0000); }},
+        {"fill other graphics",
+         [&](KrCamera& c) { c.fill(0xFFFF0000, true, 1, kitGraphics->graphics().get()); }},
+        {"drawFX", [](KrCamera& c) { c.drawFX(); }},
+        {"setSize", [](KrCamera& c) { c.setSize(20, 30); }},
+        {"setPosition", [](KrCamera& c) { c.setPosition(5, 6); }},
+        {"setBounds", [](KrCamera& c) { c.setBounds(0, 0, 50, 50); }},
+        {"setScale", [](KrCamera& c) { c.setScale(2, 3); }},
+        {"getScale", [](KrCamera& c) { ASSERT_NE(c.getScale(), nullptr); }},
+        {"set_width", [](KrCamera& c) { c.set_width(40); }},
+        {"set_height", [](KrCamera& c) { c.set_height(40); }},
+        {"set_zoom", [](KrCamera& c) { c.set_zoom(2); }},
+        {"set_alpha", [](KrCamera& c) { c.set_alpha(0.5); }},
+        {"set_angle", [](KrCamera& c) { c.set_angle(90); }},
+        {"set_color", [](KrCamera& c) { c.set_color(0xFF00FF); }},
+        {"set_antialiasing", [](KrCamera& c) { c.set_antialiasing(true); }},
+        {"update", [](KrCamera& c) { c.update(); }},
+        {"draw", [](KrCamera& c) { c.draw(); }},
+        {"destroy", [](KrCamera& c) { c.destroy(); }},
+        {"kill, revive",
+         [](KrCamera& c) {
+             c.kill();
+             c.revive();
+             c.update();
+         }},
+        {"flags",
+         [](KrCamera& c) {
+             c.set_visible(true);
+             c.set_active(true);
+             c.set_exists(true);
+             c.set_alive(true);
+         }},
+        {"toString", [](KrCamera& c) { EXPECT_FALSE(c.toString().empty()); }},
+        {"through reflection",
+         [](KrCamera& c) {
+             const kit::Class& type = c.getClass();
+             for (const char* name : {"zoom", "width", "height", "alpha", "angle", "color", "antialiasing"}) {
+                 const kit::Class::Property* property = type.findProperty(name);
+                 ASSERT_NE(property, nullptr) << name;
+                 property->set(c, property->get(c));
+             }
+         }},
+    };
+    // A camera in the middle of everything it can do, then destroyed.
+    auto destroyed = [&] {
+        auto camera = make<KrCamera>(0, 0, 100, 100, 2);
+        camera->follow(target, KrCamera::STYLE_LOCKON);
+        camera->setBounds(0, 0, 500, 500);
+        camera->flash(0xFFFFFFFF, 1, [] {});
+        camera->fade(0xFF000000, 1, false, [] {});
+        camera->shake(0.05, 1, [] {});
+        camera->update();
+        camera->destroy();
+        return camera;
+    };
+    destroyed();
+    const auto points = KrPoint::_pool->get_length();
+    const auto rects = KrRect::_pool->get_length();
+    auto all = destroyed();
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        call.call(*destroyed());
+        call.call(*all);
+        EXPECT_EQ(all->canvas, nullptr) << "nothing brings its view back";
+        EXPECT_EQ(all->flashSprite, nullptr);
+    }
+    EXPECT_EQ(KrPoint::_pool->get_length(), points) << "no point taken and kept";
+    EXPECT_EQ(KrRect::_pool->get_length(), rects) << "no rectangle taken and kept";
 }
 
 // ---- whole frames, headless ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/util/KrListWalk.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Sprite.hpp"
 
@@ -51,29 +52,35 @@ CameraFrontEnd::CameraFrontEnd() : list(std::make_shared<KrCameraList>()) {
 }
 
 std::shared_ptr<KrCamera> CameraFrontEnd::add(const std::shared_ptr<KrCamera>& Camera) {
-    if (KrG::game != nullptr && Camera->flashSprite) {
+    // A copy: the argument may be a list entry, which growing the list moves.
+    const std::shared_ptr<KrCamera> camera = Camera;
+    if (KrG::game != nullptr && camera->flashSprite) {
         // Below the input container, above the cameras added earlier. A game without its container
         // in the display list shows the camera at the top.
         const int index =
             KrG::game->inputContainer() ? KrG::game->getChildIndex(KrG::game->inputContainer().get()) : -1;
         if (index >= 0) {
-            KrG::game->addChildAt(Camera->flashSprite, index);
+            KrG::game->addChildAt(camera->flashSprite, index);
         } else {
-            KrG::game->addChild(Camera->flashSprite);
+            KrG::game->addChild(camera->flashSprite);
         }
     }
-    list->push_back(Camera);
-    Camera->ID = static_cast<std::int32_t>(list->size()) - 1;
-    if (!isMainCamera(KrG::camera) && !Camera->isDestroyed()) {
-        KrG::camera = Camera;
+    list->push_back(camera);
+    camera->ID = static_cast<std::int32_t>(list->size()) - 1;
+    if (!isMainCamera(KrG::camera) && !camera->isDestroyed()) {
+        KrG::camera = camera;
     }
-    return Camera;
+    return camera;
 }
 
 void CameraFrontEnd::remove(const std::shared_ptr<KrCamera>& Camera, bool Destroy) {
-    auto found = std::find(list->begin(), list->end(), Camera);
-    if (Camera && found != list->end()) {
-        hideFromGame(*Camera);
+    // A copy: the argument may be a list entry, which the erase below changes, or the main camera,
+    // which passes to another camera below; either way it would name another camera by the time
+    // it is destroyed.
+    const std::shared_ptr<KrCamera> camera = Camera;
+    auto found = std::find(list->begin(), list->end(), camera);
+    if (camera && found != list->end()) {
+        hideFromGame(*camera);
         list->erase(found);
     }
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -81,28 +88,28 @@ void CameraFrontEnd::remove(const std::shared_ptr<KrCamera>& Camera, bool Destro
             listed->ID = static_cast<std::int32_t>(i);
         }
     }
-    if (Camera && Camera == KrG::camera) {
+    if (camera && camera == KrG::camera) {
         KrG::camera = firstMainCamera(*list);
     }
-    if (Destroy && Camera) {
-        Camera->destroy();
+    if (Destroy && camera) {
+        camera->destroy();
     }
 }
 
 void CameraFrontEnd::reset(const std::shared_ptr<KrCamera>& Camera) {
-    for (const std::shared_ptr<KrCamera>& old : *list) {
-        if (!old) {
-            continue;
-        }
+    // A copy: the argument may be a list entry, which emptying the list frees.
+    const std::shared_ptr<KrCamera> camera = Camera;
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [&camera](const std::shared_ptr<KrCamera>& old) {
         hideFromGame(*old);
         // The camera being installed stays usable, even when it was already listed.
-        if (old != Camera) {
+        if (old != camera) {
             old->destroy();
         }
-    }
-    list->clear();
+    });
+    cameras->clear();
 
-    std::shared_ptr<KrCamera> installed = Camera;
+    std::shared_ptr<KrCamera> installed = camera;
     if (!installed) {
         // Made while KrG::camera still names the previous main camera, so the new one inherits
         // its background.
@@ -114,68 +121,70 @@ void CameraFrontEnd::reset(const std::shared_ptr<KrCamera>& Camera) {
     KrCamera::defaultCameras = list;
 }
 
+// The walks below hold the list and the camera being visited: game code that runs in a visit (an
+// effect's completion, a followed object, a camera of the game's own) may remove or add cameras,
+// reset them, or replace this manager. Every camera still listed when its turn comes is visited
+// once.
+
 void CameraFrontEnd::flash(std::uint32_t Color, double Duration, std::function<void()> OnComplete,
                            bool Force) {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
-            camera->flash(Color, Duration, OnComplete, Force);
-        }
-    }
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [&](const std::shared_ptr<KrCamera>& camera) {
+        camera->flash(Color, Duration, OnComplete, Force);
+    });
 }
 
 void CameraFrontEnd::fade(std::uint32_t Color, double Duration, bool FadeIn, std::function<void()> OnComplete,
                           bool Force) {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
-            camera->fade(Color, Duration, FadeIn, OnComplete, Force);
-        }
-    }
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [&](const std::shared_ptr<KrCamera>& camera) {
+        camera->fade(Color, Duration, FadeIn, OnComplete, Force);
+    });
 }
 
 void CameraFrontEnd::shake(double Intensity, double Duration, std::function<void()> OnComplete, bool Force,
                            std::int32_t Direction) {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        if (std::shared_ptr<KrCamera> camera = (*list)[i]) {
-            camera->shake(Intensity, Duration, OnComplete, Force, Direction);
-        }
-    }
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [&](const std::shared_ptr<KrCamera>& camera) {
+        camera->shake(Intensity, Duration, OnComplete, Force, Direction);
+    });
 }
 
 void CameraFrontEnd::lock() {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        std::shared_ptr<KrCamera> camera = (*list)[i];
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [](const std::shared_ptr<KrCamera>& camera) {
         if (!isDrawn(camera)) {
-            continue;
+            return;
         }
         camera->clearDrawStack();
         camera->canvas->graphics()->clear();
         camera->fill(camera->bgColor & 0xFFFFFF, camera->useBgAlphaBlending, (camera->bgColor >> 24) / 255.0);
-    }
+    });
 }
 
 void CameraFrontEnd::render() {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        std::shared_ptr<KrCamera> camera = (*list)[i];
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [](const std::shared_ptr<KrCamera>& camera) {
         if (isDrawn(camera)) {
             camera->render();
         }
-    }
+    });
 }
 
 void CameraFrontEnd::unlock() {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        std::shared_ptr<KrCamera> camera = (*list)[i];
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [](const std::shared_ptr<KrCamera>& camera) {
         if (isDrawn(camera)) {
             camera->drawFX();
         }
-    }
+    });
 }
 
 void CameraFrontEnd::update() {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        std::shared_ptr<KrCamera> camera = (*list)[i];
-        if (!camera || !camera->exists) {
-            continue;
+    const std::shared_ptr<KrCameraList> cameras = list;
+    KrListWalk::each(*cameras, [](const std::shared_ptr<KrCamera>& camera) {
+        if (!camera->exists) {
+            return;
         }
         if (camera->active) {
             camera->update();
@@ -186,7 +195,7 @@ void CameraFrontEnd::update() {
             camera->flashSprite->y = camera->y + camera->_flashOffset->y;
             camera->flashSprite->visible = camera->visible;
         }
-    }
+    });
 }
 
 std::uint32_t CameraFrontEnd::get_bgColor() const {

@@ -1,5 +1,6 @@
 #include "kestrel/tweens/misc/VarTween.hpp"
 
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/util/KrNumber.hpp"
 #include "kit/Error.hpp"
@@ -24,6 +25,20 @@ double numberOf(const kit::Value& value) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+// How to tell that an engine object was destroyed, for the kinds that can tell; null for any
+// other object, which the tween keeps writing.
+using DestroyedTest = bool (*)(const kit::Object&);
+
+DestroyedTest destroyedTest(const kit::Object* object) {
+    if (dynamic_cast<const KrObject*>(object) != nullptr) {
+        return [](const kit::Object& o) { return static_cast<const KrObject&>(o).isDestroyed(); };
+    }
+    if (dynamic_cast<const KrCamera*>(object) != nullptr) {
+        return [](const kit::Object& o) { return static_cast<const KrCamera&>(o).isDestroyed(); };
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void VarTween::construct(const TweenSettings* Options) {
@@ -33,14 +48,14 @@ void VarTween::construct(const TweenSettings* Options) {
 void VarTween::destroy() {
     KrTween::destroy();
     _object = nullptr;
-    _body = nullptr;
+    _isDestroyed = nullptr;
     _properties = kit::Value();
 }
 
 VarTween* VarTween::tween(const std::shared_ptr<kit::Object>& Target, const kit::Value& Properties,
                           double Duration) {
     _object = Target;
-    _body = dynamic_cast<KrObject*>(Target.get());
+    _isDestroyed = destroyedTest(Target.get());
     _properties = Properties;
     duration = Duration;
     start();
@@ -53,9 +68,9 @@ void VarTween::update() {
         KrTween::update();
         return;
     }
-    if (_body != nullptr && _body->isDestroyed()) {
+    if (_isDestroyed != nullptr && _object && _isDestroyed(*_object)) {
         _object = nullptr;
-        _body = nullptr;
+        _isDestroyed = nullptr;
         _letGo = true;
     }
     if (_vars.empty() && !_letGo) {

@@ -10,14 +10,13 @@
 
 namespace kestrel {
 
-class KrObject;
-
 /// Tweens numeric fields of any reflectable object, by name, through its class's properties:
 /// a property's setter runs at every write. Made by `KrTween::tween`.
 ///
 /// The start values are read once, in the first update that begins with the start delay over;
-/// every later run goes from the same start values. An engine object that is destroyed while
-/// the tween runs is let go and no longer written.
+/// every later run goes from the same start values. An engine object (a `KrObject`, a camera)
+/// that is destroyed while the tween runs is let go and no longer written; the tween runs out its
+/// time and ends as usual.
 class VarTween : public KrTween {
     KIT_CLASS(VarTween, KrTween)
 
@@ -39,6 +38,8 @@ public:
     const std::shared_ptr<kit::Object>& object() const { return _object; }
 
 private:
+    using DestroyedTest = bool (*)(const kit::Object&);
+
     /// The object whose fields are written; null once it is let go.
     std::shared_ptr<kit::Object> _object;
     /// A record: one entry per field to tween, holding the target value.
@@ -51,9 +52,10 @@ private:
     std::vector<double> _range;
     // The write access of each field in `_vars`, looked up once.
     std::vector<const kit::Class::Property*> _access;
-    // `_object` when it is an engine object, whose destruction lets it go.
-    KrObject* _body = nullptr;
-    // Set when `_body` was destroyed: no field is read or written any more.
+    // Whether `_object` was destroyed, for engine objects (a `KrObject`, a camera), whose
+    // destruction lets them go; null for other objects.
+    DestroyedTest _isDestroyed = nullptr;
+    // Set when `_object` was destroyed: no field is read or written any more.
     bool _letGo = false;
 };
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using kestrel::CameraFrontEnd;
@@ -254,6 +255,112 @@ TEST_F(CameraFrontEndTest, ADestroyedListedCameraIsSkippedSafely) {
     cameras().render();
     cameras().unlock();
     EXPECT_EQ(dead->canvas, nullptr);
+}
+
+// A camera's effect completion changes the list in the middle of the update pass: every camera
+// still listed when its turn comes is updated exactly once. Each camera runs a flash of 1 s, so
+// one update leaves it at 1 - 0.016; the camera whose flash completes runs one of 0.016 s.
+TEST_F(CameraFrontEndTest, EveryListedCameraIsUpdatedOncePerPassWhateverACompletionChanges) {
+    struct Case {
+        const char* what;
+        std::size_t completing;
+        // Given the cameras, made a, b, c and a spare d, in that order.
+        std::function<void(std::vector<std::shared_ptr<KrCamera>>&)> change;
+        std::vector<std::size_t> listedAfter;
+    };
+    const Case cases[] = {
+        {"a removes itself", 0, [this](auto& c) { cameras().remove(c[0]); }, {1, 2}},
+        {"b removes itself", 1, [this](auto& c) { cameras().remove(c[1]); }, {0, 2}},
+        {"b removes a", 1, [this](auto& c) { cameras().remove(c[0]); }, {1, 2}},
+        {"c removes a and b",
+         2,
+         [this](auto& c) {
+             cameras().remove(c[0]);
+             cameras().remove(c[1]);
+         },
+         {2}},
+        {"a removes c", 0, [this](auto& c) { cameras().remove(c[2]); }, {0, 1}},
+        {"b adds d", 1, [this](auto& c) { cameras().add(c[3]); }, {0, 1, 2, 3}},
+        {"b removes a and puts it back last",
+         1,
+         [this](auto& c) {
+             cameras().remove(c[0], false);
+             cameras().add(c[0]);
+         },
+         {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<KrCamera>> made;
+        for (int i = 0; i < 4; ++i) {
+            made.push_back(make<KrCamera>());
+            made.back()->flash(0xFFFFFFFF, 1);
+        }
+        cameras().reset(made[0]);
+        cameras().add(made[1]);
+        cameras().add(made[2]);
+        made[c.completing]->flash(
+            0xFFFFFFFF, 0.016, [&made, &c] { c.change(made); }, true);
+        cameras().update();
+
+        std::vector<std::shared_ptr<KrCamera>> expected;
+        for (std::size_t i : c.listedAfter) {
+            expected.push_back(made[i]);
+        }
+        EXPECT_EQ(*cameras().list, expected);
+        for (std::size_t i : c.listedAfter) {
+            if (i != c.completing) {
+                EXPECT_DOUBLE_EQ(made[i]->fxFlashAlpha(), 1 - 0.016) << "camera " << i;
+            }
+        }
+        EXPECT_LE(made[c.completing]->fxFlashAlpha(), 0);
+        // A completion that starts nothing new leaves the next passes alone.
+        cameras().update();
+        for (std::size_t i : c.listedAfter) {
+            if (i != c.completing) {
+                EXPECT_DOUBLE_EQ(made[i]->fxFlashAlpha(), 1 - 2 * 0.016) << "camera " << i;
+            }
+        }
+    }
+}
+
+// The manager's operations take the camera by reference; a game passes the very entries they
+// change: a list element, or the main camera.
+TEST_F(CameraFrontEndTest, ACameraNamedByAListEntryOrTheMainCameraIsTheOneChanged) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        // Indices of the cameras made, which are listed a, b, c in that order with a the main one.
+        std::size_t destroyed;
+        std::vector<std::size_t> listedAfter;
+        std::size_t main;
+    };
+    auto& list = *cameras().list;
+    const Case cases[] = {
+        {"remove the last entry", [&] { cameras().remove(list.back()); }, 2, {0, 1}, 0},
+        {"remove the first entry", [&] { cameras().remove(list[0]); }, 0, {1, 2}, 1},
+        {"remove the main camera", [&] { cameras().remove(KrG::camera); }, 0, {1, 2}, 1},
+        {"reset to the second entry", [&] { cameras().reset(list[1]); }, 0, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::weak_ptr<KrCamera>> made;
+        cameras().reset(make<KrCamera>());
+        made.push_back(KrG::camera);
+        // Held by the list alone, as a game's cameras are.
+        made.push_back(cameras().add(make<KrCamera>()));
+        made.push_back(cameras().add(make<KrCamera>()));
+        c.act();
+        std::vector<std::shared_ptr<KrCamera>> expected;
+        for (std::size_t i : c.listedAfter) {
+            expected.push_back(made[i].lock());
+            ASSERT_TRUE(expected.back()) << "camera " << i << " is gone";
+            EXPECT_FALSE(expected.back()->isDestroyed()) << "camera " << i;
+        }
+        EXPECT_EQ(list, expected);
+        EXPECT_TRUE(made[c.destroyed].expired()) << "destroyed and let go";
+        EXPECT_EQ(KrG::camera, made[c.main].lock());
+    }
 }
 
 TEST_F(CameraFrontEndTest, UpdatePlacesEveryExistingCameraButUpdatesOnlyActiveOnes) {
@@ -572,5 +679,89 @@ TEST_F(SplitScreenTest, WithEveryCameraRemovedInAnUpdateThePointersReadTheGamesO
     EXPECT_EQ(app->frame().getPixel32(38, 4), RED);
     EXPECT_EQ(app->frame().getPixel32(37, 4), NAVY);
 }
+
+// Split screen in two and in three strips, one camera each on its own background, and one camera
+// removed in an update through each way a game names it. The strip of the camera removed turns
+// to the stage's black; the others keep drawing.
+enum class Named { MAIN_CAMERA, LIST_BACK, LIST_FRONT };
+
+class SplitScreenRemovalTest : public SplitScreenTest,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, Named>> {};
+
+TEST_P(SplitScreenRemovalTest, TheCameraNamedIsTheOneRemoved) {
+    const auto [count, named] = GetParam();
+    const std::uint32_t backgrounds[] = {NAVY, 0xFF800000, 0xFF008000};
+    const int strip = 64 / static_cast<int>(count);
+    std::vector<std::weak_ptr<KrCamera>> made;
+    SplitState::onCreate = [&](SplitState&) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto camera = make<KrCamera>(static_cast<int>(i) * strip, 0, strip, 48, 1);
+            camera->bgColor = backgrounds[i];
+            if (i == 0) {
+                KrG::cameras->reset(camera);
+            } else {
+                KrG::cameras->add(camera);
+            }
+            made.push_back(camera);
+        }
+    };
+    bootScene<SplitState>(64, 48);
+    KrG::mouse->set_visible(false);
+    // Below the sprites, at the middle of each strip.
+    const auto stripColours = [&] {
+        std::vector<std::uint32_t> colours;
+        for (std::size_t i = 0; i < count; ++i) {
+            colours.push_back(pixel(static_cast<int>(i) * strip + strip / 2, 40));
+        }
+        return colours;
+    };
+    step();
+    ASSERT_EQ(stripColours(), std::vector<std::uint32_t>(backgrounds, backgrounds + count));
+
+    SplitState::onUpdate = [named] {
+        SplitState::onUpdate = nullptr;
+        const std::shared_ptr<kestrel::KrCameraList> list = KrG::cameras->list;
+        if (named == Named::MAIN_CAMERA) {
+            KrG::cameras->remove(KrG::camera);
+        } else if (named == Named::LIST_BACK) {
+            KrG::cameras->remove(list->back());
+        } else {
+            KrG::cameras->remove((*list)[0]);
+        }
+    };
+    step();
+    step();
+
+    const std::size_t removed = named == Named::LIST_BACK ? count - 1 : 0;
+    EXPECT_TRUE(made[removed].expired()) << "destroyed and let go";
+    std::vector<std::shared_ptr<KrCamera>> left;
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == removed) {
+            colours.push_back(0xFF000000);
+            continue;
+        }
+        left.push_back(made[i].lock());
+        ASSERT_TRUE(left.back()) << "camera " << i;
+        EXPECT_FALSE(left.back()->isDestroyed()) << "camera " << i;
+        EXPECT_EQ(left.back()->ID, static_cast<std::int32_t>(left.size() - 1));
+        colours.push_back(backgrounds[i]);
+    }
+    EXPECT_EQ(*KrG::cameras->list, left);
+    EXPECT_EQ(KrG::camera, left[0]);
+    EXPECT_EQ(stripColours(), colours);
+}
+
+std::string splitCaseName(const ::testing::TestParamInfo<std::tuple<std::size_t, Named>>& info) {
+    static const char* const named[] = {"MainCamera", "ListBack", "ListFront"};
+    return std::to_string(std::get<0>(info.param)) + "Cameras" +
+           named[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoAndThreeCameras, SplitScreenRemovalTest,
+                         ::testing::Combine(::testing::Values(std::size_t{2}, std::size_t{3}),
+                                            ::testing::Values(Named::MAIN_CAMERA, Named::LIST_BACK,
+                                                              Named::LIST_FRONT)),
+                         splitCaseName);
 
 } // namespace

@@ -1,20 +1,25 @@
 #include "kestrel/tweens/misc/VarTween.hpp"
 
+#include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
+#include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kit/Error.hpp"
 #include "support/TweenLoop.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+using kestrel::KrCamera;
+using kestrel::KrG;
 using kestrel::KrObject;
 using kestrel::KrTween;
 using kestrel::make;
@@ -166,6 +171,32 @@ TEST_F(VarTweenTest, ADestroyedObjectIsNoLongerTouched) {
     runSteps(8);
     EXPECT_TRUE(other->writes.empty());
     EXPECT_EQ(completed, 2);
+}
+
+// A camera is an engine object too: one removed, or replaced by a reset, while its zoom is
+// tweened is let go in the same way, and the tween runs out its time.
+TEST_F(VarTweenTest, AZoomTweenOnACameraRemovedOrReplacedEnds) {
+    const std::function<void()> changes[] = {
+        [] { KrG::cameras->remove(KrG::camera); },
+        [] { KrG::cameras->reset(); },
+    };
+    for (const auto& change : changes) {
+        KrG::cameras->reset();
+        const std::shared_ptr<KrCamera> camera = KrG::camera;
+        int completed = 0;
+        TweenSettings options;
+        options.complete = [&](KrTween*) { ++completed; };
+        KrTween::tween(camera, values({{"zoom", 3}}), 0.064, &options);
+        runSteps(1);
+        EXPECT_GT(camera->zoom, 1);
+        change();
+        const double zoom = camera->zoom;
+        runSteps(4);
+        EXPECT_EQ(completed, 1);
+        EXPECT_TRUE(KrTween::manager->tweens().empty());
+        EXPECT_EQ(camera->zoom, zoom) << "no longer written";
+        EXPECT_TRUE(camera->isDestroyed());
+    }
 }
 
 } // namespace
