@@ -177,6 +177,8 @@ protected:
     double _delayToUse = 0;
 
     std::shared_ptr<KrTween> self();
+    /// `ease` of the ratio; `ease` must be set.
+    double eased(double Ratio) const;
     /// Whether a duration lets a tween run: not 0 and not NaN.
     static bool runs(double Duration);
 
