@@ -192,6 +192,38 @@ TEST_F(SoundFrontEndTest, PauseAndResumeEverything) {
     EXPECT_DOUBLE_EQ(effect->time, 150);
 }
 
+// A game may destroy the list of sounds, or drop it: every operation then leaves the list
+// alone, and the music still works.
+TEST_F(SoundFrontEndTest, EveryOperationTakesADestroyedOrMissingList) {
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "destroyed");
+        KrG::sound->construct();
+        KrG::sound->playMusic(std::string("song.wav"));
+        auto effect = KrG::sound->play("long.wav");
+        if (dropped) {
+            KrG::sound->list = nullptr;
+        } else {
+            KrG::sound->list->destroy();
+        }
+        KrG::sound->pause();
+        EXPECT_FALSE(KrG::sound->music->get_playing());
+        KrG::sound->resume();
+        EXPECT_TRUE(KrG::sound->music->get_playing());
+        KrG::sound->onFocusLost();
+        KrG::sound->onFocus();
+        KrG::sound->update();
+        mix(20);
+        EXPECT_EQ(KrG::sound->play("short.wav"), nullptr);
+        EXPECT_EQ(KrG::sound->load(std::string("short.wav")), nullptr);
+        EXPECT_EQ(KrG::sound->stream(assets->pathOf("long.wav").string()), nullptr);
+        KrG::sound->set_volume(0.5);
+        KrG::sound->destroy(false);
+        EXPECT_TRUE(KrG::sound->music->get_playing()) << "persistent";
+        KrG::sound->destroy(true);
+        EXPECT_EQ(KrG::sound->music, nullptr);
+    }
+}
+
 TEST_F(SoundFrontEndTest, StreamPlaysALocalFile) {
     auto sound = KrG::sound->stream(assets->pathOf("long.wav").string(), 0.25);
     ASSERT_TRUE(sound);
