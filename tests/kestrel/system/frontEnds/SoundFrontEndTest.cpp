@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,6 +109,18 @@ TEST_F(SoundFrontEndTest, AnUnboundSlotReadsAsNoValues) {
     KrG::sound->loadSavedPrefs();
     EXPECT_EQ(KrG::sound->volume, 0.5);
     EXPECT_FALSE(KrG::sound->muted);
+}
+
+// The volume handler is the game's: it may replace itself, and still runs to its end.
+TEST_F(SoundFrontEndTest, AVolumeHandlerMayReplaceItself) {
+    std::vector<std::string> told;
+    KrG::sound->volumeHandler = [&told, name = std::string("first")](double) {
+        KrG::sound->volumeHandler = [&told](double) { told.push_back("second"); };
+        told.push_back(name);
+    };
+    KrG::sound->set_volume(0.5);
+    KrG::sound->set_volume(0.5);
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(SoundFrontEndTest, LoadWithoutSoundOrUrlGivesNothing) {
