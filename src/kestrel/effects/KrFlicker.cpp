@@ -131,13 +131,19 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
     if (!stillRunning()) {
         return;
     }
-    if (object->isDestroyed()) {
+    // Held: the object's setter may be the game's, and may stop this flicker, which lets go of
+    // the object.
+    const std::shared_ptr<KrObject> target = object;
+    if (target->isDestroyed()) {
         // Its state let it go while it blinked: end quietly, touching nothing of it.
         timer->cancel();
         release();
         return;
     }
-    object->set_visible(!object->visible);
+    target->set_visible(!target->visible);
+    if (!stillRunning()) {
+        return;
+    }
     if (progressCallback) {
         Callback callback = progressCallback;
         callback(this);
@@ -146,8 +152,11 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
         }
     }
     if (Timer->loops > 0 && Timer->loops == Timer->get_elapsedLoops()) {
-        if (!object->isDestroyed()) {
-            object->set_visible(endVisibility);
+        if (!target->isDestroyed()) {
+            target->set_visible(endVisibility);
+            if (!stillRunning()) {
+                return;
+            }
         }
         if (completionCallback) {
             Callback callback = completionCallback;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrel/plugin/KrManagerList.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/tweens/KrTween.hpp"
 
@@ -22,12 +23,13 @@ public:
 
     /// The listed tweens, in registration order, reordered by removals (the last entry fills the
     /// freed slot).
-    const std::vector<std::shared_ptr<KrTween>>& tweens() const { return _tweens; }
+    const std::vector<std::shared_ptr<KrTween>>& tweens() const { return _tweens.items(); }
 
-    /// Walks the tweens by index, reading the length afresh, and updates the active ones; then
-    /// finishes, in list order, those whose run ended. A tween removed during the walk moves the
-    /// last tween into its slot, which then waits for the next step. A tween cancelled or
-    /// removed before its finish is not finished. Allocates nothing once its buffers have grown.
+    /// Updates the active tweens, each listed one once (a tween registered meanwhile is updated
+    /// in the same walk, one removed before its turn is not); then finishes, in the order they
+    /// were updated, those whose run ended. A tween cancelled or removed before its finish is not
+    /// finished. Called again from inside the walk, it does nothing. Allocates nothing once its
+    /// buffers have grown.
     void update() override;
     void onStateSwitch() override;
     /// Appends the tween (again, when it is listed already) and starts it when `Start` is set;
@@ -49,20 +51,13 @@ public:
     virtual void clear();
 
 private:
-    std::vector<std::shared_ptr<KrTween>> _tweens;
     void append(const std::shared_ptr<KrTween>& Tween);
 
-    // The tweens whose run ended in the current step; reused, so a step allocates nothing once
-    // it has grown.
-    std::vector<KrTween*> _finished;
-    // References dropped while the manager walks its tweens, released when the walk is over, so
-    // that a tween that removes itself, or one waiting for its finish, stays alive until then.
-    std::vector<std::shared_ptr<KrTween>> _released;
-    bool _updating = false;
-
-    // The checking build's test of the list against the tweens' slots, after every
-    // change; nothing in other builds.
-    void checkInvariants() const;
+    // The walk visits what game code leaves listed once each, whatever it removes meanwhile.
+    KrManagerList<KrTween> _tweens{"TweenManager"};
+    // The tweens whose run ended in the current step, held until finished: a tween removed
+    // during the walk must outlive it. Reused, so a step allocates nothing once it has grown.
+    std::vector<std::shared_ptr<KrTween>> _finished;
 };
 
 } // namespace kestrel

@@ -5,6 +5,7 @@
 #include "kestrel/system/KrAssets.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/tweens/KrTween.hpp"
+#include "kestrel/tweens/misc/NumTween.hpp"
 #include "kit/ByteArray.hpp"
 #include "kit/Class.hpp"
 #include "kit/Event.hpp"
@@ -62,6 +63,11 @@ void KrSound::reset() {
 }
 
 void KrSound::destroy() {
+    ++_lives;
+    if (const std::shared_ptr<KrTween> fading = _fade.lock()) {
+        _fade.reset();
+        fading->cancel();
+    }
     _transform = nullptr;
     set_exists(false);
     set_active(false);
@@ -227,23 +233,25 @@ KrSound* KrSound::stop() {
 }
 
 KrSound* KrSound::fadeOut(double Duration, double To) {
-    KrTween::num(_volume, To, Duration, nullptr, volumeSetter());
+    fade(Duration, _volume, To);
     return this;
 }
 
 KrSound* KrSound::fadeIn(double Duration, double From, double To) {
-    KrTween::num(From, To, Duration, nullptr, volumeSetter());
+    fade(Duration, From, To);
     return this;
 }
 
-std::function<void(double)> KrSound::volumeSetter() {
+void KrSound::fade(double Duration, double From, double To) {
     // Weak: a fade does not keep a sound alive that its owner has let go.
     std::weak_ptr<KrSound> sound = std::static_pointer_cast<KrSound>(shared_from_this());
-    return [sound](double Value) {
-        if (std::shared_ptr<KrSound> held = sound.lock()) {
+    const std::uint32_t lives = _lives;
+    _fade = KrTween::num(From, To, Duration, nullptr, [sound, lives](double Value) {
+        const std::shared_ptr<KrSound> held = sound.lock();
+        if (held && held->_lives == lives) {
             held->volumeTween(Value);
         }
-    };
+    });
 }
 
 void KrSound::volumeTween(double Value) {

@@ -3,6 +3,7 @@
 #include "kestrel/KrBasic.hpp"
 #include "kit/EventDispatcher.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class SoundTransform;
 namespace kestrel {
 
 class KrObject;
+class KrTween;
 
 /// One playable sound: loads a platform sound, plays, pauses, resumes, stops and loops it, fades
 /// its volume, follows a target object for distance-based volume and pan, and reports its end.
@@ -130,11 +132,16 @@ protected:
 
 private:
     void endLoad(bool Looped, bool AutoDestroy, Callback OnComplete);
-    // The function a fade hands its volumes to: `volumeTween`, while the sound lives.
-    std::function<void(double)> volumeSetter();
+    // Starts a fade from `From` to `To`, which ends when the sound is destroyed.
+    void fade(double Duration, double From, double To);
     void listenForTags();
     void dropChannel();
 
+    // The latest fade, cancelled by `destroy`.
+    std::weak_ptr<KrTween> _fade;
+    // Counts the destroys: a fade set before the last one no longer touches the sound, which
+    // may have been recycled for another.
+    std::uint32_t _lives = 0;
     kit::EventDispatcher::ListenerId _completeListener = 0;
     kit::EventDispatcher::ListenerId _id3Listener = 0;
 };

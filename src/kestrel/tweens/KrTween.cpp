@@ -179,7 +179,7 @@ void KrTween::update() {
     }
     scale = std::max(_secondsSinceStart - delay, 0.0) / duration;
     if (ease) {
-        scale = ease(scale);
+        scale = eased(scale);
     }
     if (backward) {
         scale = 1 - scale;
@@ -238,7 +238,7 @@ void KrTween::finish() {
         const double over = runs(duration) ? std::fmod(_secondsSinceStart - _delayToUse, duration) : 0;
         scale = runs(duration) ? std::max(over, 0.0) / duration : 0;
         if (ease && scale > 0 && scale < 1) {
-            scale = ease(scale);
+            scale = eased(scale);
         }
         if ((type & ~BACKWARD) == PINGPONG) {
             backward = !backward;
@@ -303,6 +303,13 @@ std::int32_t KrTween::set_type(std::int32_t Value) {
     backward = (Value & BACKWARD) != 0;
     type = Value;
     return type;
+}
+
+double KrTween::eased(double Ratio) const {
+    // A copy: an easing of the game's may end or set up this tween, which replaces `ease`. The
+    // engine's easings are plain functions, whose copy costs no allocation.
+    const std::function<double(double)> easing = ease;
+    return easing(Ratio);
 }
 
 std::shared_ptr<KrTween> KrTween::self() {

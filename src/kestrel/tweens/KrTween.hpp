@@ -27,6 +27,8 @@ class QuadMotion;
 class QuadPath;
 class TweenManager;
 class VarTween;
+template <class Item>
+class KrManagerList;
 
 /// A change over a stretch of game time. `update` turns the time since the start into `scale`,
 /// 0 to 1 (reshaped by `ease`, mirrored while `backward`); subclasses turn `scale` into an
@@ -177,6 +179,8 @@ protected:
     double _delayToUse = 0;
 
     std::shared_ptr<KrTween> self();
+    /// `ease` of the ratio; `ease` must be set.
+    double eased(double Ratio) const;
     /// Whether a duration lets a tween run: not 0 and not NaN.
     static bool runs(double Duration);
 
@@ -184,7 +188,10 @@ private:
     // The manager that lists the tween keeps its slot; nothing else may, or the manager's list
     // and the tween would disagree.
     friend class TweenManager;
+    friend class KrManagerList<KrTween>;
     KrManagerSlot& managerSlot() { return _slot; }
+    // The manager's list unlists its tweens only through `TweenManager::remove`.
+    void leaveManager() {}
 
     KrManagerSlot _slot;
 };

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace kestrel {
@@ -25,14 +24,21 @@ class KrSignalBase;
 /// one after it. A listener that throws ends the dispatch, and the error reaches its caller.
 ///
 /// After `destroy` the signal has no list; its operations then do nothing (and `has` is false).
-/// The signal itself must outlive any dispatch running on it.
+///
+/// A listener may also free the signal itself (a game object's signal whose handler drops the
+/// object): the list lives in a block that every running dispatch shares with the signal, so
+/// the dispatch still reads valid memory, sees that its signal is gone and stops there.
 template <class... Args>
 class KrSignalBase<void(Args...)> : public IKrSignal<void(Args...)>, public IKrDestroyable {
 public:
     using Listener = KrSignalListener<void(Args...)>;
     using Handler = KrSignalHandler<void(Args...)>;
 
-    ~KrSignalBase() override = default;
+    ~KrSignalBase() override {
+        if (_list) {
+            _list->ended = true;
+        }
+    }
 
     /// Registers the listener unless it is already there; an absent listener is ignored.
     void add(const Listener& listener) override {
@@ -50,11 +56,11 @@ public:
 
     /// Takes the listener's handler out of the list and destroys it; others keep their order.
     void remove(const Listener& listener) override {
-        if (!listener || !_handlers) {
+        if (!listener || !_list) {
             return;
         }
         std::shared_ptr<Handler> handler = getHandler(listener);
-        auto& handlers = *_handlers;
+        auto& handlers = _list->handlers;
         auto place = std::find(handlers.begin(), handlers.end(), handler);
         if (!handler || place == handlers.end()) {
             return;
@@ -67,12 +73,13 @@ public:
 
     /// Destroys the handlers from the last added to the first; the signal stays usable.
     void removeAll() override {
-        if (!_handlers) {
+        if (!_list) {
             return;
         }
-        while (!_handlers->empty()) {
-            std::shared_ptr<Handler> handler = std::move(_handlers->back());
-            _handlers->pop_back();
+        auto& handlers = _list->handlers;
+        while (!handlers.empty()) {
+            std::shared_ptr<Handler> handler = std::move(handlers.back());
+            handlers.pop_back();
             handler->destroy();
         }
     }
@@ -80,19 +87,22 @@ public:
     /// Empties the list as `removeAll` does and drops it.
     void destroy() override {
         removeAll();
-        _handlers.reset();
+        if (_list) {
+            _list->ended = true;
+            _list.reset();
+        }
     }
 
     /// The listener's handler, made and appended when there is none yet. Raises a kit::Error
     /// when the listener is registered with the other once-mode; returns nullptr after `destroy`.
     virtual std::shared_ptr<Handler> registerListener(const Listener& listener, bool once = false) {
-        if (!_handlers) {
+        if (!_list) {
             return nullptr;
         }
         std::shared_ptr<Handler> handler = getHandler(listener);
         if (!handler) {
             handler = std::make_shared<Handler>(listener, once, ++_lastOrder);
-            _handlers->push_back(handler);
+            _list->handlers.push_back(handler);
             return handler;
         }
         if (handler->dispatchOnce != once) {
@@ -104,10 +114,10 @@ public:
 
     /// The first handler whose listener matches, or nullptr.
     virtual std::shared_ptr<Handler> getHandler(const Listener& listener) const {
-        if (!_handlers) {
+        if (!_list) {
             return nullptr;
         }
-        for (const std::shared_ptr<Handler>& handler : *_handlers) {
+        for (const std::shared_ptr<Handler>& handler : _list->handlers) {
             if (handler->listener == listener) {
                 return handler;
             }
@@ -120,31 +130,44 @@ protected:
 
     /// The dispatch walk of every arity.
     void dispatchToHandlers(Args... args) {
+        if (!_list) {
+            return;
+        }
+        // Held for the whole walk, and read instead of the signal: a listener may free the
+        // signal, which then only marks the list ended.
+        const std::shared_ptr<List> list = _list;
         std::size_t index = 0;
-        while (_handlers && index < _handlers->size()) {
+        while (!list->ended && index < list->handlers.size()) {
             // Held locally: the listener may drop its own handler (and with it the callable).
-            std::shared_ptr<Handler> handler = (*_handlers)[index];
+            std::shared_ptr<Handler> handler = list->handlers[index];
             std::shared_ptr<const typename Listener::Function> function = handler->listener.function();
             const std::uint64_t order = handler->_order;
             if (function) {
                 (*function)(args...);
             }
+            if (list->ended) {
+                return;
+            }
             if (handler->dispatchOnce) {
                 // A copy: `remove` destroys the handler, which clears the field it is given.
                 remove(Listener(handler->listener));
             }
-            index = nextIndex(index, handler.get(), order);
+            index = nextIndex(list->handlers, index, handler.get(), order);
         }
     }
 
 private:
+    /// The handlers, shared by the signal and the dispatches running on it.
+    struct List {
+        std::vector<std::shared_ptr<Handler>> handlers;
+        /// Set when the signal is destroyed or freed: a running dispatch stops at once.
+        bool ended = false;
+    };
+
     // The position after the handler just called, found again by its registration number when
     // the list changed under the walk.
-    std::size_t nextIndex(std::size_t index, const Handler* called, std::uint64_t order) const {
-        if (!_handlers) {
-            return 0;
-        }
-        const auto& handlers = *_handlers;
+    static std::size_t nextIndex(const std::vector<std::shared_ptr<Handler>>& handlers, std::size_t index,
+                                 const Handler* called, std::uint64_t order) {
         if (index < handlers.size() && handlers[index].get() == called) {
             return index + 1;
         }
@@ -155,7 +178,7 @@ private:
         return static_cast<std::size_t>(next - handlers.begin());
     }
 
-    std::optional<std::vector<std::shared_ptr<Handler>>> _handlers{std::in_place};
+    std::shared_ptr<List> _list = std::make_shared<List>();
     std::uint64_t _lastOrder = 0;
 };
 

@@ -37,6 +37,17 @@ public:
 };
 KIT_DEFINE_CLASS(Blinker, "test.Blinker")
 
+// Stops its own flicker when hidden, from inside its setter.
+class Shy : public KrObject {
+public:
+    bool set_visible(bool Value) override {
+        if (!Value) {
+            KrFlicker::stopFlickering(std::static_pointer_cast<KrObject>(shared_from_this()));
+        }
+        return KrObject::set_visible(Value);
+    }
+};
+
 class KrFlickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -234,6 +245,26 @@ TEST_F(KrFlickerTest, ADestroyedObjectIsNeverTouchedAgain) {
     KrFlicker::stopFlickering(stranded);
     EXPECT_FALSE(stranded->visible) << "not shown again";
     EXPECT_FALSE(KrFlicker::isFlickering(stranded));
+}
+
+// An object's setter is the game's to override: one that stops the flicker ends the run there,
+// even when the flicker held the last reference to the object.
+TEST_F(KrFlickerTest, AnObjectWhoseSetterStopsItsFlicker) {
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept by the game" : "held by the flicker only");
+        auto shy = make<Shy>();
+        std::weak_ptr<Shy> watch = shy;
+        int completed = 0;
+        KrFlicker::flicker(shy, 0.04, 0.04, true, true, [&](KrFlicker*) { ++completed; });
+        if (!kept) {
+            shy.reset();
+        }
+        steps(2);
+        EXPECT_EQ(completed, 0);
+        EXPECT_TRUE(KrTimer::manager->timers().empty());
+        EXPECT_EQ(KrFlicker::_pool->length(), 1);
+        EXPECT_EQ(watch.expired(), !kept);
+    }
 }
 
 TEST_F(KrFlickerTest, NoObjectNoFlicker) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,41 @@ TEST_F(TweenManagerTest, ATweenCancelledDuringTheFinishPhaseDoesNotComplete) {
     manager().update();
     EXPECT_EQ(victimDone, 0);
     EXPECT_TRUE(manager().tweens().empty());
+}
+
+// A tween's function is the game's code: whatever tweens it removes, every tween still listed
+// at its turn is updated once in the step, and one removed before its turn is not.
+TEST_F(TweenManagerTest, RemovalsDuringTheWalkSkipNoListedTween) {
+    struct Case {
+        const char* name;
+        // The tween whose function removes, and the one it removes.
+        int remover;
+        int removed;
+        std::vector<int> updated;
+    };
+    const Case cases[] = {
+        {"removes itself", 1, 1, {0, 1, 2, 3}},
+        {"removes an earlier one", 2, 0, {0, 1, 2, 3}},
+        {"removes a later one", 1, 2, {0, 1, 3}},
+        {"the first removes the last", 0, 3, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<kestrel::NumTween>> tweens;
+        std::vector<int> updated;
+        for (int i = 0; i < 4; ++i) {
+            tweens.push_back(KrTween::num(0, 1, 1, nullptr, [&, i](double) {
+                updated.push_back(i);
+                if (i == c.remover) {
+                    tweens[static_cast<std::size_t>(c.removed)]->cancel();
+                }
+            }));
+        }
+        manager().update();
+        std::sort(updated.begin(), updated.end());
+        EXPECT_EQ(updated, c.updated);
+        manager().clear();
+    }
 }
 
 // Running tweens of every kind cost no allocation per step once the manager's buffers have

@@ -266,6 +266,23 @@ TEST_F(KrSoundTest, FadeInSetsTheVolumeButPlaysNothing) {
     kestrel::KrTween::manager->update(); // the tween outlives the object harmlessly
 }
 
+// A sound destroyed mid-fade is recycled for another sound: the old fades end with it, the
+// latest and an earlier one alike.
+TEST_F(KrSoundTest, DestroyingASoundEndsItsFades) {
+    auto sound = KrG::sound->load(kittest::constantSound(5000, 0.5));
+    sound->fadeOut(1);
+    sound->fadeIn(2, 1, 0);
+    kestrel::KrTween::manager->update();
+    sound->destroy();
+    EXPECT_EQ(kestrel::KrTween::manager->tweens().size(), 1u) << "the latest fade is cancelled";
+    auto recycled = KrG::sound->load(kittest::constantSound(5000, 0.5));
+    ASSERT_EQ(recycled, sound);
+    for (int step = 0; step < 10; ++step) {
+        kestrel::KrTween::manager->update();
+    }
+    EXPECT_EQ(recycled->get_volume(), 1);
+}
+
 TEST_F(KrSoundTest, VolumeIsClampedAndTheGivenValueReturned) {
     auto sound = loaded(100);
     EXPECT_EQ(sound->set_volume(1.5), 1.5);

@@ -214,6 +214,38 @@ TEST_F(KrTweenTest, StartingAOneShotTweenFromItsOwnCompletionHasNoLastingEffect)
     EXPECT_FALSE(tween->complete) << "destroyed";
 }
 
+// An easing is the game's code: it may end its own tween, or give it another easing, and still
+// runs to its end.
+TEST_F(KrTweenTest, AnEasingMayEndOrReplaceItself) {
+    struct Case {
+        const char* name;
+        void (*change)(NumTween&);
+        std::vector<std::string> called;
+        double value;
+    };
+    const Case cases[] = {
+        {"cancels its tween", [](NumTween& t) { t.cancel(); }, {"first"}, 0.25},
+        {"replaces itself", [](NumTween& t) { t.ease = kestrel::KrEase::quadIn; }, {"first"}, 0.5625},
+        {"drops itself", [](NumTween& t) { t.destroy(); }, {"first"}, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<NumTween> tween;
+        std::vector<std::string> called;
+        TweenSettings options;
+        options.ease = [&tween, &called, &c, name = std::string("first")](double ratio) {
+            c.change(*tween);
+            called.push_back(name);
+            return ratio;
+        };
+        tween = KrTween::num(0, 1, 0.064, &options);
+        runSteps(3);
+        EXPECT_EQ(called, c.called);
+        EXPECT_DOUBLE_EQ(tween->value, c.value);
+        manager().clear();
+    }
+}
+
 // A looping tween cancelled by another tween's completion in the step its own run ended is not
 // finished afterwards: no callback, and no restart of a tween that no manager holds.
 TEST_F(KrTweenTest, ATweenCancelledDuringTheFinishesIsNotFinishedAfterwards) {

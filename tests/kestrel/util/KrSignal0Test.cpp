@@ -1,6 +1,7 @@
 #include "kestrel/util/KrSignal0.hpp"
 
 #include "kit/Error.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,68 @@ TEST_F(KrSignal0Test, ANestedDispatchWalksTheSameLiveList) {
     calls.clear();
     signal.dispatch();
     EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
+}
+
+// A game object that owns its signal, listed by the game, which holds the last reference.
+struct Enemy {
+    KrSignal0 onDeath;
+};
+
+// A listener may free the signal it runs on, by dropping the object that owns it: the dispatch
+// stops there, at every depth, and the listener itself runs to its end.
+TEST_F(KrSignal0Test, AListenerThatFreesItsSignalEndsTheDispatch) {
+    struct Case {
+        const char* name;
+        bool once;
+        // The freeing listener first dispatches again and frees the signal in that dispatch.
+        bool nested;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"a listener", false, false, {"a", "b", "b done"}},
+        {"a once listener", true, false, {"a", "b", "b done"}},
+        {"a nested dispatch", false, true, {"a", "b", "a", "b", "b done", "b done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Enemy>> enemies{std::make_shared<Enemy>()};
+        KrSignal0& onDeath = enemies.front()->onDeath;
+        std::vector<std::string> seen;
+        int depth = 0;
+        onDeath.add(Listener([&] { seen.push_back("a"); }));
+        const Listener freeing([&, done = std::string("b done")] {
+            seen.push_back("b");
+            if (c.nested && depth++ == 0) {
+                onDeath.dispatch();
+            } else {
+                enemies.clear();
+            }
+            seen.push_back(done);
+        });
+        c.once ? onDeath.addOnce(freeing) : onDeath.add(freeing);
+        onDeath.add(Listener([&] { seen.push_back("c"); }));
+        onDeath.dispatch();
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+// The engine's signals dispatch every frame.
+TEST_F(KrSignal0Test, ADispatchAllocatesNothing) {
+    if (!kittest::AllocationCounter::available()) {
+        GTEST_SKIP() << "allocations are counted in the sanitized build";
+    }
+    Receiver receiver;
+    signal.add(Listener::method(&receiver, &Receiver::onSignal));
+    signal.add(named("lambda"));
+    signal.add(&freeListener);
+    signal.dispatch();
+    calls.reserve(16);
+    kittest::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        signal.dispatch();
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(receiver.count, 11);
 }
 
 TEST_F(KrSignal0Test, ADestroyedSignalIgnoresFurtherUse) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,24 @@ TEST(KrTypedSignalTest, ForwardsRegistrationToTheHeldSignal) {
     signal.removeAll();
     signal.dispatch(5, 6);
     EXPECT_EQ(seen.size(), 3u);
+}
+
+// The signal held by a typed signal goes with it: a listener that drops the typed signal's
+// owner ends the dispatch.
+TEST(KrTypedSignalTest, AListenerMayFreeTheTypedSignal) {
+    struct Player {
+        KrTypedSignal<void(int, int)> onHit;
+    };
+    auto player = std::make_unique<Player>();
+    std::vector<int> seen;
+    player->onHit.add([&](int damage, int) {
+        seen.push_back(damage);
+        player.reset();
+    });
+    player->onHit.add([&](int, int) { seen.push_back(-1); });
+    player->onHit.dispatch(3, 0);
+    EXPECT_EQ(seen, (std::vector<int>{3}));
+    EXPECT_EQ(player, nullptr);
 }
 
 } // namespace

@@ -21,6 +21,21 @@ bool hasSound(const KrSound::Source& Sound) {
     return std::holds_alternative<std::string>(Sound);
 }
 
+// Visits every listed sound. The list is held for the walk and read afresh at each slot: a
+// sound may be of the game's own class, whose methods may destroy or replace the list.
+template <class Visit>
+void eachSound(const std::shared_ptr<KrTypedGroup<KrSound>>& List, Visit visit) {
+    const std::shared_ptr<KrTypedGroup<KrSound>> sounds = List;
+    if (!sounds) {
+        return;
+    }
+    for (std::int32_t i = 0; i < sounds->length; ++i) {
+        if (std::shared_ptr<KrSound> sound = sounds->slot(i)) {
+            visit(*sound);
+        }
+    }
+}
+
 } // namespace
 
 SoundFrontEnd::~SoundFrontEnd() = default;
@@ -32,13 +47,16 @@ void SoundFrontEnd::construct() {
 void SoundFrontEnd::playMusic(const KrSound::Source& Music, double Volume, bool Looped) {
     if (!music) {
         music = make<KrSound>();
-    } else if (music->active) {
-        music->stop();
     }
-    music->loadEmbedded(Music, Looped);
-    music->set_volume(Volume);
-    music->persist = true;
-    music->play();
+    // Held: the music may be of the game's own class, whose methods may replace `music`.
+    const std::shared_ptr<KrSound> held = music;
+    if (held->active) {
+        held->stop();
+    }
+    held->loadEmbedded(Music, Looped);
+    held->set_volume(Volume);
+    held->persist = true;
+    held->play();
 }
 
 std::shared_ptr<KrSound> SoundFrontEnd::load(const KrSound::Source& EmbeddedSound, double Volume, bool Looped,
@@ -49,7 +67,11 @@ std::shared_ptr<KrSound> SoundFrontEnd::load(const KrSound::Source& EmbeddedSoun
     if (!withSound && !URL) {
         return nullptr;
     }
-    std::shared_ptr<KrSound> sound = list->recycle(&KrSound::staticClass());
+    // A destroyed list has nothing to hand out: no sound, as without a source.
+    std::shared_ptr<KrSound> sound = list ? list->recycle(&KrSound::staticClass()) : nullptr;
+    if (!sound) {
+        return nullptr;
+    }
     if (withSound) {
         sound->loadEmbedded(EmbeddedSound, Looped, AutoDestroy, std::move(OnComplete));
     } else {
@@ -75,7 +97,10 @@ std::shared_ptr<kit::Sound> SoundFrontEnd::cache(const std::string& EmbeddedSoun
 std::shared_ptr<KrSound> SoundFrontEnd::play(const std::string& EmbeddedSound, double Volume, bool Looped,
                                              bool AutoDestroy, KrSound::Callback OnComplete) {
     std::shared_ptr<kit::Sound> platformSound = cache(EmbeddedSound);
-    std::shared_ptr<KrSound> sound = list->recycle(&KrSound::staticClass());
+    std::shared_ptr<KrSound> sound = list ? list->recycle(&KrSound::staticClass()) : nullptr;
+    if (!sound) {
+        return nullptr;
+    }
     sound->loadEmbedded(platformSound, Looped, AutoDestroy, std::move(OnComplete));
     sound->set_volume(Volume);
     sound->play();
@@ -88,73 +113,61 @@ std::shared_ptr<KrSound> SoundFrontEnd::stream(const std::string& URL, double Vo
 }
 
 void SoundFrontEnd::pause() {
-    if (music && music->exists && music->active) {
-        music->pause();
+    if (const std::shared_ptr<KrSound> held = music; held && held->exists && held->active) {
+        held->pause();
     }
-    for (std::int32_t i = 0; i < list->length; ++i) {
-        std::shared_ptr<KrSound> sound = (*list->members)[static_cast<std::size_t>(i)];
-        if (sound && sound->exists && sound->active) {
-            sound->pause();
+    eachSound(list, [](KrSound& sound) {
+        if (sound.exists && sound.active) {
+            sound.pause();
         }
-    }
+    });
 }
 
 void SoundFrontEnd::resume() {
-    if (music && music->exists) {
-        music->resume();
+    if (const std::shared_ptr<KrSound> held = music; held && held->exists) {
+        held->resume();
     }
-    for (std::int32_t i = 0; i < list->length; ++i) {
-        std::shared_ptr<KrSound> sound = (*list->members)[static_cast<std::size_t>(i)];
-        if (sound && sound->exists) {
-            sound->resume();
+    eachSound(list, [](KrSound& sound) {
+        if (sound.exists) {
+            sound.resume();
         }
-    }
+    });
 }
 
 void SoundFrontEnd::destroy(bool ForceDestroy) {
     if (music && (ForceDestroy || !music->persist)) {
-        music->destroy();
+        const std::shared_ptr<KrSound> held = std::move(music);
         music = nullptr;
+        held->destroy();
     }
-    for (std::int32_t i = 0; i < list->length; ++i) {
-        std::shared_ptr<KrSound> sound = (*list->members)[static_cast<std::size_t>(i)];
-        if (sound && (ForceDestroy || !sound->persist)) {
-            sound->destroy();
+    eachSound(list, [ForceDestroy](KrSound& sound) {
+        if (ForceDestroy || !sound.persist) {
+            sound.destroy();
         }
-    }
+    });
 }
 
 void SoundFrontEnd::update() {
-    if (music && music->active) {
-        music->update();
+    if (const std::shared_ptr<KrSound> held = music; held && held->active) {
+        held->update();
     }
-    if (list && list->active) {
-        list->update();
+    if (const std::shared_ptr<KrTypedGroup<KrSound>> sounds = list; sounds && sounds->active) {
+        sounds->update();
     }
 }
 
 void SoundFrontEnd::onFocusLost() {
-    if (music) {
-        music->onFocusLost();
+    if (const std::shared_ptr<KrSound> held = music) {
+        held->onFocusLost();
     }
-    for (std::int32_t i = 0; i < list->length; ++i) {
-        std::shared_ptr<KrSound> sound = (*list->members)[static_cast<std::size_t>(i)];
-        if (sound) {
-            sound->onFocusLost();
-        }
-    }
+    eachSound(list, [](KrSound& sound) { sound.onFocusLost(); });
 }
 
 void SoundFrontEnd::onFocus() {
-    if (music) {
-        music->onFocus();
+    if (const std::shared_ptr<KrSound> held = music) {
+        held->onFocus();
     }
-    for (std::int32_t i = 0; i < list->length; ++i) {
-        std::shared_ptr<KrSound> sound = (*list->members)[static_cast<std::size_t>(i)];
-        if (sound) {
-            sound->onFocus();
-        }
-    }
+    eachSound(list, [](KrSound& sound) { sound.onFocus(); });
 }
 
 void SoundFrontEnd::loadSavedPrefs() {
@@ -172,7 +185,9 @@ double SoundFrontEnd::set_volume(double Volume) {
     // NaN fails both comparisons and would pass a plain clamp: treat it as silence.
     const double clamped = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
     if (volumeHandler) {
-        volumeHandler(muted ? 0.0 : clamped);
+        // A copy: the game's handler may replace itself.
+        const VolumeHandler handler = volumeHandler;
+        handler(muted ? 0.0 : clamped);
     }
     volume = clamped;
     return volume;

@@ -51,7 +51,7 @@ public:
     /// it.
     virtual void playMusic(const KrSound::Source& Music, double Volume = 1, bool Looped = true);
     /// A sound object recycled from `list`, loaded with the sound or else streamed from the URL;
-    /// null when neither is given.
+    /// null when neither is given, or when `list` has been destroyed.
     virtual std::shared_ptr<KrSound> load(const KrSound::Source& EmbeddedSound = {}, double Volume = 1,
                                           bool Looped = false, bool AutoDestroy = false,
                                           bool AutoPlay = false,
@@ -59,7 +59,7 @@ public:
                                           KrSound::Callback OnComplete = nullptr);
     /// The platform sound of the asset, loaded once and kept.
     virtual std::shared_ptr<kit::Sound> cache(const std::string& EmbeddedSound);
-    /// Plays the sound asset through a recycled sound object.
+    /// Plays the sound asset through a recycled sound object; null when `list` has been destroyed.
     virtual std::shared_ptr<KrSound> play(const std::string& EmbeddedSound, double Volume = 1,
                                           bool Looped = false, bool AutoDestroy = true,
                                           KrSound::Callback OnComplete = nullptr);

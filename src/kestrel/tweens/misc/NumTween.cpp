@@ -12,17 +12,12 @@ void NumTween::construct(const TweenSettings* Options) {
 
 void NumTween::destroy() {
     KrTween::destroy();
-    if (_calling) {
-        // Destroyed by its own function: the function is still running, so it is kept alive
-        // until it returns.
-        _retired = std::move(_tweenFunction);
-    }
     _tweenFunction = nullptr;
 }
 
 NumTween* NumTween::tween(double FromValue, double ToValue, double Duration,
                           std::function<void(double)> TweenFunction) {
-    _tweenFunction = std::move(TweenFunction);
+    _tweenFunction = TweenFunction ? std::make_shared<const Function>(std::move(TweenFunction)) : nullptr;
     value = _start = FromValue;
     _range = ToValue - FromValue;
     duration = Duration;
@@ -34,12 +29,10 @@ void NumTween::update() {
     KrTween::update();
     value = _start + _range * scale;
     if (_tweenFunction) {
-        // Called in place, not copied, so that a step costs no allocation; `destroy` keeps the
-        // function alive should it end this tween.
-        _calling = true;
-        _tweenFunction(value);
-        _calling = false;
-        _retired = nullptr;
+        // Held for the call: the function may end this tween or restart it with another
+        // function, either of which lets go of this one.
+        const std::shared_ptr<const Function> function = _tweenFunction;
+        (*function)(value);
     }
 }
 

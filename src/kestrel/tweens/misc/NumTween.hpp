@@ -3,6 +3,7 @@
 #include "kestrel/tweens/KrTween.hpp"
 
 #include <functional>
+#include <memory>
 
 namespace kestrel {
 
@@ -25,16 +26,18 @@ public:
     virtual NumTween* tween(double FromValue, double ToValue, double Duration,
                             std::function<void(double)> TweenFunction = nullptr);
 
-    const std::function<void(double)>& tweenFunction() const { return _tweenFunction; }
+    /// Whether a function receives the values.
+    bool hasTweenFunction() const { return _tweenFunction != nullptr; }
 
 private:
-    /// Receives `value` after every update; may be empty.
-    std::function<void(double)> _tweenFunction;
+    using Function = std::function<void(double)>;
+
+    /// Receives `value` after every update; null when there is none. Shared, so that an update
+    /// holds the function it runs without copying it.
+    std::shared_ptr<const Function> _tweenFunction;
     double _start = 0;
     /// To value minus from value.
     double _range = 0;
-    bool _calling = false;
-    std::function<void(double)> _retired;
 };
 
 } // namespace kestrel

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +111,18 @@ TEST_F(SoundFrontEndTest, AnUnboundSlotReadsAsNoValues) {
     EXPECT_FALSE(KrG::sound->muted);
 }
 
+// The volume handler is the game's: it may replace itself, and still runs to its end.
+TEST_F(SoundFrontEndTest, AVolumeHandlerMayReplaceItself) {
+    std::vector<std::string> told;
+    KrG::sound->volumeHandler = [&told, name = std::string("first")](double) {
+        KrG::sound->volumeHandler = [&told](double) { told.push_back("second"); };
+        told.push_back(name);
+    };
+    KrG::sound->set_volume(0.5);
+    KrG::sound->set_volume(0.5);
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(SoundFrontEndTest, LoadWithoutSoundOrUrlGivesNothing) {
     EXPECT_EQ(KrG::sound->load(), nullptr);
     EXPECT_EQ(KrG::sound->load(std::shared_ptr<kit::Sound>()), nullptr);
@@ -190,6 +203,38 @@ TEST_F(SoundFrontEndTest, PauseAndResumeEverything) {
     EXPECT_FALSE(loadedOnly->get_playing()) << "resume starts only paused sounds";
     mix(50);
     EXPECT_DOUBLE_EQ(effect->time, 150);
+}
+
+// A game may destroy the list of sounds, or drop it: every operation then leaves the list
+// alone, and the music still works.
+TEST_F(SoundFrontEndTest, EveryOperationTakesADestroyedOrMissingList) {
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "destroyed");
+        KrG::sound->construct();
+        KrG::sound->playMusic(std::string("song.wav"));
+        auto effect = KrG::sound->play("long.wav");
+        if (dropped) {
+            KrG::sound->list = nullptr;
+        } else {
+            KrG::sound->list->destroy();
+        }
+        KrG::sound->pause();
+        EXPECT_FALSE(KrG::sound->music->get_playing());
+        KrG::sound->resume();
+        EXPECT_TRUE(KrG::sound->music->get_playing());
+        KrG::sound->onFocusLost();
+        KrG::sound->onFocus();
+        KrG::sound->update();
+        mix(20);
+        EXPECT_EQ(KrG::sound->play("short.wav"), nullptr);
+        EXPECT_EQ(KrG::sound->load(std::string("short.wav")), nullptr);
+        EXPECT_EQ(KrG::sound->stream(assets->pathOf("long.wav").string()), nullptr);
+        KrG::sound->set_volume(0.5);
+        KrG::sound->destroy(false);
+        EXPECT_TRUE(KrG::sound->music->get_playing()) << "persistent";
+        KrG::sound->destroy(true);
+        EXPECT_EQ(KrG::sound->music, nullptr);
+    }
 }
 
 TEST_F(SoundFrontEndTest, StreamPlaysALocalFile) {

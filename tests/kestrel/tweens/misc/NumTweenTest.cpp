@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using kestrel::KrTween;
@@ -43,9 +44,40 @@ TEST_F(NumTweenTest, AFunctionCanCancelItsOwnTween) {
     KrTween::manager->update();
     KrTween::manager->update();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(self->tweenFunction()) << "destroyed";
+    EXPECT_FALSE(self->hasTweenFunction()) << "destroyed";
     EXPECT_EQ(KrTween::manager->tweens().size(), 1u);
     EXPECT_GE(other, 1);
+}
+
+// A function that sets its own tween up again with another function, or drops it, runs to
+// its end; the next step runs what the tween holds then.
+TEST_F(NumTweenTest, AFunctionMayReplaceOrDropItself) {
+    struct Case {
+        const char* name;
+        void (*change)(kestrel::NumTween&, std::vector<std::string>&);
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"restarts with another function",
+         [](kestrel::NumTween& t, std::vector<std::string>& seen) {
+             t.tween(0, 1, 1, [&seen](double) { seen.push_back("second"); });
+         },
+         {"first", "second"}},
+        {"drops itself", [](kestrel::NumTween& t, std::vector<std::string>&) { t.destroy(); }, {"first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        std::shared_ptr<kestrel::NumTween> self;
+        self = KrTween::num(0, 1, 1, nullptr, [&self, &seen, &c, name = std::string("first")](double) {
+            c.change(*self, seen);
+            seen.push_back(name);
+        });
+        KrTween::manager->update();
+        KrTween::manager->update();
+        EXPECT_EQ(seen, c.seen);
+        KrTween::manager->clear();
+    }
 }
 
 } // namespace
