@@ -104,11 +104,14 @@ void KrGame::create() {
     gameStage->align = kit::StageAlign::TOP_LEFT;
     gameStage->setFrameRate(KrG::drawFramerate);
     addChild(_inputContainer);
-    soundTray = _customSoundTray ? _customSoundTray() : nullptr;
+    // The factories are the game's: each is held through its call, which may set another.
+    const SoundTrayFactory makeSoundTray = _customSoundTray;
+    soundTray = makeSoundTray ? makeSoundTray() : nullptr;
     if (soundTray) {
         addChild(soundTray);
     }
-    _focusLostScreen = _customFocusLostScreen ? _customFocusLostScreen() : nullptr;
+    const FocusLostScreenFactory makeFocusLostScreen = _customFocusLostScreen;
+    _focusLostScreen = makeFocusLostScreen ? makeFocusLostScreen() : nullptr;
     if (_focusLostScreen) {
         addChild(_focusLostScreen);
     }

@@ -13,6 +13,7 @@
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kit/Application.hpp"
 #include "kit/Class.hpp"
@@ -196,11 +197,16 @@ protected:
         EXPECT_TRUE(exitCodes.empty()) << "an error reached the platform's boundary";
     }
 
-    void boot(std::int32_t updateRate = 60, std::int32_t drawRate = 60) {
+    // `setUp` runs on the game before it goes on the stage.
+    void boot(std::int32_t updateRate = 60, std::int32_t drawRate = 60,
+              const std::function<void(KrGame&)>& setUp = nullptr) {
         kit::Lib::create(
-            [this, updateRate, drawRate] {
+            [this, updateRate, drawRate, setUp] {
                 game = kestrel::make<KrGame>(640, 480, &RecordingState::staticClass(), 1.0, updateRate,
                                              drawRate, true, false);
+                if (setUp) {
+                    setUp(*game);
+                }
                 KrG::inputs->list.push_back(std::make_shared<RecordingDevice>());
                 kit::Lib::current()->addChild(game);
             },
@@ -546,6 +552,26 @@ TEST_F(KrGameTest, AnInputDeviceThatReplacesItselfInItsUpdateIsHeldAndItsReplace
     EXPECT_TRUE(replaced.expired());
     EXPECT_EQ(frame(16), 1);
     EXPECT_EQ(inputs(), (Trace{"input.update", "input.update"}));
+}
+
+TEST_F(KrGameTest, OverlayFactoriesThatReplaceThemselvesAreHeldThroughTheirCall) {
+    std::vector<std::string> made;
+    boot(60, 60, [&made](KrGame& booting) {
+        booting._customSoundTray = [&made, &booting, name = std::string("the game's own sound tray")] {
+            booting._customSoundTray = nullptr;
+            made.push_back(name);
+            return kestrel::make<kestrel::KrSoundTray>();
+        };
+        booting._customFocusLostScreen = [&made, &booting,
+                                          name = std::string("the game's own pause screen")] {
+            booting._customFocusLostScreen = nullptr;
+            made.push_back(name);
+            return kestrel::make<kestrel::KrFocusLostScreen>();
+        };
+    });
+    EXPECT_EQ(made, (std::vector<std::string>{"the game's own sound tray", "the game's own pause screen"}));
+    EXPECT_TRUE(game->soundTray);
+    EXPECT_TRUE(game->focusLostScreen());
 }
 
 } // namespace
