@@ -3,7 +3,6 @@
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrState.hpp"
-#include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/system/KrSplash.hpp"
 #include "kestrel/system/frontEnds/BitmapFrontEnd.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
@@ -105,11 +104,14 @@ void KrGame::create() {
     gameStage->align = kit::StageAlign::TOP_LEFT;
     gameStage->setFrameRate(KrG::drawFramerate);
     addChild(_inputContainer);
-    soundTray = _customSoundTray ? _customSoundTray() : nullptr;
+    // The factories are the game's: each is held through its call, which may set another.
+    const SoundTrayFactory makeSoundTray = _customSoundTray;
+    soundTray = makeSoundTray ? makeSoundTray() : nullptr;
     if (soundTray) {
         addChild(soundTray);
     }
-    _focusLostScreen = _customFocusLostScreen ? _customFocusLostScreen() : nullptr;
+    const FocusLostScreenFactory makeFocusLostScreen = _customFocusLostScreen;
+    _focusLostScreen = makeFocusLostScreen ? makeFocusLostScreen() : nullptr;
     if (_focusLostScreen) {
         addChild(_focusLostScreen);
     }
@@ -143,8 +145,9 @@ void KrGame::onFocus() {
     _lostFocus = false;
     KrG::signals->focusGained->dispatch();
     if (!KrG::autoPause) {
-        if (_state) {
-            _state->onFocus();
+        // Held through the call, as every call into the state is.
+        if (std::shared_ptr<KrState> state = _state) {
+            state->onFocus();
         }
         return;
     }
@@ -155,18 +158,15 @@ void KrGame::onFocus() {
         gameStage->setFrameRate(KrG::drawFramerate);
     }
     KrG::sound->onFocus();
-    const auto& devices = KrG::inputs->list;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i]->onFocus();
-    }
+    KrG::inputs->InputFrontEnd::onFocus();
 }
 
 void KrGame::onFocusLost() {
     _lostFocus = true;
     KrG::signals->focusLost->dispatch();
     if (!KrG::autoPause) {
-        if (_state) {
-            _state->onFocusLost();
+        if (std::shared_ptr<KrState> state = _state) {
+            state->onFocusLost();
         }
         return;
     }
@@ -177,10 +177,7 @@ void KrGame::onFocusLost() {
         gameStage->setFrameRate(focusLostFramerate);
     }
     KrG::sound->onFocusLost();
-    const auto& devices = KrG::inputs->list;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i]->onFocusLost();
-    }
+    KrG::inputs->InputFrontEnd::onFocusLost();
 }
 
 void KrGame::onResize() {
@@ -192,16 +189,10 @@ void KrGame::onResize() {
     const std::int32_t width = measured->stageWidth();
     const std::int32_t height = measured->stageHeight();
     KrG::bitmap->onContext();
-    if (_state) {
-        _state->onResize(width, height);
+    if (std::shared_ptr<KrState> state = _state) {
+        state->onResize(width, height);
     }
-    const auto& plugins = KrG::plugins->list;
-    for (std::size_t i = 0; i < plugins.size(); ++i) {
-        std::shared_ptr<KrPlugin> plugin = plugins[i];
-        if (plugin->exists) {
-            plugin->onResize(width, height);
-        }
-    }
+    KrG::plugins->PluginFrontEnd::onResize(width, height);
     KrG::signals->gameResized->dispatch(width, height);
     resizeGame(width, height);
 }
@@ -223,8 +214,9 @@ void KrGame::onEnterFrame() {
     _elapsedMS = KrNumber::subWrap(ticks, _total);
     _total = ticks;
 
-    if (soundTray && soundTray->active) {
-        soundTray->update(_elapsedMS);
+    // Held: a game's own tray may take itself off the game while it updates.
+    if (std::shared_ptr<KrSoundTray> tray = soundTray; tray && tray->active) {
+        tray->update(_elapsedMS);
     }
     if (_lostFocus && KrG::autoPause) {
         return;
@@ -306,13 +298,7 @@ void KrGame::update() {
     }
     updateInput();
     KrG::sound->update();
-    const auto& plugins = KrG::plugins->list;
-    for (std::size_t i = 0; i < plugins.size(); ++i) {
-        std::shared_ptr<KrPlugin> plugin = plugins[i];
-        if (plugin->exists && plugin->active) {
-            plugin->update();
-        }
-    }
+    KrG::plugins->PluginFrontEnd::update();
     // Held: the state may request its own replacement while it updates.
     std::shared_ptr<KrState> state = _state;
     state->tryUpdate();
@@ -321,11 +307,11 @@ void KrGame::update() {
     KrG::swipes.clear();
 }
 
+// The game loop's passes over the devices and the plugins are the front ends' own walks, called
+// without dispatch: a front end that a game derives changes what it is asked to do, not how the
+// loop walks its list.
 void KrGame::updateInput() {
-    const auto& devices = KrG::inputs->list;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i]->update();
-    }
+    KrG::inputs->InputFrontEnd::update();
 }
 
 void KrGame::switchState() {
@@ -334,13 +320,7 @@ void KrGame::switchState() {
     KrG::cameras->reset();
     KrG::inputs->reset();
     KrG::sound->destroy();
-    const auto& plugins = KrG::plugins->list;
-    for (std::size_t i = 0; i < plugins.size(); ++i) {
-        std::shared_ptr<KrPlugin> plugin = plugins[i];
-        if (plugin->exists) {
-            plugin->onStateSwitch();
-        }
-    }
+    KrG::plugins->PluginFrontEnd::onStateSwitch();
     KrG::signals->stateSwitched->dispatch();
     if (_state) {
         _state->destroy();
@@ -366,13 +346,7 @@ void KrGame::draw() {
     KrG::signals->preDraw->dispatch();
     TileSheetExt::_DRAWCALLS = 0;
     KrG::cameras->lock();
-    const auto& plugins = KrG::plugins->list;
-    for (std::size_t i = 0; i < plugins.size(); ++i) {
-        std::shared_ptr<KrPlugin> plugin = plugins[i];
-        if (plugin->exists && plugin->visible) {
-            plugin->draw();
-        }
-    }
+    KrG::plugins->PluginFrontEnd::draw();
     std::shared_ptr<KrState> state = _state;
     state->draw();
     KrG::cameras->render();

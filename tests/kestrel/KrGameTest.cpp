@@ -13,6 +13,7 @@
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
+#include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kit/Application.hpp"
 #include "kit/Class.hpp"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <memory>
 
 #include <filesystem>
 #include <string>
@@ -110,6 +113,46 @@ public:
 };
 KIT_DEFINE_CLASS(RecordingPlugin, "test.RecordingPlugin")
 
+// Records its calls as "<name>.<pass>" and, in the pass named `scriptedPass`, runs `script` once,
+// then records that its own call went on.
+class ScriptedPlugin : public kestrel::KrPlugin {
+public:
+    std::string name;
+    std::string scriptedPass;
+    std::function<void()> script;
+    void update() override { called("update"); }
+    void draw() override { called("draw"); }
+    void onStateSwitch() override { called("onStateSwitch"); }
+    void onResize(std::int32_t, std::int32_t) override { called("onResize"); }
+
+private:
+    void called(const std::string& pass) {
+        trace.push_back(name + "." + pass);
+        if (pass != scriptedPass || !script) {
+            return;
+        }
+        std::function<void()> run = std::move(script);
+        script = nullptr;
+        run();
+        trace.push_back(name + " went on");
+    }
+};
+
+// A device of the game's own that puts a fresh recording device in its own place in its update.
+class SelfReplacingDevice : public kestrel::IKrInput {
+public:
+    std::weak_ptr<kestrel::IKrInput> self;
+    std::string name = "replacing";
+    void reset() override {}
+    void update() override {
+        KrG::inputs->replace(self.lock(), std::make_shared<RecordingDevice>());
+        trace.push_back(name + ".update");
+    }
+    void onFocus() override {}
+    void onFocusLost() override {}
+    void destroy() override {}
+};
+
 // A headless game at the given rates, with every service replaced by a recording fake.
 class KrGameTest : public ::testing::Test {
 protected:
@@ -154,11 +197,16 @@ protected:
         EXPECT_TRUE(exitCodes.empty()) << "an error reached the platform's boundary";
     }
 
-    void boot(std::int32_t updateRate = 60, std::int32_t drawRate = 60) {
+    // `setUp` runs on the game before it goes on the stage.
+    void boot(std::int32_t updateRate = 60, std::int32_t drawRate = 60,
+              const std::function<void(KrGame&)>& setUp = nullptr) {
         kit::Lib::create(
-            [this, updateRate, drawRate] {
+            [this, updateRate, drawRate, setUp] {
                 game = kestrel::make<KrGame>(640, 480, &RecordingState::staticClass(), 1.0, updateRate,
                                              drawRate, true, false);
+                if (setUp) {
+                    setUp(*game);
+                }
                 KrG::inputs->list.push_back(std::make_shared<RecordingDevice>());
                 kit::Lib::current()->addChild(game);
             },
@@ -411,6 +459,119 @@ TEST_F(KrGameTest, ResizeSendsTheStageSizeToStatePluginsAndSignal) {
     EXPECT_DOUBLE_EQ(game->scaleX, 1.25);
     EXPECT_DOUBLE_EQ(game->inputContainer()->scaleX, 0.8);
     EXPECT_DOUBLE_EQ(game->inputContainer()->scaleY, 0.8);
+}
+
+TEST_F(KrGameTest, APluginThatRemovesItselfOrAnotherSkipsNoPluginStillListed) {
+    boot();
+    frame(16);
+    struct Action {
+        int actor;
+        std::vector<int> removed;
+        std::vector<std::string> walked;
+    };
+    const Action actions[] = {
+        {1, {1}, {"P1", "P2", "P3"}},
+        {2, {1}, {"P1", "P2", "P3"}},
+        {2, {2}, {"P1", "P2", "P3"}},
+        {3, {1, 2}, {"P1", "P2", "P3"}},
+        // Removed before its turn: not walked.
+        {1, {2}, {"P1", "P3"}},
+        {2, {1, 3}, {"P1", "P2"}},
+    };
+    const std::string passes[] = {"update", "draw", "onStateSwitch", "onResize"};
+    auto& list = KrG::plugins->list;
+    int resizes = 0;
+    for (const std::string& pass : passes) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(pass + ": P" + std::to_string(action.actor) + " removes " +
+                         std::to_string(action.removed.size()) + " plugins");
+            // Held by the list alone, so that a removal drops the plugin.
+            std::vector<std::weak_ptr<kestrel::KrPlugin>> plugins;
+            for (const char* name : {"P1", "P2", "P3"}) {
+                auto plugin = kestrel::make<ScriptedPlugin>();
+                plugin->name = name;
+                if (plugins.size() + 1 == static_cast<std::size_t>(action.actor)) {
+                    plugin->scriptedPass = pass;
+                }
+                list.push_back(plugin);
+                plugins.push_back(plugin);
+            }
+            auto actor = std::static_pointer_cast<ScriptedPlugin>(plugins[action.actor - 1].lock());
+            actor->script = [&plugins, &action] {
+                for (int removed : action.removed) {
+                    KrG::plugins->remove(plugins[removed - 1].lock());
+                }
+            };
+            actor.reset();
+
+            if (pass == "onStateSwitch") {
+                KrG::switchState(newState("state"));
+                frame(16);
+            } else if (pass == "onResize") {
+                trace.clear();
+                machine->resize(700 + ++resizes, 500);
+                app->step();
+            } else {
+                frame(16);
+            }
+            std::vector<std::string> walked;
+            bool wentOn = false;
+            for (const std::string& entry : trace) {
+                if (entry.size() > 3 && entry.compare(0, 1, "P") == 0 && entry.substr(2) == "." + pass) {
+                    walked.push_back(entry.substr(0, 2));
+                }
+                wentOn = wentOn || entry == "P" + std::to_string(action.actor) + " went on";
+            }
+            EXPECT_EQ(walked, action.walked);
+            EXPECT_TRUE(wentOn);
+            std::erase_if(list, [](const std::shared_ptr<kestrel::KrPlugin>& plugin) {
+                return std::dynamic_pointer_cast<ScriptedPlugin>(plugin) != nullptr;
+            });
+        }
+    }
+}
+
+TEST_F(KrGameTest, AnInputDeviceThatReplacesItselfInItsUpdateIsHeldAndItsReplacementUpdated) {
+    boot();
+    // Apart from its control block, so that the device is freed as soon as the list lets it go.
+    std::shared_ptr<SelfReplacingDevice> device(new SelfReplacingDevice());
+    device->self = device;
+    KrG::inputs->list.push_back(device);
+    std::weak_ptr<SelfReplacingDevice> replaced = device;
+    device.reset();
+    auto inputs = [] {
+        Trace seen;
+        std::copy_if(trace.begin(), trace.end(), std::back_inserter(seen), [](const std::string& entry) {
+            return entry == "input.update" || entry == "replacing.update";
+        });
+        return seen;
+    };
+    EXPECT_EQ(frame(16), 1);
+    // The replacement is listed when its turn comes, so this step updates it too.
+    EXPECT_EQ(inputs(), (Trace{"input.update", "replacing.update", "input.update"}));
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(inputs(), (Trace{"input.update", "input.update"}));
+}
+
+TEST_F(KrGameTest, OverlayFactoriesThatReplaceThemselvesAreHeldThroughTheirCall) {
+    std::vector<std::string> made;
+    boot(60, 60, [&made](KrGame& booting) {
+        booting._customSoundTray = [&made, &booting, name = std::string("the game's own sound tray")] {
+            booting._customSoundTray = nullptr;
+            made.push_back(name);
+            return kestrel::make<kestrel::KrSoundTray>();
+        };
+        booting._customFocusLostScreen = [&made, &booting,
+                                          name = std::string("the game's own pause screen")] {
+            booting._customFocusLostScreen = nullptr;
+            made.push_back(name);
+            return kestrel::make<kestrel::KrFocusLostScreen>();
+        };
+    });
+    EXPECT_EQ(made, (std::vector<std::string>{"the game's own sound tray", "the game's own pause screen"}));
+    EXPECT_TRUE(game->soundTray);
+    EXPECT_TRUE(game->focusLostScreen());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
+#include "kestrel/KrMake.hpp"
 #include "kestrel/util/KrAngle.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrStringUtil.hpp"
@@ -11,11 +12,13 @@
 
 namespace kestrel {
 
-KrSwipe::KrSwipe(std::int32_t Id, KrPoint* StartPosition, std::shared_ptr<KrPoint> EndPosition,
+KrSwipe::KrSwipe(std::int32_t Id, const KrPoint* StartPosition, std::shared_ptr<KrPoint> EndPosition,
                  double StartTimeInTicks)
-    : ID(Id), startPosition(StartPosition), endPosition(EndPosition.get()),
-      _startTimeInTicks(StartTimeInTicks), _endTimeInTicks(KrG::game != nullptr ? KrG::game->ticks : 0),
-      _endPosition(std::move(EndPosition)) {}
+    : _startPosition(StartPosition != nullptr ? make<KrPoint>(StartPosition->x, StartPosition->y)
+                                              : make<KrPoint>()),
+      _endPosition(std::move(EndPosition)), ID(Id), startPosition(_startPosition.get()),
+      endPosition(_endPosition.get()), _startTimeInTicks(StartTimeInTicks),
+      _endTimeInTicks(KrG::game != nullptr ? KrG::game->ticks : 0) {}
 
 double KrSwipe::get_distance() const {
     const double dx = startPosition->x - endPosition->x;

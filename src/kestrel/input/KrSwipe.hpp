@@ -11,14 +11,18 @@ class KrPoint;
 /// A finished press-drag-release of a mouse button or a touch. It lives in `KrG::swipes` for the
 /// one update step in which the release is seen.
 ///
-/// `startPosition` is the press point of the button or touch that made the swipe, which its next
-/// press overwrites: copy the positions to keep them beyond the step. `endPosition` is the
-/// swipe's own.
+/// Both points are the swipe's own: the device that made it may be replaced or destroyed, and its
+/// press point given back to the pool, while the swipe is still listed.
 class KrSwipe {
+    // Ahead of the public fields, which point at them.
+    std::shared_ptr<KrPoint> _startPosition;
+    std::shared_ptr<KrPoint> _endPosition;
+
 public:
-    /// `Id`: the mouse button id (`KrMouseButton::LEFT` ...) or the touch-point id. The end time
-    /// is `KrG::game->ticks` now.
-    KrSwipe(std::int32_t Id, KrPoint* StartPosition, std::shared_ptr<KrPoint> EndPosition,
+    /// `Id`: the mouse button id (`KrMouseButton::LEFT` ...) or the touch-point id. The start is
+    /// copied from `StartPosition` ((0, 0) when null); the end is kept. The end time is
+    /// `KrG::game->ticks` now.
+    KrSwipe(std::int32_t Id, const KrPoint* StartPosition, std::shared_ptr<KrPoint> EndPosition,
             double StartTimeInTicks);
     virtual ~KrSwipe() = default;
     KrSwipe(const KrSwipe&) = delete;
@@ -43,9 +47,6 @@ public:
 
     double _startTimeInTicks;
     double _endTimeInTicks;
-
-private:
-    std::shared_ptr<KrPoint> _endPosition;
 };
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 
+#include "kestrel/util/KrListWalk.hpp"
 #include "kit/Class.hpp"
 #include "kit/Object.hpp"
 
@@ -7,35 +8,26 @@
 
 namespace kestrel {
 
-// Indexed walks: a device may add another while it is called.
+// Each walk goes through `KrListWalk`: a device may add another, or put another in its own place,
+// while it is called, and the device being called stays alive through its call.
 void InputFrontEnd::reset() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->reset();
-    }
+    KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->reset(); });
 }
 
 void InputFrontEnd::update() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->update();
-    }
+    KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->update(); });
 }
 
 void InputFrontEnd::onFocus() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->onFocus();
-    }
+    KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->onFocus(); });
 }
 
 void InputFrontEnd::onFocusLost() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->onFocusLost();
-    }
+    KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->onFocusLost(); });
 }
 
 void InputFrontEnd::destroy() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->destroy();
-    }
+    KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->destroy(); });
 }
 
 std::string InputFrontEnd::shortClassName(const IKrInput& device) {

@@ -9,7 +9,9 @@
 namespace kestrel {
 
 /// Holds the input devices in the order they were added and passes resets, updates and focus
-/// changes on to them in that order. The list never holds two devices of one class.
+/// changes on to them in that order. Each walk calls every device still listed when its turn
+/// comes, once: a device added or put in another's place during a walk is called in it. The list
+/// never holds two devices of one class.
 class InputFrontEnd {
 public:
     InputFrontEnd() = default;

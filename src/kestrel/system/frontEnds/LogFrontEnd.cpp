@@ -2,6 +2,7 @@
 
 #include "kestrel/system/debug/LogStyle.hpp"
 #include "kestrel/util/KrStringUtil.hpp"
+#include "kit/Error.hpp"
 
 #include <iostream>
 
@@ -33,7 +34,16 @@ void LogFrontEnd::clear() {}
 
 bool LogFrontEnd::set_redirectTraces(bool Redirect) {
     if (Redirect) {
-        trace = [this](const kit::Value& Data, const kit::Value& Info) { processTraceData(Data, Info); };
+        std::shared_ptr<LogFrontEnd> self = weak_from_this().lock();
+        if (!self) {
+            throw kit::Error("LogFrontEnd.redirectTraces: the trace function must hold the log, so make "
+                             "the log with kestrel::make");
+        }
+        trace = [self](const kit::Value& Data, const kit::Value& Info) {
+            // Held for the call: the log may end the redirection, which frees this function.
+            const std::shared_ptr<LogFrontEnd> log = self;
+            log->processTraceData(Data, Info);
+        };
     } else {
         trace = _standardTraceFunction;
     }

@@ -11,7 +11,7 @@ class LogStyle;
 
 /// The log front end. Its output operations do nothing: calls are allowed everywhere and cost
 /// nothing.
-class LogFrontEnd {
+class LogFrontEnd : public std::enable_shared_from_this<LogFrontEnd> {
 public:
     /// A trace function: the value, then the position record ("fileName", "lineNumber" and
     /// optionally "customParams", a list) or none.
@@ -38,6 +38,9 @@ public:
                           bool FireOnce = false);
     virtual void clear();
     /// Routes the program's trace output through `processTraceData`, or restores the standard one.
+    /// The redirected trace function holds this front end, so it keeps taking traces after
+    /// `KrG::log` is given another, until redirection ends. A front end not made with
+    /// `kestrel::make` cannot be held: redirecting it raises a `kit::Error`.
     virtual bool set_redirectTraces(bool Redirect);
     /// Passes the value and the position record's "customParams" to `advanced` as one list.
     virtual void processTraceData(const kit::Value& Data, const kit::Value& Info = kit::Value());

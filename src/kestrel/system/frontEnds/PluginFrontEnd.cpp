@@ -5,6 +5,7 @@
 #include "kestrel/plugin/TimerManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/tweens/KrTween.hpp"
+#include "kestrel/util/KrListWalk.hpp"
 #include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Class.hpp"
@@ -50,44 +51,38 @@ bool PluginFrontEnd::removeType(const kit::Class& ClassType) {
     return removed;
 }
 
+// Each pass goes through `KrListWalk`: a plugin may add or remove plugins, itself included, while
+// it runs, and every plugin still listed when its turn comes is still called once.
 void PluginFrontEnd::update() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // Held: a plugin may remove itself while it runs.
-        std::shared_ptr<KrPlugin> plugin = list[i];
+    KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists && plugin->active) {
             plugin->update();
         }
-    }
+    });
 }
 
 void PluginFrontEnd::draw() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // Held: a plugin may remove itself while it runs.
-        std::shared_ptr<KrPlugin> plugin = list[i];
+    KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists && plugin->visible) {
             plugin->draw();
         }
-    }
+    });
 }
 
 void PluginFrontEnd::onStateSwitch() {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // Held: a plugin may remove itself while it runs.
-        std::shared_ptr<KrPlugin> plugin = list[i];
+    KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists) {
             plugin->onStateSwitch();
         }
-    }
+    });
 }
 
 void PluginFrontEnd::onResize(std::int32_t Width, std::int32_t Height) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // Held: a plugin may remove itself while it runs.
-        std::shared_ptr<KrPlugin> plugin = list[i];
+    KrListWalk::each(list, [Width, Height](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists) {
             plugin->onResize(Width, Height);
         }
-    }
+    });
 }
 
 } // namespace kestrel

@@ -13,9 +13,10 @@ class Class;
 
 namespace kestrel {
 
-/// The plugin list. Its passes index `list` afresh at every step, so a plugin added during a
-/// pass is visited in that same pass. The list never holds two plugins whose classes have the
-/// same short name.
+/// The plugin list. Its passes call every plugin that is still listed when its turn comes, once,
+/// whatever the plugins add or remove while they run: a plugin added during a pass is called in
+/// that same pass, one removed before its turn is not. The list never holds two plugins whose
+/// classes have the same short name.
 class PluginFrontEnd {
 public:
     PluginFrontEnd() = default;

@@ -262,8 +262,8 @@ TEST_F(KrMouseSceneTest, ADragBecomesASwipeForTheStepThatSeesTheRelease) {
     EXPECT_DOUBLE_EQ(swipe.endPosition->x, 13);
     EXPECT_DOUBLE_EQ(swipe.endPosition->y, 14);
     EXPECT_DOUBLE_EQ(distance, 5);
-    // The start is the button's own press point, which the later click has moved on.
-    EXPECT_DOUBLE_EQ(swipe.startPosition->x, 30);
+    // The start is the swipe's own: the later click does not move it.
+    EXPECT_DOUBLE_EQ(swipe.startPosition->x, 10);
     EXPECT_DOUBLE_EQ(swipe.duration(), releaseTicks - pressTicks);
     EXPECT_DOUBLE_EQ(swipe.duration(), 32);
 }

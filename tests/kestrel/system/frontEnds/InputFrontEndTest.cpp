@@ -21,11 +21,14 @@ std::vector<std::string> calls;
 class NamedDevice : public IKrInput {
 public:
     explicit NamedDevice(std::string name) : _name(std::move(name)) {}
-    void reset() override { calls.push_back(_name + ".reset"); }
-    void update() override { calls.push_back(_name + ".update"); }
-    void onFocus() override { calls.push_back(_name + ".onFocus"); }
-    void onFocusLost() override { calls.push_back(_name + ".onFocusLost"); }
-    void destroy() override { calls.push_back(_name + ".destroy"); }
+    void reset() override { called("reset"); }
+    void update() override { called("update"); }
+    void onFocus() override { called("onFocus"); }
+    void onFocusLost() override { called("onFocusLost"); }
+    void destroy() override { called("destroy"); }
+
+protected:
+    virtual void called(const std::string& operation) { calls.push_back(_name + "." + operation); }
 
 private:
     std::string _name;
@@ -34,6 +37,38 @@ private:
 class OtherDevice : public NamedDevice {
 public:
     using NamedDevice::NamedDevice;
+};
+
+// Puts `next` in its own place when it is first called, then goes on with that call.
+class SelfReplacingDevice : public NamedDevice {
+public:
+    SelfReplacingDevice(InputFrontEnd& inputs, std::shared_ptr<IKrInput> next)
+        : NamedDevice("old"), _inputs(inputs), _next(std::move(next)) {}
+    std::weak_ptr<IKrInput> self;
+
+protected:
+    void called(const std::string& operation) override {
+        if (_next) {
+            std::shared_ptr<IKrInput> next = std::move(_next);
+            _inputs.replace(self.lock(), next);
+        }
+        NamedDevice::called(operation);
+    }
+
+private:
+    InputFrontEnd& _inputs;
+    std::shared_ptr<IKrInput> _next;
+};
+
+struct Walk {
+    void (InputFrontEnd::*walk)();
+    const char* operation;
+};
+
+const Walk WALKS[] = {
+    {&InputFrontEnd::reset, "reset"},     {&InputFrontEnd::update, "update"},
+    {&InputFrontEnd::onFocus, "onFocus"}, {&InputFrontEnd::onFocusLost, "onFocusLost"},
+    {&InputFrontEnd::destroy, "destroy"},
 };
 
 TEST(InputFrontEndTest, AddListsOneDevicePerClassAndReturnsTheDeviceEitherWay) {
@@ -83,20 +118,32 @@ TEST(InputFrontEndTest, ReplacePutsTheNewDeviceInTheOldOnesPlace) {
 TEST(InputFrontEndTest, EveryWalkCallsTheDevicesInListOrder) {
     InputFrontEnd inputs;
     inputs.list = {std::make_shared<NamedDevice>("a"), std::make_shared<OtherDevice>("b")};
-    struct Case {
-        void (InputFrontEnd::*walk)();
-        const char* operation;
-    };
-    const Case cases[] = {
-        {&InputFrontEnd::reset, "reset"},     {&InputFrontEnd::update, "update"},
-        {&InputFrontEnd::onFocus, "onFocus"}, {&InputFrontEnd::onFocusLost, "onFocusLost"},
-        {&InputFrontEnd::destroy, "destroy"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : WALKS) {
         calls.clear();
         (inputs.*c.walk)();
         EXPECT_EQ(calls, (std::vector<std::string>{std::string("a.") + c.operation,
                                                    std::string("b.") + c.operation}));
+    }
+}
+
+TEST(InputFrontEndTest, ADeviceThatPutsAnotherInItsPlaceIsHeldThroughItsCallAndTheOtherIsCalledToo) {
+    for (const auto& c : WALKS) {
+        SCOPED_TRACE(c.operation);
+        calls.clear();
+        InputFrontEnd inputs;
+        auto replacement = std::make_shared<NamedDevice>("new");
+        auto old = std::make_shared<SelfReplacingDevice>(inputs, replacement);
+        old->self = old;
+        auto last = std::make_shared<OtherDevice>("last");
+        inputs.list = {old, last};
+        // The list is the only owner: putting another in its place drops it.
+        std::weak_ptr<IKrInput> replaced = old;
+        old.reset();
+        (inputs.*c.walk)();
+        const std::string op = c.operation;
+        EXPECT_EQ(calls, (std::vector<std::string>{"old." + op, "new." + op, "last." + op}));
+        EXPECT_EQ(inputs.list, (std::vector<std::shared_ptr<IKrInput>>{replacement, last}));
+        EXPECT_TRUE(replaced.expired());
     }
 }
 

@@ -1,8 +1,10 @@
 #include "kestrel/system/frontEnds/LogFrontEnd.hpp"
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/system/debug/LogStyle.hpp"
+#include "kit/Error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,52 @@ TEST_F(LogFrontEndTest, ResettingStaticsRestoresTheStandardTrace) {
     testing::internal::CaptureStdout();
     LogFrontEnd::trace("after", kit::Value());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "after\n");
+}
+
+TEST_F(LogFrontEndTest, ARedirectingLogGivenUpAsKrGLogKeepsTakingTracesUntilItStops) {
+    auto first = kestrel::make<RecordingLog>();
+    kestrel::KrG::log = first;
+    first->set_redirectTraces(true);
+    std::weak_ptr<RecordingLog> held = first;
+    first.reset();
+    kestrel::KrG::log = kestrel::make<LogFrontEnd>();
+
+    LogFrontEnd::trace("after", kit::Value());
+    std::shared_ptr<RecordingLog> redirecting = held.lock();
+    ASSERT_TRUE(redirecting) << "the trace function holds the log it routes to";
+    ASSERT_EQ(redirecting->entries.size(), 1u);
+    EXPECT_EQ(redirecting->entries[0], kit::Value("after"));
+
+    // Ending the redirection gives the trace output back to the function it replaced.
+    redirecting->set_redirectTraces(false);
+    testing::internal::CaptureStdout();
+    LogFrontEnd::trace("plain", kit::Value());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "plain\n");
+}
+
+TEST_F(LogFrontEndTest, ALogThatEndsItsRedirectionWhileItTakesATraceStaysAlive) {
+    class StoppingLog : public LogFrontEnd {
+    public:
+        int traces = 0;
+        void advanced(const kit::Value&, const std::shared_ptr<kestrel::LogStyle>&, bool) override {
+            set_redirectTraces(false);
+            // Read after the trace function that called in here is gone.
+            ++traces;
+        }
+    };
+    auto log = kestrel::make<StoppingLog>();
+    log->set_redirectTraces(true);
+    std::weak_ptr<StoppingLog> held = log;
+    log.reset();
+    ASSERT_FALSE(held.expired());
+    LogFrontEnd::trace("once", kit::Value());
+    EXPECT_TRUE(held.expired()) << "the log goes with the trace function once the trace is done";
+}
+
+TEST_F(LogFrontEndTest, ALogNotMadeByTheFactoryRefusesToRedirect) {
+    LogFrontEnd log;
+    EXPECT_THROW(log.set_redirectTraces(true), kit::Error);
+    EXPECT_FALSE(log.redirectTraces);
 }
 
 } // namespace
