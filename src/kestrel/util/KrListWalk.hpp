@@ -16,7 +16,9 @@ namespace kestrel {
 /// call, so a visit that takes it out of the list does not free it under its own feet.
 ///
 /// The walk remembers what it visited in a small buffer on the stack, so it allocates nothing
-/// for lists of up to `INLINE` entries, and nests (a visit may walk the same list again).
+/// for lists of up to `INLINE` entries, and nests (a visit may walk the same list again). It holds
+/// what it visited until it ends: an object freed after its visit could otherwise leave its
+/// address to one added later in the walk, which would then pass for visited.
 class KrListWalk {
 public:
     static constexpr std::size_t INLINE = 16;
@@ -37,7 +39,7 @@ public:
                 return;
             }
             const std::shared_ptr<T> held = list[next];
-            visited.add(held.get());
+            visited.add(held);
             visit(held);
             from = next < list.size() && list[next] == held ? next + 1 : 0;
         }
@@ -46,11 +48,11 @@ public:
 private:
     class Visited {
     public:
-        void add(const void* object) {
+        void add(std::shared_ptr<const void> object) {
             if (_count < INLINE) {
-                _inline[_count] = object;
+                _inline[_count] = std::move(object);
             } else {
-                _overflow.push_back(object);
+                _overflow.push_back(std::move(object));
             }
             ++_count;
         }
@@ -58,12 +60,12 @@ private:
         bool contains(const void* object) const {
             const std::size_t inlined = _count < INLINE ? _count : INLINE;
             for (std::size_t i = 0; i < inlined; ++i) {
-                if (_inline[i] == object) {
+                if (_inline[i].get() == object) {
                     return true;
                 }
             }
-            for (const void* seen : _overflow) {
-                if (seen == object) {
+            for (const std::shared_ptr<const void>& seen : _overflow) {
+                if (seen.get() == object) {
                     return true;
                 }
             }
@@ -71,8 +73,8 @@ private:
         }
 
     private:
-        std::array<const void*, INLINE> _inline {};
-        std::vector<const void*> _overflow;
+        std::array<std::shared_ptr<const void>, INLINE> _inline;
+        std::vector<std::shared_ptr<const void>> _overflow;
         std::size_t _count = 0;
     };
 

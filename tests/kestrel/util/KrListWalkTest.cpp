@@ -86,13 +86,20 @@ TEST(KrListWalkTest, VisitsEveryEntryStillListedOnceWhateverTheVisitsChange) {
 TEST(KrListWalkTest, HoldsTheVisitedEntryAndCopesWithLongLists) {
     List list = make({"a", "b"});
     std::weak_ptr<std::string> a = list[0];
+    bool lateVisited = false;
     kestrel::KrListWalk::each(list, [&](const Entry& entry) {
         if (*entry == "a") {
             list.clear();
             EXPECT_FALSE(a.expired());
             EXPECT_EQ(*entry, "a");
+            // Were "a" freed here, this entry could take its address and pass for visited.
+            list.push_back(std::make_shared<std::string>("late"));
+        } else if (*entry == "late") {
+            lateVisited = true;
+            EXPECT_FALSE(a.expired());
         }
     });
+    EXPECT_TRUE(lateVisited);
     EXPECT_TRUE(a.expired());
 
     List longList;
