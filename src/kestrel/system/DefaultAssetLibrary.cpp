@@ -512,8 +512,9 @@ void DefaultAssetLibrary::warn(int line, const std::string& text) const {
     kit::Value info = kit::Value::newRecord();
     info.set("fileName", "DefaultAssetLibrary");
     info.set("lineNumber", line);
-    if (LogFrontEnd::trace)
-        LogFrontEnd::trace(kit::Value(text), info);
+    // A copy: a trace function of the game's own may put another in its place.
+    if (const LogFrontEnd::TraceFunction trace = LogFrontEnd::trace)
+        trace(kit::Value(text), info);
 }
 
 } // namespace kestrel

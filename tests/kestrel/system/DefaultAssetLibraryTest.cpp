@@ -1,6 +1,7 @@
 #include "kestrel/system/DefaultAssetLibrary.hpp"
 
 #include "kestrel/KrMake.hpp"
+#include "kestrel/system/frontEnds/LogFrontEnd.hpp"
 #include "kit/Application.hpp"
 #include "kit/ByteArray.hpp"
 #include "kit/FileSystem.hpp"
@@ -155,6 +156,23 @@ TEST_F(DefaultAssetLibraryTest, EmptyOrMissingManifest) {
     EXPECT_NE(out.find(": Warning: Could not load asset manifest (bytes was null)\n"), std::string::npos)
         << out;
     EXPECT_TRUE(library->list().empty());
+}
+
+// The warning goes through the program's trace function, which may put another in its place.
+TEST_F(DefaultAssetLibraryTest, ATraceFunctionMayReplaceItselfWhileItTakesAWarning) {
+    const kestrel::LogFrontEnd::TraceFunction standard = kestrel::LogFrontEnd::trace;
+    std::vector<std::string> told;
+    kestrel::LogFrontEnd::trace = [&told, name = std::string("first")](const kit::Value&, const kit::Value&) {
+        kestrel::LogFrontEnd::trace = [&told](const kit::Value&, const kit::Value&) {
+            told.push_back("second");
+        };
+        told.push_back(name);
+    };
+    fs::remove("manifest");
+    kestrel::make<DefaultAssetLibrary>();
+    kestrel::make<DefaultAssetLibrary>();
+    kestrel::LogFrontEnd::trace = standard;
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
 }
 
 // Syntax faults stop the reading: the records before the fault stay, nothing after it is read.

@@ -12,6 +12,8 @@
 #include "kit/Stage.hpp"
 
 #include <cctype>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace kestrel {
@@ -299,11 +301,12 @@ void KrKeyboard::onKeyUp(const kit::KeyboardEvent& e) {
     if (!enabled) {
         return;
     }
-    if (SoundFrontEnd* sound = KrG::sound.get()) {
+    // Held, as the handler it runs: either may be replaced by the volume handler.
+    if (const std::shared_ptr<SoundFrontEnd> sound = KrG::sound) {
         if (inKeyArray(sound->muteKeys, code)) {
             sound->muted = !sound->muted;
-            if (sound->volumeHandler) {
-                sound->volumeHandler(sound->muted ? 0 : sound->volume);
+            if (const std::function<void(double)> handler = sound->volumeHandler) {
+                handler(sound->muted ? 0 : sound->volume);
             }
             showSoundTray();
         } else if (inKeyArray(sound->volumeDownKeys, code)) {

@@ -315,6 +315,24 @@ TEST_F(KrKeyboardTest, AMuteListHoldingAnyMakesEveryReleaseToggleMute) {
     EXPECT_FALSE(KrG::sound->muted);
 }
 
+// The volume handler runs on the mute key and may put another handler in its place.
+TEST_F(KrKeyboardTest, AVolumeHandlerMayReplaceItselfOnTheMuteKey) {
+    std::vector<std::string> told;
+    KrG::sound->muted = false;
+    KrG::sound->muteKeys = {"A"};
+    KrG::sound->volumeHandler = [&told, name = std::string("first")](double) {
+        KrG::sound->volumeHandler = [&told](double) { told.push_back("second"); };
+        told.push_back(name);
+    };
+    for (int press = 0; press < 2; ++press) {
+        machine->keyDown(kit::Keyboard::A, 'a');
+        machine->keyUp(kit::Keyboard::A, 'a');
+        frame();
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
+    KrG::sound->volumeHandler = nullptr;
+}
+
 class CountingKeyboard : public KrKeyboard {
 public:
     int events = 0;
