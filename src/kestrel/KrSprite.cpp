@@ -738,12 +738,31 @@ void KrSprite::draw() {
     const bool simple = isSimpleRender();
     const bool rotatedFrame = frame->type == FrameType::ROTATED;
 
-    for (const std::shared_ptr<KrCamera>& camera : *cameras) {
-        if (!camera || !camera->visible || !camera->exists || camera->scroll == nullptr ||
-            !isOnScreen(camera)) {
+    const KrCameraList* list = cameras.get();
+    const KrFrame* drawn = frame.get();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        KrCamera* camera = (*list)[i].get();
+        if (!camera || !camera->visible || !camera->exists || camera->scroll == nullptr) {
+            continue;
+        }
+        // `isOnScreen` and `getDrawStackItem` may be a game's own, and change the camera list or
+        // this sprite's graphic: the rest of this sprite's draw then waits for the next frame
+        // rather than read what they let go.
+        const auto changed = [&] {
+            return cameras.get() != list || i >= list->size() || (*list)[i].get() != camera ||
+                   frame.get() != drawn;
+        };
+        const bool onScreen = isOnScreen((*list)[i]);
+        if (changed()) {
+            return;
+        }
+        if (!onScreen) {
             continue;
         }
         DrawStackItem* item = camera->getDrawStackItem(cachedGraphics, isColored, _blendInt, antialiasing);
+        if (changed()) {
+            return;
+        }
         if (item == nullptr) {
             continue;
         }

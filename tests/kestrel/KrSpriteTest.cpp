@@ -605,6 +605,66 @@ TEST_F(KrSpriteTest, EachCameraThatSeesTheSpriteGetsItsOwnRecord) {
     EXPECT_EQ(first->_headOfDrawStack->position, 0) << "a transparent sprite draws nothing";
 }
 
+// A sprite of the game's own whose on-screen test, asked once per camera while the sprite draws,
+// changes the cameras or the sprite itself. The draw reads nothing that the test let go; what it
+// did not reach waits for the next frame.
+class MeddlingSprite : public KrSprite {
+public:
+    std::function<void(MeddlingSprite&)> meddle;
+    // Answers first: the camera it is given is the list's entry, which the meddling may change.
+    bool isOnScreen(const std::shared_ptr<KrCamera>& Camera = nullptr) override {
+        const bool onScreen = KrSprite::isOnScreen(Camera);
+        if (meddle) {
+            auto once = std::move(meddle);
+            meddle = nullptr;
+            once(*this);
+        }
+        return onScreen;
+    }
+};
+
+TEST_F(KrSpriteTest, AnOnScreenTestThatChangesCamerasOrTheSpriteEndsItsDrawSafely) {
+    struct Case {
+        const char* what;
+        std::function<void(MeddlingSprite&)> meddle;
+        // Records in the first batch of each camera still listed after the draw.
+        std::vector<int> records;
+    };
+    const std::vector<Case> cases = {
+        {"removes the first camera",
+         [](MeddlingSprite&) { KrG::cameras->remove((*KrG::cameras->list)[0]); },
+         {0}},
+        {"removes the second camera",
+         [](MeddlingSprite&) { KrG::cameras->remove((*KrG::cameras->list)[1]); },
+         {1}},
+        {"resets the cameras", [](MeddlingSprite&) { KrG::cameras->reset(); }, {0}},
+        {"gives the sprite cameras of its own",
+         [](MeddlingSprite& self) { self.set_cameras(std::make_shared<kestrel::KrCameraList>()); },
+         {1, 1}},
+        {"destroys the sprite", [](MeddlingSprite& self) { self.destroy(); }, {0, 0}},
+        {"loads another graphic", [](MeddlingSprite& self) { self.makeGraphic(8, 8, 0xFF00FF00); }, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        kestrel::KrStatics::reset();
+        KrG::width = 64;
+        KrG::height = 48;
+        addCamera(64, 48);
+        addCamera(64, 48);
+        auto sprite = make<MeddlingSprite>(10.0, 20.0);
+        sprite->makeGraphic(16, 16);
+        sprite->meddle = c.meddle;
+        for (auto& camera : *KrG::cameras->list) {
+            camera->clearDrawStack();
+        }
+        sprite->draw();
+        std::vector<int> records;
+        for (auto& camera : *KrG::cameras->list) {
+            records.push_back(camera->_headOfDrawStack ? camera->_headOfDrawStack->position / 8 : -1);
+        }
+        EXPECT_EQ(records, c.records) << c.what;
+    }
+}
+
 TEST_F(KrSpriteTest, OnScreenTestCountsTheEdgesAndBoundsTurnedSprites) {
     auto camera = addCamera(64, 48);
     auto sprite = make<KrSprite>(-16.0, 0.0);

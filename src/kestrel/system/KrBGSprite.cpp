@@ -27,7 +27,8 @@ void KrBGSprite::draw() {
         return;
     }
     for (std::size_t i = 0; i < cameras->size(); ++i) {
-        const std::shared_ptr<KrCamera>& camera = (*cameras)[i];
+        // Held: a camera of the game's own may change the list while it hands out its batch.
+        const std::shared_ptr<KrCamera> camera = (*cameras)[i];
         if (!camera || !camera->visible || !camera->exists) {
             continue;
         }
