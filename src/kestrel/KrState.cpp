@@ -7,6 +7,8 @@
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
+#include <functional>
+
 namespace kestrel {
 
 KIT_DEFINE_CLASS(KrState, "kestrel.KrState")
@@ -81,7 +83,9 @@ void KrState::resetSubState() {
     // but it is not destroyed then, since it is the very substate about to be shown.
     if (closing) {
         if (closing->closeCallback) {
-            closing->closeCallback();
+            // A copy: the callback may destroy its substate, which drops it, or replace itself.
+            std::function<void()> callback = closing->closeCallback;
+            callback();
         }
         if (destroySubStates && closing != opening) {
             closing->destroy();

@@ -456,3 +456,33 @@ TEST_F(KrStateSceneTest, ASubstateDestroyedWhileOpenIsClosed) {
         EXPECT_EQ(closed, 0);
     }
 }
+
+// A close callback may destroy its own substate, which drops the callback, or replace itself; it
+// runs to its end with its own captures.
+TEST_F(KrStateTest, ACloseCallbackThatLetsItselfGoRunsToItsEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(KrSubState&)> change;
+    };
+    const Case cases[] = {
+        {"destroys its substate", [](KrSubState& s) { s.destroy(); }},
+        {"replaces itself", [](KrSubState& s) { s.closeCallback = [] {}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent->destroySubStates = false;
+        auto pause = sub("P");
+        // A capture too large for the closure to sit inside the std::function.
+        pause->closeCallback = [change = c.change, label = std::string(c.what) + ", with a long label",
+                                p = pause.get()] {
+            change(*p);
+            journal.push_back(label);
+        };
+        parent->openSubState(pause);
+        parent->tryUpdate();
+        parent->closeSubState();
+        parent->tryUpdate();
+        EXPECT_EQ(journal.back(), std::string(c.what) + ", with a long label");
+        EXPECT_EQ(parent->subState, nullptr);
+    }
+}
