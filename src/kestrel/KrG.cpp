@@ -149,6 +149,7 @@ void KrG::init(KrGame* Game, std::int32_t Width, std::int32_t Height, double Zoo
 }
 
 void KrG::switchState(const std::shared_ptr<KrState>& State) {
+    KrState::refuseDestroyed(State);
     requireGame("switchState").requestState(State);
 }
 

@@ -325,6 +325,8 @@ void KrGame::switchState() {
     if (_state) {
         _state->destroy();
     }
+    // Destroyed since it was requested, by game code or with the state just left.
+    KrState::refuseDestroyed(_requestedState);
     _state = _requestedState;
     if (_state) {
         _state->create();

@@ -86,6 +86,12 @@ void KrSprite::construct(double X, double Y, const KrGraphic& SimpleGraphic) {
 
 // ---- life -------------------------------------------------------------------------------------
 
+KrSprite::~KrSprite() {
+    if (animation && animation->_sprite == this) {
+        animation->_sprite = nullptr;
+    }
+}
+
 void KrSprite::initVars() {
     KrObject::initVars();
     if (animation) {
@@ -471,13 +477,15 @@ void KrSprite::updateFrameData() {
         framesData = tilesheet->getTexturePackerFrames(*cachedGraphics->data);
     }
     frames = framesData ? static_cast<std::int32_t>(framesData->frames.size()) : 0;
+    // The first frame is shown before the index is set, not after: the callback that setting it
+    // runs may show a frame of its own, which must stay shown along with its index.
+    set_frame(frames > 0 ? framesData->frames.front() : nullptr);
     if (animation) {
         animation->set_frameIndex(0);
         if (destroyed()) {
             return;
         }
     }
-    set_frame(frames > 0 ? framesData->frames.front() : nullptr);
     set_width(frameWidth);
     set_height(frameHeight);
 }

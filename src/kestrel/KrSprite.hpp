@@ -47,7 +47,9 @@ public:
     static void registerReflection(kit::Class& type);
 
     KrSprite() = default;
-    ~KrSprite() override = default;
+    /// Leaves a controller that outlives the sprite (held by the game, or by a step under way)
+    /// without a pointer to it.
+    ~KrSprite() override;
     /// With a graphic, loads it as `loadGraphic` with every other argument at its default.
     void construct(double X = 0, double Y = 0, const KrGraphic& SimpleGraphic = KrGraphic());
 

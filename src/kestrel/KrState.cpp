@@ -7,18 +7,11 @@
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
 
+#include <functional>
+
 namespace kestrel {
 
 KIT_DEFINE_CLASS(KrState, "kestrel.KrState")
-
-namespace {
-
-// A group's list is dropped by its destroy; a substate without one cannot be shown again.
-bool isDestroyed(const KrSubState& subState) {
-    return !subState.members;
-}
-
-} // namespace
 
 void KrState::registerReflection(kit::Class& type) {
     type.field("persistentUpdate", &KrState::persistentUpdate);
@@ -44,6 +37,10 @@ void KrState::destroy() {
 
 void KrState::draw() {
     std::shared_ptr<KrSubState> open = subState;
+    // Destroyed while open, it is closed at the next step and has nothing left to show.
+    if (open && open->isDestroyed()) {
+        open = nullptr;
+    }
     if (persistentDraw || !open) {
         KrGroup::draw();
     }
@@ -56,12 +53,21 @@ void KrState::create() {}
 
 void KrState::openSubState(const std::shared_ptr<KrSubState>& SubState) {
     // Opening one that was destroyed would show a substate without members or background.
-    if (SubState && isDestroyed(*SubState)) {
+    if (SubState && SubState->isDestroyed()) {
         throw kit::Error(
             "Cannot open a substate that was destroyed; keep it with destroySubStates = false to reopen it");
     }
     _requestSubStateReset = true;
     _requestedSubState = SubState;
+}
+
+void KrState::refuseDestroyed(const std::shared_ptr<KrState>& State) {
+    // A switch destroys the state it leaves; shown again, that state would run `create` with no
+    // members to add to and leave the screen empty.
+    if (State && State->isDestroyed()) {
+        throw kit::Error("Cannot switch to a state that was destroyed; a switch destroys the state it "
+                         "leaves, so make a new one to switch to it again");
+    }
 }
 
 void KrState::closeSubState() {
@@ -77,7 +83,9 @@ void KrState::resetSubState() {
     // but it is not destroyed then, since it is the very substate about to be shown.
     if (closing) {
         if (closing->closeCallback) {
-            closing->closeCallback();
+            // A copy: the callback may destroy its substate, which drops it, or replace itself.
+            std::function<void()> callback = closing->closeCallback;
+            callback();
         }
         if (destroySubStates && closing != opening) {
             closing->destroy();
@@ -85,7 +93,7 @@ void KrState::resetSubState() {
     }
 
     // It may have been destroyed since it was requested.
-    if (opening && isDestroyed(*opening)) {
+    if (opening && opening->isDestroyed()) {
         opening = nullptr;
     }
     subState = opening;
@@ -110,7 +118,9 @@ void KrState::tryUpdate() {
     if (persistentUpdate || !subState) {
         update();
     }
-    if (_requestSubStateReset) {
+    // A substate destroyed by game code while open (by itself, say, instead of `close`) would
+    // stay open for good, updated in place of this state; it is closed as `close` would have it.
+    if (_requestSubStateReset || (subState && subState->isDestroyed())) {
         _requestSubStateReset = false;
         resetSubState();
     } else if (std::shared_ptr<KrSubState> open = subState) {

@@ -50,10 +50,16 @@ public:
     virtual void onFocus();
     virtual void onResize(std::int32_t Width, std::int32_t Height);
     /// One update step: the own update, then the pending substate change or the substate's step.
+    /// A substate destroyed while open is closed there as `closeSubState` would close it.
     virtual void tryUpdate();
     /// The cameras' background colour; a state keeps none of its own.
     virtual std::uint32_t get_bgColor() const;
     virtual std::uint32_t set_bgColor(std::uint32_t Value);
+
+    /// Whether `destroy` has run: a destroyed state has no members and cannot be shown again.
+    bool isDestroyed() const { return !members; }
+    /// Raises `kit::Error` for a state that was destroyed, which a switch would show empty.
+    static void refuseDestroyed(const std::shared_ptr<KrState>& State);
 
     /// Whether a substate change waits for the next reset point.
     bool subStateChangePending() const { return _requestSubStateReset; }

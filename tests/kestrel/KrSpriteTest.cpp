@@ -483,6 +483,26 @@ TEST_F(KrSpriteTest, ALoaderWhoseFrameCallbackDestroysTheSpriteStopsThere) {
     }
 }
 
+// A reload shows the first frame and runs the callback, which may show a frame of its own: that
+// frame stays shown, and the index names it.
+TEST_F(KrSpriteTest, AFrameThatTheCallbackShowsDuringALoadStaysShown) {
+    auto strip = std::make_shared<kit::BitmapData>(16, 4, true, 0xFFFFFFFF);
+    auto sprite = make<KrSprite>();
+    sprite->loadGraphic(strip, true);
+    sprite->animation->set_frameIndex(2);
+    bool done = false;
+    sprite->animation->callback = [s = sprite.get(), &done](std::optional<std::string_view>, std::int32_t,
+                                                            std::int32_t) {
+        if (!done) {
+            done = true;
+            s->animation->set_frameIndex(3);
+        }
+    };
+    sprite->loadGraphic(strip, true, 4, 4);
+    EXPECT_EQ(sprite->animation->frameIndex, 3);
+    EXPECT_EQ(sprite->animation->getFrameIndex(sprite->frame), 3) << "the frame the index names";
+}
+
 // ---- tile records -------------------------------------------------------------------------------
 
 TEST_F(KrSpriteTest, TileRecordsCarryCentreMatrixTintAndOpacity) {

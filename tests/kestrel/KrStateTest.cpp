@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/KrSubState.hpp"
 #include "kestrel/interfaces/IKrInput.hpp"
@@ -10,6 +11,8 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/Error.hpp"
+#include "support/EngineTest.hpp"
+#include "support/HeadlessSceneTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -313,4 +316,173 @@ TEST_F(KrStateTest, AStateColoursTheCamerasAndKeepsNoColourOfItsOwn) {
     EXPECT_EQ(KrG::camera->bgColor, 0xFF123456u);
     KrG::cameras->set_bgColor(0xFF000000u);
     EXPECT_EQ(parent->get_bgColor(), 0xFF000000u);
+}
+
+// ---- on the running engine ----------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t RED = 0xFFD64550;
+constexpr std::uint32_t GREEN = 0xFF3FA34D;
+constexpr std::uint32_t BLUE = 0xFF2F4B9C;
+
+// Colours the cameras and shows a green square in the top left corner; counts its steps.
+class SceneState : public KrState {
+    KIT_CLASS(SceneState, KrState)
+public:
+    int updates = 0;
+    std::function<void()> onUpdate;
+
+    void create() override {
+        set_bgColor(RED);
+        auto square = make<KrSprite>(0.0, 0.0);
+        square->makeGraphic(8, 8, GREEN);
+        add(square);
+    }
+    void update() override {
+        ++updates;
+        if (onUpdate) {
+            onUpdate();
+        }
+        KrState::update();
+    }
+};
+KIT_DEFINE_CLASS(SceneState, "test.StateSceneState")
+
+class SceneSubState : public KrSubState {
+    KIT_CLASS(SceneSubState, KrSubState)
+public:
+    std::function<void()> onUpdate;
+
+    void update() override {
+        if (onUpdate) {
+            onUpdate();
+        }
+        KrSubState::update();
+    }
+};
+KIT_DEFINE_CLASS(SceneSubState, "test.StateSceneSubState")
+
+class KrStateSceneTest : public kittest::HeadlessSceneTest<kittest::EngineTest> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        bootScene<SceneState>(32, 24);
+        first = std::static_pointer_cast<SceneState>(KrG::get_state());
+    }
+
+    std::shared_ptr<SceneState> first;
+};
+
+} // namespace
+
+// A game that keeps a state and switches back to it after a switch destroyed it is told so, and
+// told the cure, instead of getting an empty screen.
+TEST_F(KrStateSceneTest, ASwitchToADestroyedStateRaisesAnErrorNamingTheCure) {
+    auto second = make<SceneState>();
+    KrG::switchState(second);
+    step();
+    ASSERT_EQ(KrG::get_state(), second);
+    ASSERT_FALSE(first->members) << "destroyed by the switch";
+    try {
+        KrG::switchState(first);
+        FAIL() << "switched to a destroyed state";
+    } catch (const kit::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("make a new one"), std::string::npos) << error.what();
+    }
+    step();
+    EXPECT_EQ(KrG::get_state(), second) << "the state shown goes on";
+    EXPECT_EQ(pixel(2, 2), GREEN);
+
+    // Destroyed after it was requested: the switch raises the same error, which ends the game.
+    std::vector<int> exitCodes;
+    app->setExitHandler([&exitCodes](int code) { exitCodes.push_back(code); });
+    auto third = make<SceneState>();
+    KrG::switchState(third);
+    third->destroy();
+    testing::internal::CaptureStderr();
+    step();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCodes, std::vector<int>{1});
+    EXPECT_NE(printed.find("Cannot switch to a state that was destroyed"), std::string::npos) << printed;
+}
+
+// A substate destroyed while open, instead of closed, is closed as `close` would close it: its
+// parent takes it off at its next reset point and runs and draws itself again. `destroy` has
+// released the close callback, so that does not run.
+TEST_F(KrStateSceneTest, ASubstateDestroyedWhileOpenIsClosed) {
+    struct Case {
+        const char* what;
+        bool persistentUpdate;
+        // Who destroys the open substate: itself, the parent, or game code between two steps.
+        enum { BY_ITSELF, BY_THE_PARENT, BETWEEN_STEPS } by;
+    };
+    const Case cases[] = {
+        {"by itself, in its update", false, Case::BY_ITSELF},
+        {"by the parent's update", true, Case::BY_THE_PARENT},
+        {"between two steps", false, Case::BETWEEN_STEPS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = make<SceneState>();
+        KrG::switchState(parent);
+        step();
+        parent->persistentUpdate = c.persistentUpdate;
+        parent->persistentDraw = false;
+        auto pause = make<SceneSubState>(BLUE);
+        int closed = 0;
+        pause->closeCallback = [&closed] { ++closed; };
+        parent->openSubState(pause);
+        step();
+        ASSERT_EQ(parent->subState, pause);
+        ASSERT_EQ(pixel(2, 2), BLUE);
+
+        if (c.by == Case::BY_ITSELF) {
+            pause->onUpdate = [p = pause.get()] { p->destroy(); };
+        } else if (c.by == Case::BY_THE_PARENT) {
+            parent->onUpdate = [p = pause.get()] { p->destroy(); };
+        } else {
+            pause->destroy();
+        }
+        for (int i = 0; i < 3; ++i) {
+            step();
+        }
+        parent->onUpdate = nullptr;
+        EXPECT_EQ(parent->subState, nullptr);
+        const int updates = parent->updates;
+        step();
+        EXPECT_EQ(parent->updates, updates + 1) << "the parent runs again";
+        EXPECT_EQ(pixel(2, 2), GREEN) << "and is drawn again";
+        EXPECT_EQ(closed, 0);
+    }
+}
+
+// A close callback may destroy its own substate, which drops the callback, or replace itself; it
+// runs to its end with its own captures.
+TEST_F(KrStateTest, ACloseCallbackThatLetsItselfGoRunsToItsEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(KrSubState&)> change;
+    };
+    const Case cases[] = {
+        {"destroys its substate", [](KrSubState& s) { s.destroy(); }},
+        {"replaces itself", [](KrSubState& s) { s.closeCallback = [] {}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent->destroySubStates = false;
+        auto pause = sub("P");
+        // A capture too large for the closure to sit inside the std::function.
+        pause->closeCallback = [change = c.change, label = std::string(c.what) + ", with a long label",
+                                p = pause.get()] {
+            change(*p);
+            journal.push_back(label);
+        };
+        parent->openSubState(pause);
+        parent->tryUpdate();
+        parent->closeSubState();
+        parent->tryUpdate();
+        EXPECT_EQ(journal.back(), std::string(c.what) + ", with a long label");
+        EXPECT_EQ(parent->subState, nullptr);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrSprite.hpp"
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/util/KrRandom.hpp"
 
@@ -63,6 +64,12 @@ void KrAnimation::update() {
 void KrAnimation::advanceKeptAlive() {
     // Only the current animation's frame changes reach the controller, which holds it.
     const std::shared_ptr<KrAnimation> keep = parent->_curAnim.get() == this ? parent->_curAnim : nullptr;
+    // The controller too, which the step reads again after each change, when its sprite holds
+    // it: a callback that frees the sprite would free it with it. The game holds a controller of
+    // its own making.
+    const KrSprite* const sprite = parent->_sprite;
+    const std::shared_ptr<KrAnimationController> controller =
+        sprite != nullptr && sprite->animation.get() == parent ? sprite->animation : nullptr;
     advance();
 }
 

@@ -53,7 +53,8 @@ public:
 private:
     // Passes the frames the gathered time covers; ends the step once the controller is gone.
     void advance();
-    // `advance` with this animation kept alive, for a controller whose callback may let it go.
+    // `advance` with this animation and its sprite's controller kept alive, for a controller
+    // whose callback may let them go.
     void advanceKeptAlive();
 };
 

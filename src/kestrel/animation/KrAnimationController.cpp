@@ -16,8 +16,6 @@ namespace kestrel {
 
 std::int32_t KrAnimationController::prefixLength = 0;
 std::int32_t KrAnimationController::postfixLength = 0;
-std::int32_t KrAnimationController::_callbacksRunning = 0;
-std::vector<KrAnimationController::Callback> KrAnimationController::_retiredCallbacks;
 
 namespace {
 
@@ -89,10 +87,16 @@ KrAnimationController* KrAnimationController::copyFrom(KrAnimationController* Co
     if (Controller->_prerotated) {
         createPrerotated();
     }
+    // Read before playing: the callback that playing runs may free the other controller.
+    const std::int32_t index = Controller->frameIndex;
+    // Held through the sprite, which reaches it by its field alone: the callback may destroy or
+    // free the sprite, and the index is set after it.
+    const std::shared_ptr<KrAnimationController> keep =
+        _sprite != nullptr && _sprite->animation.get() == this ? _sprite->animation : nullptr;
     if (std::optional<std::string> name = Controller->get_name()) {
         set_name(name);
     }
-    set_frameIndex(Controller->frameIndex);
+    set_frameIndex(index);
     return this;
 }
 
@@ -111,12 +115,6 @@ void KrAnimationController::destroyAnimations() {
 void KrAnimationController::destroy() {
     destroyAnimations();
     _animations.clear();
-    // Destroyed while a callback runs, perhaps by its own (the sprite destroyed on a chosen
-    // frame): the closure may still be running, so it is moved aside, where it stays alive until
-    // every call has returned.
-    if (_callbacksRunning > 0 && callback) {
-        _retiredCallbacks.push_back(std::move(callback));
-    }
     callback = nullptr;
     _sprite = nullptr;
 }
@@ -331,39 +329,21 @@ void KrAnimationController::randomFrame() {
 
 void KrAnimationController::fireCallback() {
     if (callback) {
-        runCallback();
+        runCallback(frameIndex);
     }
 }
 
-bool KrAnimationController::runCallback() {
-    // The sprite's reference may be the last one to this controller, and the map's the last one
-    // to the animation whose name the callback reads.
-    std::shared_ptr<KrAnimationController> keep;
-    if (_sprite != nullptr && _sprite->animation.get() == this) {
-        keep = _sprite->animation;
-    }
+void KrAnimationController::runCallback(std::int32_t Left) {
+    // Copies held for the call: the callback may replace or clear itself, or free this
+    // controller and the closure with it; and the map's reference may be the last one to the
+    // animation whose name it reads.
+    const Callback run = callback;
     const std::shared_ptr<KrAnimation> animation = _curAnim;
-    struct Running {
-        Running() { ++_callbacksRunning; }
-        ~Running() {
-            if (--_callbacksRunning == 0) {
-                // Moved out first: dropping a closure may free controllers that retire more.
-                std::vector<Callback> retired = std::move(_retiredCallbacks);
-                _retiredCallbacks.clear();
-            }
-        }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    };
-    const Running running;
     std::optional<std::string_view> name;
     if (animation) {
         name = animation->name;
     }
-    callback(name, animation ? animation->curFrame : frameIndex, frameIndex);
-    // Destroyed, or held by nothing but `keep` (its sprite freed): gone once this returns. A
-    // controller that no sprite holds may have been freed by the call: it is not read again.
-    return keep && keep.use_count() > 1 && _sprite != nullptr;
+    run(name, animation ? animation->curFrame : Left, Left);
 }
 
 void KrAnimationController::byNamesHelper(FrameList& AddTo, const std::vector<std::string>& FrameNames) {
@@ -440,19 +420,20 @@ std::int32_t KrAnimationController::set_frameIndex(std::int32_t Value) {
     if (count > 0) {
         Value %= count;
         if (Value != frameIndex) {
+            const std::int32_t left = frameIndex;
+            // Stored and shown before the callback runs: a frame that it shows in turn (a
+            // position changed, a graphic loaded) is the one left shown and stored.
+            frameIndex = Value;
             const auto& list = _sprite->framesData->frames;
             const bool inList = Value >= 0 && static_cast<std::size_t>(Value) < list.size();
             _sprite->set_frame(inList ? list[static_cast<std::size_t>(Value)] : nullptr);
-            const std::uint32_t stores = _indexStores;
-            // A callback that destroyed this controller, or loaded a graphic or played an
-            // animation and so showed a frame of its own, leaves nothing for this call to store.
-            if (callback && (!runCallback() || _indexStores != stores)) {
-                return Value;
+            if (callback) {
+                runCallback(left);
             }
+            return Value;
         }
     }
     frameIndex = Value;
-    ++_indexStores;
     return Value;
 }
 

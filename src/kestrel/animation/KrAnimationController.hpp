@@ -44,13 +44,6 @@ public:
 
     /// The sprite frame index shown; -1 at first. Write through `set_frameIndex`.
     std::int32_t frameIndex = -1;
-
-private:
-    // Counts the stores of `frameIndex`, so that a call can tell whether its callback stored one.
-    // Beside `frameIndex`, so that a frame change writes one cache line of the controller.
-    std::uint32_t _indexStores = 0;
-
-public:
     Callback callback;
     /// The owner; it outlives its controller. Null after `destroy`.
     KrSprite* _sprite = nullptr;
@@ -104,8 +97,8 @@ public:
     virtual void resume();
     virtual std::shared_ptr<KrAnimation> getByName(const std::string& Name) const;
     virtual void randomFrame();
-    /// The callback may destroy or free the sprite, load another graphic or replace the
-    /// animations: the controller and the current animation stay alive until it returns.
+    /// The callback may destroy or free the sprite, load another graphic, replace the animations
+    /// or itself: its closure and the current animation stay alive until it returns.
     virtual void fireCallback();
     virtual void byNamesHelper(FrameList& AddTo, const std::vector<std::string>& FrameNames);
     virtual void byStringIndicesHelper(FrameList& AddTo, const std::string& Prefix,
@@ -116,9 +109,9 @@ public:
     virtual void byPrefixHelper(FrameList& AddTo, std::vector<std::shared_ptr<KrFrame>>& AnimFrames,
                                 const std::string& Prefix);
     virtual void findByPrefix(std::vector<std::shared_ptr<KrFrame>>& AnimFrames, const std::string& Prefix);
-    /// Wraps the index by the sprite's frame count (a negative index stays negative), shows that
-    /// frame and stores it; returns the wrapped index. When the callback it runs shows another
-    /// frame in turn, or destroys this controller, the index the callback left stands.
+    /// Wraps the index by the sprite's frame count (a negative index stays negative), stores it
+    /// and shows that frame, then runs the callback; returns the wrapped index. A frame that the
+    /// callback shows in turn stands, and the callback may free this controller.
     virtual std::int32_t set_frameIndex(std::int32_t Value);
     virtual std::optional<std::string> get_frameName() const;
     virtual std::string set_frameName(const std::string& Value);
@@ -140,9 +133,9 @@ public:
                                           const std::shared_ptr<KrFrame>& B);
 
 private:
-    // Runs `callback` as `fireCallback` does; false when the callback destroyed this controller
-    // or let it go, so that it must not be touched after the return.
-    bool runCallback();
+    // Runs `callback` for a change away from the index Left. Nothing of this controller is read
+    // once the callback has returned.
+    void runCallback(std::int32_t Left);
     bool hasAtlasData() const;
     // The shared steps of the name-based adders: only with atlas data, and an empty list adds nothing.
     template <class Fill>
@@ -152,14 +145,6 @@ private:
     void byPrefixInto(FrameList& AddTo, const std::string& Prefix);
     std::shared_ptr<KrAnimation> addAnimation(const std::string& Name, std::shared_ptr<FrameList> Frames,
                                               std::int32_t FrameRate, bool Looped);
-
-    // Frame callbacks under way, of any controller (a callback that changes a frame runs one
-    // again). Held by the class, not by each controller: every sprite has a controller, and the
-    // engine runs on one thread.
-    static std::int32_t _callbacksRunning;
-    // The callbacks that `destroy` took while callbacks ran: a destroyed callback may be the one
-    // running, so its closure is dropped only once every call has returned.
-    static std::vector<Callback> _retiredCallbacks;
 };
 
 } // namespace kestrel

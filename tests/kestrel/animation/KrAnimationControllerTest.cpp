@@ -356,6 +356,51 @@ TEST_F(KrAnimationControllerTest, AControllerWithoutASpriteMayBeFreedByItsCallba
     EXPECT_EQ(held, nullptr);
 }
 
+// A controller the game makes for a sprite, without installing it as the sprite's own, stores
+// every index it shows, and calls back once for each change, as the sprite's own does.
+TEST_F(KrAnimationControllerTest, AControllerOfTheGamesOwnStoresTheIndexItShows) {
+    auto own = make<KrAnimationController>(sprite.get());
+    std::vector<Call> ownCalls;
+    kittest::recordAnimationCalls(*own, ownCalls);
+    own->add("walk", FrameList{2, 3, 4}, 4);
+    own->play("walk");
+    EXPECT_EQ(own->frameIndex, 2);
+    KrG::elapsed = 0.3;
+    own->update();
+    own->update();
+    EXPECT_EQ(own->frameIndex, 4);
+    EXPECT_EQ(spriteFrame(), 4);
+    EXPECT_EQ(ownCalls, (std::vector<Call>{{"walk", 0, -1}, {"walk", 1, 2}, {"walk", 2, 3}}));
+}
+
+// A callback that replaces or clears itself, or destroys its controller, runs to its end with its
+// own captures: the call holds the closure.
+TEST_F(KrAnimationControllerTest, ACallbackThatLetsItselfGoRunsToItsEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(KrAnimationController&)> change;
+    };
+    const Case cases[] = {
+        {"replaced", [](KrAnimationController& c) { c.callback = [](auto, std::int32_t, std::int32_t) {}; }},
+        {"cleared", [](KrAnimationController& c) { c.callback = nullptr; }},
+        {"controller destroyed", [](KrAnimationController& c) { c.destroy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = spriteWithFrames(4);
+        std::vector<std::string> log;
+        // A capture too large for the closure to sit inside the std::function.
+        s->animation->callback = [change = c.change, label = std::string(c.what) + ", with a long label",
+                                  &log, controller = s->animation.get()](std::optional<std::string_view>,
+                                                                         std::int32_t, std::int32_t) {
+            change(*controller);
+            log.push_back(label);
+        };
+        s->animation->set_frameIndex(2);
+        EXPECT_EQ(log, std::vector<std::string>{std::string(c.what) + ", with a long label"});
+    }
+}
+
 // Frames named like an atlas's, on a sprite whose graphic carries an atlas description.
 class KrAnimationControllerAtlasTest : public KrAnimationControllerTest {
 protected:

@@ -280,6 +280,13 @@ TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
         {"destroy the sprite", [](Holder& s) { s->destroy(); }, 8, nullptr, -1, -1},
         {"drop the last reference to the sprite", dropSprite, 8, nullptr, -1, -1},
         {"drop the sprite while the game holds its animation", dropSprite, 8, nullptr, -1, -1, true},
+        {"a new animation under the playing name, played, then the sprite dropped",
+         [](Holder& s) {
+             s->animation->add("walk", {3, 4}, 4);
+             s->animation->play("walk");
+             s.reset();
+         },
+         8, nullptr, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,10 +295,12 @@ TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
         s->animation->play("walk");
         const auto walk = c.gameHoldsTheAnimation ? s->animation->get("walk") : nullptr;
         std::vector<std::string> log;
+        // Outside the closure: each call runs a copy of it, as every engine callback does.
+        bool done = false;
         // Large captures keep the closure on the heap, where a freed controller would take it along.
         s->animation->callback = [holder = &s, action = c.action, label = std::string(c.what), &log,
-                                  done = false](std::optional<std::string_view> name, std::int32_t number,
-                                                std::int32_t) mutable {
+                                  &done](std::optional<std::string_view> name, std::int32_t number,
+                                         std::int32_t) {
             if (done || name != "walk" || number != 1) {
                 return;
             }
@@ -324,6 +333,34 @@ TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
         EXPECT_EQ(s->animation->frameIndex, c.shownLater);
         EXPECT_EQ(s->animation->getFrameIndex(s->frame), c.shownLater);
     }
+}
+
+// A callback that moves the animation on a chosen frame (back to the first, here, on the last)
+// has its way: after every step the frame shown is the one the animation's position names, and
+// the frame index names it too.
+TEST_F(KrAnimationTest, AFrameTheCallbackMovesToIsTheOneShownAndStored) {
+    auto pair = make<KrSprite>();
+    pair->loadGraphic(std::make_shared<kit::BitmapData>(16, 8, true, 0xFFFFFFFF), true);
+    ASSERT_EQ(pair->frames, 2);
+    pair->animation->add("blink", std::vector<std::int32_t>{0, 0, 1}, 10);
+    pair->animation->play("blink");
+    int sentBack = 0;
+    pair->animation->callback = [s = pair.get(), &sentBack](std::optional<std::string_view>,
+                                                            std::int32_t number, std::int32_t) {
+        if (number == 2) {
+            ++sentBack;
+            s->animation->_curAnim->set_curFrame(0);
+        }
+    };
+    for (int step = 1; step <= 40; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        kittest::updateSprite(*pair, 1, 0.016);
+        const auto& blink = *pair->animation->_curAnim;
+        const std::int32_t named = (*blink._frames)[static_cast<std::size_t>(blink.curFrame)];
+        ASSERT_EQ(pair->animation->frameIndex, named);
+        ASSERT_EQ(pair->animation->getFrameIndex(pair->frame), named);
+    }
+    EXPECT_GE(sentBack, 2);
 }
 
 // The advance of a looped animation takes any position at or past its last frame to the first,
