@@ -97,6 +97,16 @@ Bytes bytes;
 int tick = 0;
 int depth = 0;
 int actors = 0;
+// The engine runs one overlap query at a time: a collide or overlap callback may not start another
+// (it raises an error that says so), so the changes start one only from other callbacks.
+int querying = 0;
+
+template <class Run>
+void query(const Run& run) {
+    ++querying;
+    run();
+    --querying;
+}
 
 // What game code does from inside a callback. The first few values change nothing, so that most
 // bytes let the scene run on.
@@ -676,15 +686,16 @@ public:
         auto map = scene.map.lock();
         if (map) {
             if (auto wave = scene.wave.lock()) {
-                KrG::collide(wave, map);
+                query([&] { KrG::collide(wave, map); });
             }
             if (auto group = scene.group.lock()) {
-                KrG::collide(group, map);
+                query([&] { KrG::collide(group, map); });
             }
         }
         auto wave = scene.wave.lock();
         auto group = scene.group.lock();
         if (wave && group) {
+            ++querying;
             KrG::overlap(wave, group,
                          [](const std::shared_ptr<KrObject>& a, const std::shared_ptr<KrObject>&) {
                              std::weak_ptr<KrObject> weak = a;
@@ -697,6 +708,7 @@ public:
                                                          {},
                                                          nullptr});
                          });
+            --querying;
         }
         if (tick == dispatchFrame) {
             dispatchAll();
@@ -976,8 +988,8 @@ void apply(Change change, const Site& site) {
     case Change::CollideAgain: {
         auto map = scene.map.lock();
         auto wave = scene.wave.lock();
-        if (map && wave) {
-            KrG::collide(wave, map);
+        if (map && wave && querying == 0) {
+            query([&] { KrG::collide(wave, map); });
         }
         break;
     }
@@ -1072,6 +1084,7 @@ void run() {
     tick = 0;
     depth = 0;
     actors = 0;
+    querying = 0;
     scene = Scene{};
     auto app = kit::Application::startHeadless();
     app->setExitHandler([](int) {});
