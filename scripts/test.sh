@@ -2,7 +2,8 @@
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the
 # checking build) and runs every test; then builds the game as run.sh does, with no compiler
 # warning allowed, checks that this Release build draws the same frames, plays the Release game
-# in a real (virtual) window and fuzzes every file reader for a short time.
+# in a real (virtual) window and fuzzes every file reader, and game code run by the engine, for a
+# short time.
 #
 #   KR_SKIP_FUZZ=1     skips the fuzzing
 #   KR_SKIP_WINDOW=1   skips the real-window check
