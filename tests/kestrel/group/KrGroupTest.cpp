@@ -600,6 +600,58 @@ TEST_F(KrGroupTest, SortIsStableHonoursTheOrderAndAcceptsEmptySlots) {
     EXPECT_EQ(after, (std::multiset<std::int32_t>{-99, 0, 1, 2, 4}));
 }
 
+// A comparison is game code: it may destroy the group, or change slots in place, and the sort
+// ends safely; it may not change the number of slots under the sort, which is refused.
+TEST_F(KrGroupTest, ASortsComparisonMayDestroyTheGroupButNotResizeIt) {
+    using Change = std::function<void(KrGroup&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        bool refused;
+    } cases[] = {
+        {"destroy", [](KrGroup& g) { g.destroy(); }, false},
+        {"remove without splice", [](KrGroup& g) { g.remove(g.slot(0)); }, false},
+        {"add into a hole",
+         [](KrGroup& g) {
+             g.remove(g.slot(1));
+             g.add(make<Probe>());
+         },
+         false},
+        {"add at the end", [](KrGroup& g) { g.add(make<Probe>()); }, true},
+        {"remove with splice", [](KrGroup& g) { g.remove(g.slot(0), true); }, true},
+        {"clear", [](KrGroup& g) { g.clear(); }, true},
+        {"shrink maxSize", [](KrGroup& g) { g.set_maxSize(2); }, true},
+        {"sort again", [](KrGroup& g) { g.sort([](std::int32_t, const auto&, const auto&) { return 1; }); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long enough for the merging part of the sort, whose positions outlive a comparison.
+        auto group = groupOf(40);
+        bool changed = false;
+        auto sortOnce = [&] {
+            group->sort(
+                [&](std::int32_t, const std::shared_ptr<KrBasic>& a, const std::shared_ptr<KrBasic>& b) {
+                    if (!changed) {
+                        changed = true;
+                        c.change(*group);
+                    }
+                    return a && b ? b->ID - a->ID : 0;
+                });
+        };
+        if (c.refused) {
+            EXPECT_THROW(sortOnce(), kit::Error);
+            EXPECT_EQ(group->length, 40) << "nothing changed";
+            EXPECT_EQ(group->getFirstNull(), -1);
+            group->add(make<Probe>());
+            EXPECT_EQ(group->length, 41) << "the group changes again once the sort is over";
+        } else {
+            sortOnce();
+            EXPECT_TRUE(changed);
+        }
+    }
+}
+
 TEST_F(KrGroupTest, GetRandomDrawsBetweenStartAndEndInclusive) {
     auto group = groupOf(5);
     KrRandom::set_globalSeed(42);
