@@ -241,6 +241,13 @@ public:
             if (!created) {
                 return nullptr;
             }
+            // The new member's constructor is game code: a group it destroyed, cleared or
+            // filled has no empty slot at the marker any more, and the member joins as `add`
+            // would have it.
+            if (!members || index >= static_cast<std::int32_t>(members->size()) ||
+                (*members)[static_cast<std::size_t>(index)]) {
+                return add(created);
+            }
             (*members)[static_cast<std::size_t>(index)] = created;
             _holes = _holes > 0 ? _holes - 1 : 0;
             _index.add(created.get());

@@ -109,6 +109,20 @@ public:
 };
 KIT_DEFINE_CLASS(Clinger, "test.Clinger")
 
+// A member whose constructor runs game code given by the test.
+class Meddler : public KrBasic {
+    KIT_CLASS(Meddler, KrBasic)
+
+public:
+    static inline std::function<void()> onConstruct;
+    void construct() {
+        if (onConstruct) {
+            onConstruct();
+        }
+    }
+};
+KIT_DEFINE_CLASS(Meddler, "test.Meddler")
+
 class KrGroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,6 +131,7 @@ protected:
         registerClass<SubProbe>();
         registerClass<FakeGroup>();
         registerClass<Clinger>();
+        registerClass<Meddler>();
         kit::Class& sprites = registerClass<FakeSpriteGroup>();
         sprites.addProperty("group", [](const kit::Object& self) {
             return kit::Value(static_cast<const FakeSpriteGroup&>(self).group);
@@ -403,6 +418,38 @@ TEST_F(KrGroupTest, RecycleFillsAHoleAtTheRingMarker) {
 
     group->remove(group->slot(0));
     EXPECT_EQ(group->recycle(), nullptr) << "a hole and no class";
+}
+
+// A full ring with a hole at its marker makes a member there; its constructor is game code that
+// may change the group first, and the new member then joins as `add` would have it.
+TEST_F(KrGroupTest, ARecycledMembersConstructorMayChangeTheRing) {
+    struct Case {
+        const char* name;
+        std::function<void(KrGroup&)> change;
+        // The slot the new member ends in, -1 for none.
+        std::int32_t slot;
+        std::int32_t length;
+    } cases[] = {
+        {"destroys the group", [](KrGroup& g) { g.destroy(); }, -1, 2},
+        {"clears the group", [](KrGroup& g) { g.clear(); }, 0, 1},
+        {"fills the hole", [](KrGroup& g) { g.add(make<Probe>()); }, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = groupOf(2, 2);
+        group->remove(at(*group, 0));
+        Meddler::onConstruct = [&] { c.change(*group); };
+        auto made = group->recycle(&Meddler::staticClass());
+        Meddler::onConstruct = nullptr;
+        EXPECT_EQ(made != nullptr, c.slot >= 0);
+        if (c.slot >= 0) {
+            EXPECT_EQ(group->slot(c.slot), made);
+        }
+        EXPECT_EQ(group->length, c.length);
+        for (std::int32_t i = 0; i < group->length; ++i) {
+            EXPECT_TRUE(group->slot(i) == nullptr || group->contains(group->slot(i)));
+        }
+    }
 }
 
 TEST_F(KrGroupTest, RecycleRefusesArgumentsItCannotPassAndClassesThatAreNotMembers) {
