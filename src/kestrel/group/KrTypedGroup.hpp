@@ -191,6 +191,7 @@ public:
         if (maxSize > 0 && length >= maxSize) {
             return nullptr;
         }
+        refuseResizeWhileSorting();
         members->push_back(Element);
         _index.add(Element.get());
         length = static_cast<std::int32_t>(members->size());
@@ -240,6 +241,13 @@ public:
             if (!created) {
                 return nullptr;
             }
+            // The new member's constructor is game code: a group it destroyed, cleared or
+            // filled has no empty slot at the marker any more, and the member joins as `add`
+            // would have it.
+            if (!members || index >= static_cast<std::int32_t>(members->size()) ||
+                (*members)[static_cast<std::size_t>(index)]) {
+                return add(created);
+            }
             (*members)[static_cast<std::size_t>(index)] = created;
             _holes = _holes > 0 ? _holes - 1 : 0;
             _index.add(created.get());
@@ -263,6 +271,7 @@ public:
             return nullptr;
         }
         if (Splice) {
+            refuseResizeWhileSorting();
             members->erase(members->begin() + index);
             length = static_cast<std::int32_t>(members->size());
         } else {
@@ -300,13 +309,20 @@ public:
     /// Sorts the slots in place by Function(Order, a, b), a first when it is negative. Stable
     /// (members that compare equal keep their order, so a per-frame sort by y does not make
     /// them flicker), allocation-free, and safe with a comparison that contradicts itself.
+    ///
+    /// The comparison may destroy the group; the sort then ends on the list it started with.
+    /// It may not change the number of slots (add at the end, remove with Splice, `clear`,
+    /// shrink `maxSize`), which the sort moves members within: that raises `kit::Error`.
     virtual void sort(const Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
         [[maybe_unused]] ChangeCheck check(*this);
         if (!members || !Function) {
             return;
         }
+        // Held: destroying the group lets go of the list being sorted.
+        const std::shared_ptr<MemberList> list = members;
+        const SortingScope sorting(_sorting);
         KrSort::sortList(
-            *members, [&Function, Order](const Member& a, const Member& b) { return Function(Order, a, b); });
+            *list, [&Function, Order](const Member& a, const Member& b) { return Function(Order, a, b); });
     }
 
     // ----- by name --------------------------------------------------------------------------
@@ -418,6 +434,7 @@ public:
     /// Empties the list; the former members are neither killed nor destroyed.
     virtual void clear() {
         [[maybe_unused]] ChangeCheck check(*this);
+        refuseResizeWhileSorting();
         length = 0;
         if (members) {
             members->clear();
@@ -457,7 +474,11 @@ public:
     virtual std::int32_t set_maxSize(std::int32_t Size) {
         [[maybe_unused]] ChangeCheck check(*this);
         // The most negative size has no positive counterpart; it means the largest limit.
-        maxSize = Size >= 0 ? Size : (Size == INT32_MIN ? INT32_MAX : -Size);
+        const std::int32_t limit = Size >= 0 ? Size : (Size == INT32_MIN ? INT32_MAX : -Size);
+        if (limit != 0 && members && limit < length) {
+            refuseResizeWhileSorting();
+        }
+        maxSize = limit;
         if (_marker >= maxSize) {
             _marker = 0;
         }
@@ -527,6 +548,27 @@ private:
     KrMemberIndex _index;
     /// At least the number of empty slots: with none, `add` appends without a search.
     std::int32_t _holes = 0;
+    /// True while `sort` runs, which moves members within the list's present slots.
+    bool _sorting = false;
+
+    /// Sets `_sorting` for one sort, and gives the outer sort's value back when a comparison
+    /// sorts the group again.
+    struct SortingScope {
+        bool& flag;
+        const bool was;
+        explicit SortingScope(bool& sorting) : flag(sorting), was(sorting) { flag = true; }
+        ~SortingScope() { flag = was; }
+        SortingScope(const SortingScope&) = delete;
+        SortingScope& operator=(const SortingScope&) = delete;
+    };
+
+    void refuseResizeWhileSorting() const {
+        if (_sorting) {
+            throw kit::Error(
+                "KrGroup: a sort's comparison cannot add slots to, splice out of, clear or shrink "
+                "the group it sorts; change the group after the sort");
+        }
+    }
 
     template <class Predicate>
     Member findFirst(Predicate predicate) const {

@@ -105,8 +105,8 @@ public:
     /// Not alive, then not existing, both carried to the members; then the inner group.
     void kill() override {
         KrBasic::kill();
-        if (group) {
-            group->kill();
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->kill();
         }
     }
 
@@ -115,16 +115,21 @@ public:
     /// revived here one by one, which brings back exactly what the group took.
     void revive() override {
         KrBasic::revive();
-        if (group) {
-            group->revive();
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->revive();
         }
         reviveHiddenMembers();
     }
 
     /// The members' own update, then the group's motion, which carries them along.
+    ///
+    /// Every call into the inner group that runs game code (the members' own functions, a
+    /// visitor, a comparison) holds the inner group for that call: the game code may destroy
+    /// this sprite group, which lets go of it, and the inner group's walk must still stand to
+    /// see that it was destroyed and stop.
     void update() override {
-        if (group) {
-            group->update();
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->update();
         }
         if (moves) {
             updateMotion();
@@ -133,8 +138,8 @@ public:
 
     /// Only the members are drawn; the group has no picture.
     void draw() override {
-        if (group) {
-            group->draw();
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->draw();
         }
     }
 
@@ -525,7 +530,8 @@ public:
     /// The inner group's `recycle`; a sprite it creates joins without the adjustments of `add`.
     virtual Member recycle(const kit::Class* ObjectClass = nullptr,
                            const kit::ValueList& ConstructorArgs = {}, bool Force = false) {
-        return group ? group->recycle(ObjectClass, ConstructorArgs, Force) : nullptr;
+        const std::shared_ptr<Group> inner = group;
+        return inner ? inner->recycle(ObjectClass, ConstructorArgs, Force) : nullptr;
     }
 
     /// The sprite leaves with the position, alpha and other values it has.
@@ -539,21 +545,21 @@ public:
     }
 
     virtual void sort(const typename Group::Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
-        if (group) {
-            group->sort(Function, Order);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->sort(Function, Order);
         }
     }
 
     virtual void setAll(const std::string& VariableName, const kit::Value& Value, bool Recurse = true) {
-        if (group) {
-            group->setAll(VariableName, Value, Recurse);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->setAll(VariableName, Value, Recurse);
         }
     }
 
     virtual void callAll(const std::string& FunctionName, const kit::ValueList& Args = {},
                          bool Recurse = true) {
-        if (group) {
-            group->callAll(FunctionName, Args, Recurse);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->callAll(FunctionName, Args, Recurse);
         }
     }
 
@@ -570,28 +576,28 @@ public:
         return group ? group->getRandom(StartIndex, Length) : nullptr;
     }
     virtual void forEach(const typename Group::Callback& Function) {
-        if (group) {
-            group->forEach(Function);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->forEach(Function);
         }
     }
     virtual void forEachAlive(const typename Group::Callback& Function) {
-        if (group) {
-            group->forEachAlive(Function);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->forEachAlive(Function);
         }
     }
     virtual void forEachDead(const typename Group::Callback& Function) {
-        if (group) {
-            group->forEachDead(Function);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->forEachDead(Function);
         }
     }
     virtual void forEachExists(const typename Group::Callback& Function) {
-        if (group) {
-            group->forEachExists(Function);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->forEachExists(Function);
         }
     }
     virtual void forEachOfType(const kit::Class& ObjectClass, const typename Group::Callback& Function) {
-        if (group) {
-            group->forEachOfType(ObjectClass, Function);
+        if (const std::shared_ptr<Group> inner = group) {
+            inner->forEachOfType(ObjectClass, Function);
         }
     }
     /// Empties the member list; the former members are neither killed nor destroyed.
@@ -603,7 +609,10 @@ public:
     virtual std::int32_t get_length() const { return group ? group->length : 0; }
     virtual std::int32_t get_maxSize() const { return group ? group->maxSize : 0; }
     /// Through the inner group's setter: shrinking destroys the members beyond the new size.
-    virtual std::int32_t set_maxSize(std::int32_t Size) { return group ? group->set_maxSize(Size) : Size; }
+    virtual std::int32_t set_maxSize(std::int32_t Size) {
+        const std::shared_ptr<Group> inner = group;
+        return inner ? inner->set_maxSize(Size) : Size;
+    }
     /// The inner group's member list; null once destroyed.
     virtual std::shared_ptr<MemberList> get_members() const { return group ? group->members : nullptr; }
 

@@ -124,6 +124,7 @@ void KrTilemap::stopListening() {
 }
 
 void KrTilemap::destroy() {
+    ++_loads;
     _flashPoint = kit::Point();
     _flashRect = kit::Rectangle();
     for (const std::shared_ptr<KrTile>& tile : _tileObjects) {
@@ -156,6 +157,7 @@ void KrTilemap::destroy() {
 KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic, std::int32_t TileWidth,
                               std::int32_t TileHeight, std::int32_t AutoTile, std::int32_t StartingIndex,
                               std::int32_t DrawIndex, std::int32_t CollideIndex) {
+    ++_loads;
     auto_ = AutoTile;
     _startingIndex = StartingIndex <= 0 ? 0 : StartingIndex;
     readCells(Data);
@@ -527,7 +529,10 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
     const std::int64_t endColumn = std::min(
         firstColumn + spanColumns, std::clamp<std::int64_t>(firstColumn + spanColumns, 0, widthInTiles));
     const std::int64_t endRow = std::clamp<std::int64_t>(firstRow + spanRows, 0, heightInTiles);
-    const auto cellCount = static_cast<std::int64_t>(_data.size());
+    auto cellCount = static_cast<std::int64_t>(_data.size());
+    // A callback that loads another map into this one, or destroys it, ends the walk: the cells
+    // it had left belong to a map that is gone. What it found until then is the answer.
+    const std::uint64_t loads = _loads;
 
     bool results = false;
     for (std::int64_t row = std::max<std::int64_t>(firstRow, 0); row < endRow; ++row) {
@@ -547,6 +552,10 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
                 continue;
             }
             KrTile& tile = **slot;
+            // A tile object that game code destroyed (it is handed to callbacks) meets nothing.
+            if (tile.last == nullptr) {
+                continue;
+            }
             tile.width = sw;
             tile.height = sh;
             tile.x = X + static_cast<double>(column) * sw;
@@ -560,11 +569,23 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
                 const std::shared_ptr<KrObject> tileObject = *slot;
                 overlapFound =
                     FlipCallbackParams ? Callback(Target, tileObject) : Callback(tileObject, Target);
+                if (_loads != loads) {
+                    return results || overlapFound;
+                }
             }
             if (overlapFound) {
                 if (tile.callbackFunction && (tile.filter == nullptr || Target->isInstanceOf(*tile.filter))) {
                     tile.mapIndex = static_cast<std::int32_t>(position);
-                    tile.callbackFunction(*slot, Target);
+                    // Both held: the callback may destroy the tile objects (with a load or a
+                    // destroy) or give the tile another callback.
+                    const std::shared_ptr<KrObject> tileObject = *slot;
+                    const KrTile::Callback callback = tile.callbackFunction;
+                    callback(tileObject, Target);
+                    if (_loads != loads) {
+                        return results || tile.allowCollisions != NONE;
+                    }
+                    // The game may have resized the cells it holds through `getData`.
+                    cellCount = static_cast<std::int64_t>(_data.size());
                 }
                 if (tile.allowCollisions != NONE) {
                     results = true;

@@ -113,6 +113,9 @@ public:
     kit::Point _helperPoint;
     /// Per cell the tile id to draw, -1 for nothing.
     std::vector<std::int32_t> _rectIDs;
+    /// Counts the loads and the destruction of the map, so that a walk over its cells can tell
+    /// that a callback replaced the cells and tile objects it walks.
+    std::uint64_t _loads = 0;
 
     void destroy() override;
     void draw() override;

@@ -12,6 +12,7 @@
 #include "kestrel/ui/GraphicButton.hpp"
 #include "kestrel/ui/KrButtonEvent.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
+#include "kestrel/util/KrListWalk.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/Event.hpp"
 #include "kit/EventDispatcher.hpp"
@@ -92,16 +93,20 @@ public:
             return;
         }
         bool overlapFound = false;
+        bool mouseFound = false;
         const std::shared_ptr<KrCameraList> list = get_cameras();
         if (list) {
-            for (const std::shared_ptr<KrCamera>& camera : *list) {
+            // A handler may add or remove cameras, or destroy this button, which then looks
+            // through no further camera.
+            KrListWalk::each(*list, [&](const std::shared_ptr<KrCamera>& camera) {
                 // A destroyed camera shows nothing, so nothing can be pointed at through it.
-                if (!camera || camera->isDestroyed()) {
-                    continue;
+                if (mouseFound || !onUp || camera->isDestroyed()) {
+                    return;
                 }
                 if (KrG::mouse && KrG::mouse->leftButton()) {
                     KrG::mouse->getWorldPosition(camera.get(), _point);
                     if (overlapsPoint(_point, true, camera)) {
+                        mouseFound = true;
                         const std::int32_t state = KrG::mouse->leftButton()->current;
                         updateStatus(true,
                                      state == KrMouseButton::JUST_PRESSED ||
@@ -118,14 +123,15 @@ public:
                         touch->getWorldPosition(camera.get(), _point);
                         if (overlapsPoint(_point, true, camera)) {
                             overlapFound = true;
+                            // Leaves the touch list at once: the handlers may change it.
                             updateStatus(true, touch->get_justPressed(), touch->get_pressed(), touch);
                             break;
                         }
                     }
                 }
-            }
+            });
         }
-        if (!overlapFound) {
+        if (!mouseFound && !overlapFound && onUp) {
             updateStatus(false, false, false, nullptr);
         }
     }

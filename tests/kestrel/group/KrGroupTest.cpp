@@ -109,6 +109,20 @@ public:
 };
 KIT_DEFINE_CLASS(Clinger, "test.Clinger")
 
+// A member whose constructor runs game code given by the test.
+class Meddler : public KrBasic {
+    KIT_CLASS(Meddler, KrBasic)
+
+public:
+    static inline std::function<void()> onConstruct;
+    void construct() {
+        if (onConstruct) {
+            onConstruct();
+        }
+    }
+};
+KIT_DEFINE_CLASS(Meddler, "test.Meddler")
+
 class KrGroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,6 +131,7 @@ protected:
         registerClass<SubProbe>();
         registerClass<FakeGroup>();
         registerClass<Clinger>();
+        registerClass<Meddler>();
         kit::Class& sprites = registerClass<FakeSpriteGroup>();
         sprites.addProperty("group", [](const kit::Object& self) {
             return kit::Value(static_cast<const FakeSpriteGroup&>(self).group);
@@ -405,6 +420,38 @@ TEST_F(KrGroupTest, RecycleFillsAHoleAtTheRingMarker) {
     EXPECT_EQ(group->recycle(), nullptr) << "a hole and no class";
 }
 
+// A full ring with a hole at its marker makes a member there; its constructor is game code that
+// may change the group first, and the new member then joins as `add` would have it.
+TEST_F(KrGroupTest, ARecycledMembersConstructorMayChangeTheRing) {
+    struct Case {
+        const char* name;
+        std::function<void(KrGroup&)> change;
+        // The slot the new member ends in, -1 for none.
+        std::int32_t slot;
+        std::int32_t length;
+    } cases[] = {
+        {"destroys the group", [](KrGroup& g) { g.destroy(); }, -1, 2},
+        {"clears the group", [](KrGroup& g) { g.clear(); }, 0, 1},
+        {"fills the hole", [](KrGroup& g) { g.add(make<Probe>()); }, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = groupOf(2, 2);
+        group->remove(at(*group, 0));
+        Meddler::onConstruct = [&] { c.change(*group); };
+        auto made = group->recycle(&Meddler::staticClass());
+        Meddler::onConstruct = nullptr;
+        EXPECT_EQ(made != nullptr, c.slot >= 0);
+        if (c.slot >= 0) {
+            EXPECT_EQ(group->slot(c.slot), made);
+        }
+        EXPECT_EQ(group->length, c.length);
+        for (std::int32_t i = 0; i < group->length; ++i) {
+            EXPECT_TRUE(group->slot(i) == nullptr || group->contains(group->slot(i)));
+        }
+    }
+}
+
 TEST_F(KrGroupTest, RecycleRefusesArgumentsItCannotPassAndClassesThatAreNotMembers) {
     auto group = make<KrGroup>();
     EXPECT_THROW(group->recycle(&Probe::staticClass(), {kit::Value(3)}), kit::Error);
@@ -598,6 +645,58 @@ TEST_F(KrGroupTest, SortIsStableHonoursTheOrderAndAcceptsEmptySlots) {
     const std::vector<std::int32_t> scrambled = ids(*group);
     std::multiset<std::int32_t> after(scrambled.begin(), scrambled.end());
     EXPECT_EQ(after, (std::multiset<std::int32_t>{-99, 0, 1, 2, 4}));
+}
+
+// A comparison is game code: it may destroy the group, or change slots in place, and the sort
+// ends safely; it may not change the number of slots under the sort, which is refused.
+TEST_F(KrGroupTest, ASortsComparisonMayDestroyTheGroupButNotResizeIt) {
+    using Change = std::function<void(KrGroup&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        bool refused;
+    } cases[] = {
+        {"destroy", [](KrGroup& g) { g.destroy(); }, false},
+        {"remove without splice", [](KrGroup& g) { g.remove(g.slot(0)); }, false},
+        {"add into a hole",
+         [](KrGroup& g) {
+             g.remove(g.slot(1));
+             g.add(make<Probe>());
+         },
+         false},
+        {"add at the end", [](KrGroup& g) { g.add(make<Probe>()); }, true},
+        {"remove with splice", [](KrGroup& g) { g.remove(g.slot(0), true); }, true},
+        {"clear", [](KrGroup& g) { g.clear(); }, true},
+        {"shrink maxSize", [](KrGroup& g) { g.set_maxSize(2); }, true},
+        {"sort again", [](KrGroup& g) { g.sort([](std::int32_t, const auto&, const auto&) { return 1; }); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long enough for the merging part of the sort, whose positions outlive a comparison.
+        auto group = groupOf(40);
+        bool changed = false;
+        auto sortOnce = [&] {
+            group->sort(
+                [&](std::int32_t, const std::shared_ptr<KrBasic>& a, const std::shared_ptr<KrBasic>& b) {
+                    if (!changed) {
+                        changed = true;
+                        c.change(*group);
+                    }
+                    return a && b ? b->ID - a->ID : 0;
+                });
+        };
+        if (c.refused) {
+            EXPECT_THROW(sortOnce(), kit::Error);
+            EXPECT_EQ(group->length, 40) << "nothing changed";
+            EXPECT_EQ(group->getFirstNull(), -1);
+            group->add(make<Probe>());
+            EXPECT_EQ(group->length, 41) << "the group changes again once the sort is over";
+        } else {
+            sortOnce();
+            EXPECT_TRUE(changed);
+        }
+    }
 }
 
 TEST_F(KrGroupTest, GetRandomDrawsBetweenStartAndEndInclusive) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ using kestrel::KrCamera;
 using kestrel::KrG;
 using kestrel::KrSprite;
 using kestrel::KrSpriteGroup;
+using kestrel::KrState;
 using kestrel::make;
 
 namespace {
@@ -158,6 +160,107 @@ TEST_F(SpriteGroupSceneTest, TheGroupsMotionMovesTheDrawnMembers) {
     const int shifted = static_cast<int>(group->x) * 2;
     EXPECT_EQ(pixel(3 + shifted, 3), WHITE);
     EXPECT_EQ(pixel(1, 3), BLACK);
+}
+
+// A sprite that runs game code once, from its update or its draw, after its own.
+class Trigger : public KrSprite {
+    KIT_CLASS(Trigger, KrSprite)
+
+public:
+    std::function<void()> onUpdate;
+    std::function<void()> onDraw;
+    int updates = 0;
+    int draws = 0;
+
+    void update() override {
+        ++updates;
+        KrSprite::update();
+        runOnce(onUpdate);
+    }
+    void draw() override {
+        ++draws;
+        KrSprite::draw();
+        runOnce(onDraw);
+    }
+
+private:
+    static void runOnce(std::function<void()>& hook) {
+        if (hook) {
+            std::function<void()> run = std::move(hook);
+            hook = nullptr;
+            run();
+        }
+    }
+};
+KIT_DEFINE_CLASS(Trigger, "test.SpriteGroupTrigger")
+
+// A wave of two enemies, the first of which destroys the wave (or the group around it) in the
+// middle of the state's step: the second enemy is neither updated nor drawn by that walk, and
+// from then on nothing of the wave shows.
+TEST_F(SpriteGroupSceneTest, AMemberMayDestroyTheSpriteGroupThatIsWalkingIt) {
+    struct Case {
+        const char* name;
+        bool inDraw;
+        // The wave sits in a sprite group of its own, which the first enemy destroys.
+        bool nested;
+        // The wave is also taken out of the state, which lets go of it in the middle of its walk.
+        bool removed;
+    } cases[] = {
+        {"update", false, false, false},
+        {"update, taken out of the state", false, false, true},
+        {"draw", true, false, false},
+        {"draw, taken out of the state", true, false, true},
+        {"update of a nested wave", false, true, false},
+        {"draw of a nested wave", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // World (4, 2) and (14, 2) show at window (0, 0) and (20, 0), 8 pixels square.
+        auto first = make<Trigger>(4.0, 2.0);
+        first->makeGraphic(4, 4, WHITE);
+        auto second = make<Trigger>(14.0, 2.0);
+        second->makeGraphic(4, 4, GREEN);
+        auto wave = make<KrSpriteGroup>();
+        wave->add(first);
+        wave->add(second);
+        std::shared_ptr<KrSpriteGroup> outer = wave;
+        if (c.nested) {
+            outer = make<KrSpriteGroup>();
+            outer->add(wave);
+        }
+        game->state()->add(outer);
+        std::weak_ptr<KrSpriteGroup> weakOuter = outer;
+        std::weak_ptr<KrState> state = game->state();
+        auto clear = [weakOuter, state, removed = c.removed] {
+            std::shared_ptr<KrSpriteGroup> target = weakOuter.lock();
+            if (!target) {
+                return;
+            }
+            target->destroy();
+            if (removed) {
+                state.lock()->remove(target, true);
+            }
+        };
+        (c.inDraw ? first->onDraw : first->onUpdate) = clear;
+        outer.reset();
+        wave.reset();
+        const int secondUpdates = second->updates;
+        const int secondDraws = second->draws;
+
+        step();
+        EXPECT_FALSE(first->exists);
+        EXPECT_FALSE(second->exists);
+        EXPECT_EQ(second->updates, secondUpdates + (c.inDraw ? 1 : 0)) << "updated only before the wave went";
+        EXPECT_EQ(second->draws, secondDraws);
+        EXPECT_EQ(pixel(4, 4), BLACK);
+        EXPECT_EQ(pixel(24, 4), BLACK);
+        step();
+        EXPECT_EQ(second->draws, secondDraws);
+        EXPECT_EQ(weakOuter.expired(), c.removed);
+        if (std::shared_ptr<KrSpriteGroup> left = weakOuter.lock()) {
+            game->state()->remove(left, true);
+        }
+    }
 }
 
 } // namespace

@@ -601,6 +601,144 @@ TEST_F(KrTypedSpriteGroupTest, DestroyTakesTheMembersAlongAndIsHarmlessTwice) {
     EXPECT_EQ(group->get_length(), 0);
 }
 
+// A member that counts one kind of call and, on the first such call after `wreck` is set, runs
+// it once: the game code that destroys the group in the middle of the group's own walk.
+class Wrecker : public KrSprite {
+    KIT_CLASS(Wrecker, KrSprite)
+
+public:
+    enum Call { NO_CALL, UPDATE, DRAW, KILL, REVIVE, DESTROY, SET_X };
+    Call watched = NO_CALL;
+    int calls = 0;
+    std::function<void()> wreck;
+
+    void update() override {
+        KrSprite::update();
+        seen(UPDATE);
+    }
+    void draw() override { seen(DRAW); }
+    void kill() override {
+        KrSprite::kill();
+        seen(KILL);
+    }
+    void revive() override {
+        KrSprite::revive();
+        seen(REVIVE);
+    }
+    void destroy() override {
+        KrSprite::destroy();
+        seen(DESTROY);
+    }
+    double set_x(double Value) override {
+        KrSprite::set_x(Value);
+        seen(SET_X);
+        return x;
+    }
+
+private:
+    void seen(Call call) {
+        if (call != watched) {
+            return;
+        }
+        ++calls;
+        if (wreck) {
+            std::function<void()> run = std::move(wreck);
+            wreck = nullptr;
+            run();
+        }
+    }
+};
+KIT_DEFINE_CLASS(Wrecker, "test.SpriteGroupWrecker")
+
+// Every operation that runs game code through the inner group, with that game code destroying
+// the sprite group at the second of three members. The walk stops there, as a plain group's
+// does once destroyed: the third member is not reached by it (only by the destruction itself).
+TEST_F(KrTypedSpriteGroupTest, GameCodeThatDestroysTheGroupDuringItsOwnWalkEndsTheWalk) {
+    using Members = std::vector<std::shared_ptr<Wrecker>>;
+    using Visit = std::function<void(const SpritePtr&)>;
+    struct Case {
+        const char* name;
+        Wrecker::Call watched;
+        // Prepares the members (unwatched) before the one that wrecks is armed.
+        std::function<void(Group&, const Members&)> before;
+        // Runs the walk; `wreckAt` destroys the group when handed the second member.
+        std::function<void(Group&, const Visit&)> walk;
+        int thirdCalls;
+    };
+    auto killAll = [](Group&, const Members& members) {
+        for (const auto& member : members) {
+            member->kill();
+        }
+    };
+    const Case cases[] = {
+        {"update", Wrecker::UPDATE, nullptr, [](Group& g, const Visit&) { g.update(); }, 0},
+        {"draw", Wrecker::DRAW, nullptr, [](Group& g, const Visit&) { g.draw(); }, 0},
+        {"callAll", Wrecker::KILL, nullptr, [](Group& g, const Visit&) { g.callAll("kill"); }, 0},
+        {"setAll", Wrecker::SET_X, nullptr, [](Group& g, const Visit&) { g.setAll("x", kit::Value(5.0)); },
+         0},
+        {"revive", Wrecker::REVIVE, [](Group& g, const Members&) { g.kill(); },
+         [](Group& g, const Visit&) { g.revive(); }, 0},
+        {"recycle", Wrecker::REVIVE, [](Group&, const Members& m) { m[1]->kill(); },
+         [](Group& g, const Visit&) { g.recycle(); }, 0},
+        {"shrinking maxSize", Wrecker::DESTROY, nullptr, [](Group& g, const Visit&) { g.set_maxSize(1); }, 1},
+        {"forEach", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEach(v); }, 0},
+        {"forEachAlive", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEachAlive(v); }, 0},
+        {"forEachExists", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEachExists(v); }, 0},
+        {"forEachDead", Wrecker::NO_CALL, killAll, [](Group& g, const Visit& v) { g.forEachDead(v); }, 0},
+        {"forEachOfType", Wrecker::NO_CALL, nullptr,
+         [](Group& g, const Visit& v) { g.forEachOfType(Wrecker::staticClass(), v); }, 0},
+        {"sort", Wrecker::NO_CALL, nullptr,
+         [](Group& g, const Visit& v) {
+             g.sort([&v](std::int32_t, const SpritePtr& a, const SpritePtr& b) {
+                 v(a);
+                 v(b);
+                 return 0;
+             });
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = make<Group>();
+        Members members;
+        for (int i = 0; i < 3; ++i) {
+            members.push_back(make<Wrecker>());
+            group->add(members.back());
+        }
+        if (c.before) {
+            c.before(*group, members);
+        }
+        for (const auto& member : members) {
+            member->watched = c.watched;
+        }
+        std::weak_ptr<Group> weak = group;
+        auto destroyGroup = [weak] {
+            if (auto held = weak.lock()) {
+                held->destroy();
+            }
+        };
+        members[1]->wreck = destroyGroup;
+        std::vector<KrSprite*> visited;
+        c.walk(*group, [&](const SpritePtr& member) {
+            visited.push_back(member.get());
+            if (member == members[1] && group->group) {
+                destroyGroup();
+            }
+        });
+
+        EXPECT_EQ(group->group, nullptr);
+        for (const auto& member : members) {
+            EXPECT_FALSE(member->exists) << "every member went with the group";
+        }
+        if (c.watched != Wrecker::NO_CALL) {
+            EXPECT_EQ(members[1]->calls, c.watched == Wrecker::DESTROY ? 2 : 1);
+            EXPECT_EQ(members[2]->calls, c.thirdCalls);
+        } else if (c.thirdCalls == 0) {
+            EXPECT_EQ(visited, std::vector<KrSprite*>({members[0].get(), members[1].get()}));
+        }
+    }
+}
+
 TEST_F(KrTypedSpriteGroupTest, CloneCopiesTheMembersIntoANewOrGivenGroup) {
     auto group = make<Group>(10.0, 10.0, 4);
     group->set_alpha(0.5);

@@ -548,6 +548,82 @@ TEST_F(KrQuadTreeTest, ACallbackMayDropTheLastReferenceToAnObject) {
     EXPECT_EQ(calls, 1);
 }
 
+// Game code in a callback destroys a group being tested: a sprite group (whose inner group goes
+// with it), one nested in a group, either side of the query, from the notify or the process
+// callback. The query held the members, and the destroyed ones take part no further.
+TEST_F(KrQuadTreeTest, ACallbackMayDestroyTheSpriteGroupsBeingTested) {
+    enum Side { FIRST, SECOND, BOTH };
+    struct Case {
+        const char* name;
+        bool nested;
+        Side side;
+        bool inProcess;
+    } cases[] = {
+        {"first, notify", false, FIRST, false},       {"second, notify", false, SECOND, false},
+        {"both, notify", false, BOTH, false},         {"first, process", false, FIRST, true},
+        {"nested first, notify", true, FIRST, false}, {"nested second, process", true, SECOND, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<kestrel::KrSpriteGroup> sprites[2];
+        std::shared_ptr<KrBasic> sides[2];
+        for (int i = 0; i < 2; ++i) {
+            sprites[i] = make<kestrel::KrSpriteGroup>();
+            for (int k = 0; k < 3; ++k) {
+                auto member = make<kestrel::KrSprite>(10.0 + k + i, 10.0 + k);
+                member->makeGraphic(10, 10);
+                sprites[i]->add(member);
+            }
+            sides[i] = sprites[i];
+            if (c.nested) {
+                auto outer = make<KrGroup>();
+                outer->add(sprites[i]);
+                sides[i] = outer;
+            }
+        }
+        int calls = 0;
+        auto destroy = [&] {
+            ++calls;
+            if (c.side != SECOND) {
+                sides[0]->destroy();
+            }
+            if (c.side != FIRST) {
+                sides[1]->destroy();
+            }
+        };
+        if (c.inProcess) {
+            KrG::overlap(sides[0], sides[1], nullptr, [&](const ObjectPtr&, const ObjectPtr&) {
+                destroy();
+                return true;
+            });
+        } else {
+            KrG::overlap(sides[0], sides[1], [&](const ObjectPtr&, const ObjectPtr&) { destroy(); });
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(sprites[0]->group == nullptr, c.side != SECOND);
+        EXPECT_EQ(sprites[1]->group == nullptr, c.side != FIRST);
+        EXPECT_FALSE(KrQuadTree::isQueryRunning());
+    }
+}
+
+// A callback that catches the refusal of a query of its own leaves the running query whole.
+TEST_F(KrQuadTreeTest, ACaughtNestedQueryLeavesTheRunningOneWhole) {
+    auto group = overlappingRow();
+    const std::vector<Pair> expected = reported(group, nullptr);
+    std::vector<Pair> pairs;
+    int refused = 0;
+    KrG::overlap(group, nullptr, [&](const ObjectPtr& a, const ObjectPtr& b) {
+        pairs.emplace_back(a.get(), b.get());
+        try {
+            KrG::collide(b, a);
+        } catch (const kit::Error&) {
+            ++refused;
+        }
+    });
+    EXPECT_EQ(pairs, expected);
+    EXPECT_EQ(refused, static_cast<int>(expected.size()));
+}
+
 TEST_F(KrQuadTreeTest, AQueryStartedFromACallbackIsAnErrorAndLeavesThePoolsWhole) {
     auto group = overlappingRow();
     const std::size_t expectedPairs = reported(group, nullptr).size();

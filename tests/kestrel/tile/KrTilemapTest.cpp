@@ -32,6 +32,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -363,6 +364,91 @@ TEST_F(KrTilemapTest, TileCallbacksRunOnOverlapForTheFilteredClassOnly) {
     auto hero = make<Hero>(20.0, 4.0, 4.0, 4.0);
     EXPECT_TRUE(map->overlapsWithCallback(hero));
     EXPECT_EQ(seen.back(), 101);
+}
+
+// An exit tile whose callback destroys its map, loads the next room into it, or gives the tile
+// another callback, in the middle of the map's walk over the cells under the object. After a
+// destroy or a load the old walk stops: the cells it had left belong to a map that is gone.
+// Another callback for the tile takes over from the next cell on.
+TEST_F(KrTilemapTest, ATileCallbackMayDestroyOrReloadItsOwnMap) {
+    enum Action { DESTROY, LOAD, RECALL, DESTROY_TILE };
+    using Via =
+        std::function<void(const std::shared_ptr<KrTilemap>&, const std::shared_ptr<kestrel::KrGroup>&)>;
+    const Via collide = [](const std::shared_ptr<KrTilemap>& map,
+                           const std::shared_ptr<kestrel::KrGroup>& heroes) { KrG::collide(heroes, map); };
+    const Via at = [](const std::shared_ptr<KrTilemap>& map,
+                      const std::shared_ptr<kestrel::KrGroup>& heroes) { map->overlapsAt(0, 0, heroes); };
+    const Via direct = [](const std::shared_ptr<KrTilemap>& map,
+                          const std::shared_ptr<kestrel::KrGroup>& heroes) { map->overlaps(heroes); };
+    struct Case {
+        const char* name;
+        Action action;
+        const Via& via;
+        // Calls of the first callback and of the one that replaced it.
+        int first;
+        int second;
+    } cases[] = {
+        {"collide, destroy", DESTROY, collide, 1, 0},
+        {"collide, load", LOAD, collide, 1, 0},
+        {"collide, new callback", RECALL, collide, 1, 3},
+        {"map overlaps at, destroy", DESTROY, at, 1, 0},
+        {"map overlaps at, load", LOAD, at, 1, 0},
+        {"map overlaps at, new callback", RECALL, at, 1, 1},
+        {"map overlaps, destroy", DESTROY, direct, 1, 0},
+        {"map overlaps, load", LOAD, direct, 1, 0},
+        {"map overlaps, new callback", RECALL, direct, 1, 1},
+        // The tile object itself, handed to the callback: the map's other cells of it are open.
+        {"collide, destroy the tile", DESTROY_TILE, collide, 1, 0},
+        {"map overlaps, destroy the tile", DESTROY_TILE, direct, 1, 0},
+    };
+    // One node: the quad tree tests the hero against the map once.
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    KrG::worldDivisions = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two exit cells (2, not solid) over a solid floor; the hero stands on both exits.
+        auto map = mapOf("2,2\n1,1");
+        auto heroes = make<kestrel::KrGroup>();
+        heroes->add(box(4, 4, 20, 8));
+        int first = 0;
+        int second = 0;
+        std::vector<std::string> read;
+        KrTilemap* raw = map.get();
+        auto replacement = [&second](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+            ++second;
+        };
+        // Long enough to live outside the closure object, so a freed closure shows.
+        const std::string room(64, 'r');
+        map->setTileProperties(2, KrObject::NONE,
+                               [&, raw, room, action = c.action](const std::shared_ptr<KrObject>& tile,
+                                                                 const std::shared_ptr<KrObject>&) {
+                                   ++first;
+                                   switch (action) {
+                                   case DESTROY:
+                                       raw->destroy();
+                                       break;
+                                   case LOAD:
+                                       raw->loadMap("0,0,0\n0,0,0", sheet(), 16, 16, KrTilemap::OFF, 1);
+                                       break;
+                                   case RECALL:
+                                       raw->setTileProperties(2, KrObject::NONE, replacement);
+                                       break;
+                                   case DESTROY_TILE:
+                                       tile->destroy();
+                                       break;
+                                   }
+                                   read.push_back(room);
+                                   EXPECT_EQ(static_cast<KrTile&>(*tile).index, 2);
+                               });
+        c.via(map, heroes);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(read, std::vector<std::string>({room}));
+        if (c.action == LOAD) {
+            EXPECT_EQ(map->widthInTiles, 3) << "the next room is in place";
+            EXPECT_FALSE(map->overlaps(heroes));
+        }
+    }
 }
 
 TEST_F(KrTilemapTest, GroupsOverlapThroughTheirMembers) {

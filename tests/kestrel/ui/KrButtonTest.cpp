@@ -5,6 +5,7 @@
 #include "kestrel/KrGame.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrState.hpp"
+#include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/input/touch/KrTouchManager.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/text/KrText.hpp"
@@ -305,6 +306,90 @@ TEST_F(KrButtonTest, AButtonNeverAddedToAStateLeavesNothingOnTheStage) {
     machine->mouseUp(50, 50);
     frame();
     EXPECT_EQ(clicks, 0);
+}
+
+// A button that counts the pointer tests made of it once it is destroyed.
+class WatchedButton : public KrButton {
+public:
+    int testsAfterDestroy = 0;
+    bool overlapsPoint(kestrel::KrPoint* Point, bool InScreenSpace,
+                       const std::shared_ptr<kestrel::KrCamera>& Camera) override {
+        if (!exists) {
+            ++testsAfterDestroy;
+        }
+        return KrButton::overlapsPoint(Point, InScreenSpace, Camera);
+    }
+};
+
+// A menu whose first button's press closes the whole menu, destroying the sprite group that is
+// updating it: pressed by the mouse or by a finger, seen through one camera or two. The other
+// button is not reached, and the menu hears nothing more.
+TEST_F(KrButtonTest, APressThatDestroysItsMenuEndsTheMenusStep) {
+    struct Case {
+        const char* name;
+        bool touch;
+        bool twoCameras;
+    } cases[] = {
+        {"mouse", false, false},
+        {"mouse, two cameras", false, true},
+        {"touch", true, false},
+        {"touch, two cameras", true, true},
+    };
+    int finger = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away from the menu, and the fingers of the case before gone from the list.
+        machine->mouseMove(300, 10);
+        frame();
+        std::shared_ptr<kestrel::KrCamera> extra;
+        if (c.twoCameras) {
+            extra = KrG::cameras->add(make<kestrel::KrCamera>(0, 0, WIDTH, HEIGHT, 1.0));
+        }
+        auto menu = make<kestrel::KrSpriteGroup>();
+        auto resume = make<WatchedButton>(20.0, 100.0, std::string("Resume"));
+        auto quit = make<KrButton>(20.0, 140.0, std::string("Quit"));
+        menu->add(resume);
+        menu->add(quit);
+        game->state()->add(menu);
+        std::weak_ptr<kestrel::KrSpriteGroup> weakMenu = menu;
+        resume->onDown->callback = [this, weakMenu] {
+            events.push_back("close");
+            if (auto closing = weakMenu.lock()) {
+                closing->destroy();
+                game->state()->remove(closing, true);
+            }
+        };
+        quit->onOver->callback = [this] { events.push_back("quit over"); };
+        quit->onDown->callback = [this] { events.push_back("quit down"); };
+        menu.reset();
+
+        // The finger or the pointer lands on the first button, and stays down over both.
+        if (c.touch) {
+            machine->touch(Kind::TouchBegin, finger, 60, 105);
+            machine->touch(Kind::TouchBegin, finger + 1, 60, 145);
+        } else {
+            machine->mouseMove(60, 105);
+            machine->mouseDown(60, 105);
+        }
+        frame();
+        EXPECT_EQ(taken(), Events({"close"}));
+        EXPECT_TRUE(weakMenu.expired());
+        EXPECT_FALSE(resume->exists);
+        EXPECT_FALSE(quit->exists);
+        EXPECT_EQ(resume->testsAfterDestroy, 0) << "no camera after the press looks at the closed button";
+        if (c.touch) {
+            machine->touch(Kind::TouchEnd, finger, 60, 105);
+            machine->touch(Kind::TouchEnd, finger + 1, 60, 145);
+            finger += 2;
+        } else {
+            machine->mouseUp(60, 105);
+        }
+        frame();
+        EXPECT_EQ(taken(), Events({}));
+        if (extra) {
+            KrG::cameras->remove(extra);
+        }
+    }
 }
 
 } // namespace
