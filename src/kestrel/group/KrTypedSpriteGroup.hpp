@@ -726,7 +726,11 @@ private:
         bool any = false;
         double low = 0;
         double high = 0;
-        for (const Member& member : *_sprites) {
+        // A member's size getter may be a game's own and change the group: the list is held and
+        // walked by index.
+        const std::shared_ptr<MemberList> sprites = _sprites;
+        for (std::size_t i = 0; i < sprites->size(); ++i) {
+            const Member member = (*sprites)[i];
             if (!member) {
                 continue;
             }

@@ -157,6 +157,11 @@ void KrTilemap::destroy() {
 KrTilemap* KrTilemap::loadMap(const MapData& Data, const KrGraphic& TileGraphic, std::int32_t TileWidth,
                               std::int32_t TileHeight, std::int32_t AutoTile, std::int32_t StartingIndex,
                               std::int32_t DrawIndex, std::int32_t CollideIndex) {
+    // A destroyed map stays destroyed: it has let go of its scale, and a tile callback or a
+    // handler may still hold it and ask it to load the next room.
+    if (scale == nullptr) {
+        return this;
+    }
     ++_loads;
     auto_ = AutoTile;
     _startingIndex = StartingIndex <= 0 ? 0 : StartingIndex;
@@ -1352,7 +1357,9 @@ void KrTilemap::draw() {
         return;
     }
     for (std::size_t i = 0; i < cams->size(); ++i) {
-        const std::shared_ptr<KrCamera>& camera = (*cams)[i];
+        // Held: a camera of the game's own may change the list, or this map, while it hands out
+        // its batch.
+        const std::shared_ptr<KrCamera> camera = (*cams)[i];
         if (!camera || !camera->visible || !camera->exists) {
             continue;
         }
@@ -1379,8 +1386,11 @@ void KrTilemap::drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCam
     const double a = tileScaleHack * scale->x;
     const double d = tileScaleHack * scale->y;
 
+    const std::uint64_t loads = _loads;
     DrawStackItem* item = Camera->getDrawStackItem(cachedGraphics, false, 0);
-    if (item == nullptr) {
+    // A map destroyed or reloaded meanwhile has other cells, or none, and may have let go of the
+    // buffer: its tiles wait for the next frame.
+    if (item == nullptr || _loads != loads) {
         return;
     }
     _point->x = scrollX - x;

@@ -1001,6 +1001,63 @@ TEST_F(KrTilemapTest, TileBlocksTakeAnyCountOfEmpties) {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
+// A camera of the game's own that, asked for its batch while a map draws, changes the map or the
+// map's cameras: the map draws nothing more this frame and reads nothing that was let go.
+class MeddlingCamera : public KrCamera {
+public:
+    std::function<void()> meddle;
+    kestrel::DrawStackItem* getDrawStackItem(const std::shared_ptr<kestrel::CachedGraphics>& ObjGraphics,
+                                             bool Colored, std::int32_t Blend, bool Smooth = false) override {
+        if (meddle) {
+            auto once = std::move(meddle);
+            meddle = nullptr;
+            once();
+        }
+        return KrCamera::getDrawStackItem(ObjGraphics, Colored, Blend, Smooth);
+    }
+};
+
+TEST_F(KrTilemapTest, ACameraThatChangesTheMapWhileItDrawsEndsThatDraw) {
+    struct Case {
+        const char* what;
+        std::function<void(KrTilemap&, kestrel::KrCameraList&)> meddle;
+        // Records on the meddling camera and on the camera after it.
+        int meddlingRecords;
+        int nextRecords;
+    };
+    const std::vector<Case> cases = {
+        {"destroys the map", [](KrTilemap& map, kestrel::KrCameraList&) { map.destroy(); }, 0, 0},
+        {"loads another room",
+         [](KrTilemap& map, kestrel::KrCameraList&) { map.loadMap("1", sheet(), 16, 16, KrTilemap::OFF, 1); },
+         0, 1},
+        {"drops every camera of the map", [](KrTilemap&, kestrel::KrCameraList& list) { list.clear(); }, 3,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto meddling = make<MeddlingCamera>(0, 0, 48, 16);
+        auto next = make<KrCamera>(0, 0, 48, 16);
+        auto map = make<KrTilemap>();
+        auto cameras = std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{meddling, next});
+        map->set_cameras(cameras);
+        map->loadMap("1,1,1", sheet(), 16, 16, KrTilemap::OFF, 1);
+        meddling->meddle = [&] { c.meddle(*map, *cameras); };
+        map->draw();
+        EXPECT_EQ(meddling->_headOfDrawStack->position / 8, c.meddlingRecords);
+        EXPECT_EQ(next->_headOfDrawStack->position / 8, c.nextRecords);
+        EXPECT_EQ(map->loadMap("1,1", sheet(), 16, 16, KrTilemap::OFF, 1), map.get());
+    }
+}
+
+// Once destroyed, a map has let go of its cells and scale, and a load leaves it so.
+TEST_F(KrTilemapTest, ADestroyedMapTakesALoadWithoutLoading) {
+    auto map = mapOf("1,1");
+    map->destroy();
+    EXPECT_EQ(map->loadMap("1,1,1", sheet(), 16, 16, KrTilemap::OFF, 1), map.get());
+    EXPECT_FALSE(map->overlaps(box(0, 0, 40, 40)));
+    map->draw();
+}
+
 TEST_F(KrTilemapTest, DrawingAppendsOneRecordPerVisibleCellOfTheBuffer) {
     auto camera = make<KrCamera>(0, 0, 40, 24);
     auto hidden = make<KrCamera>(0, 0, 40, 24);
