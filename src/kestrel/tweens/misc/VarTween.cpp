@@ -25,11 +25,13 @@ double numberOf(const kit::Value& value) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-// How to tell that an engine object was destroyed, for the kinds that can tell; null for any
-// other object, which the tween keeps writing.
-using DestroyedTest = bool (*)(const kit::Object&);
+} // namespace
 
-DestroyedTest destroyedTest(const kit::Object* object) {
+void VarTween::construct(const TweenSettings* Options) {
+    KrTween::construct(Options);
+}
+
+VarTween::DestroyedTest VarTween::destroyedTest(const kit::Object* object) {
     if (dynamic_cast<const KrObject*>(object) != nullptr) {
         return [](const kit::Object& o) { return static_cast<const KrObject&>(o).isDestroyed(); };
     }
@@ -37,12 +39,6 @@ DestroyedTest destroyedTest(const kit::Object* object) {
         return [](const kit::Object& o) { return static_cast<const KrCamera&>(o).isDestroyed(); };
     }
     return nullptr;
-}
-
-} // namespace
-
-void VarTween::construct(const TweenSettings* Options) {
-    KrTween::construct(Options);
 }
 
 void VarTween::destroy() {

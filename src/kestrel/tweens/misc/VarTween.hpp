@@ -39,6 +39,9 @@ public:
 
 private:
     using DestroyedTest = bool (*)(const kit::Object&);
+    // How to tell that the object was destroyed, for the kinds that can tell; null for any other
+    // object, which the tween keeps writing.
+    static DestroyedTest destroyedTest(const kit::Object* object);
 
     /// The object whose fields are written; null once it is let go.
     std::shared_ptr<kit::Object> _object;
