@@ -43,10 +43,12 @@ public:
             item->managerSlot().enterPass(_pass.size());
             _pass.push_back(item.get());
         }
-        _passing = true;
+        // Ends the pass however the visits end: an error raised by an item's update, which the
+        // game may catch, leaves the list ready for the next pass.
+        PassScope scope(*this);
         // The pass reads its length afresh: items added by a visit are appended to it.
-        for (std::size_t i = 0; i < _pass.size(); ++i) {
-            Item* item = _pass[i];
+        for (; scope.next < _pass.size(); ++scope.next) {
+            Item* item = _pass[scope.next];
             if (item == nullptr) {
                 continue;
             }
@@ -57,11 +59,6 @@ public:
                 visit(*item);
             }
         }
-        _passing = false;
-        _pass.clear();
-        checkInvariants();
-        // Last: releasing an item may run its callback's destructors, which may touch the list.
-        _released.clear();
     }
 
     /// Appends the item; during a pass it joins the pass too. A null item changes nothing.
@@ -145,6 +142,34 @@ private:
             slot->managerSlot().moveInList(index);
         }
         _items.pop_back();
+    }
+
+    // Marks the list as passing for one pass and ends the pass when it goes, the error path
+    // included: the items the pass did not reach leave it, and the items that left the list
+    // during it are released.
+    struct PassScope {
+        KrManagerList& list;
+        // The entry of the pass being visited; those after it were not reached when an error
+        // ends the pass early.
+        std::size_t next = 0;
+        explicit PassScope(KrManagerList& List) : list(List) { list._passing = true; }
+        ~PassScope() { list.endPass(next); }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+    };
+
+    void endPass(std::size_t Next) {
+        _passing = false;
+        // Only an error leaves entries unvisited; they are off the pass from now on.
+        for (std::size_t i = Next + 1; i < _pass.size(); ++i) {
+            if (Item* item = _pass[i]) {
+                item->managerSlot().leavePass();
+            }
+        }
+        _pass.clear();
+        checkInvariants();
+        // Last: releasing an item may run its callback's destructors, which may touch the list.
+        _released.clear();
     }
 
     // Takes the item off the pass: it is not visited at its turn.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,56 @@ TEST(KrManagerListTest, AnItemListedTwiceIsVisitedOncePerEntryWhileListed) {
         });
         EXPECT_EQ(visits, c.visits);
         EXPECT_EQ(twice->slot().passIndex(), -1);
+    }
+}
+
+// A visit that raises an error, caught around the pass, ends that pass as a normal end would: the
+// items it did not reach leave it, what left the list during it is released then, and the next
+// pass visits every listed item.
+TEST(KrManagerListTest, AnErrorFromAVisitEndsThePassAndTheNextPassRuns) {
+    struct Case {
+        const char* what;
+        // The item whose visit raises.
+        const char* raiser;
+        // The visits of the pass that raised, then of the next one.
+        std::vector<std::string> failed;
+        std::vector<std::string> next;
+    };
+    const Case cases[] = {
+        {"the first item raises", "a", {"a"}, {"a", "c", "d"}},
+        {"a middle item raises", "c", {"a", "c"}, {"a", "c", "d"}},
+        {"the last item raises", "d", {"a", "c", "d"}, {"a", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List list("Manager");
+        const auto held = fill(list, {"a", "b", "c", "d"});
+        std::vector<std::string> visited;
+        bool raise = true;
+        bool bAliveAtError = false;
+        const auto visit = [&](Item& item) {
+            visited.push_back(item.name);
+            if (item.name == "a" && raise) {
+                // Leaves the list during the pass: it must live until the pass is over.
+                list.remove(held[1].lock());
+            }
+            if (item.name == c.raiser && raise) {
+                bAliveAtError = !held[1].expired();
+                throw std::runtime_error("the game's error");
+            }
+        };
+        EXPECT_THROW(list.pass(visit), std::runtime_error);
+        EXPECT_EQ(visited, c.failed);
+        EXPECT_TRUE(bAliveAtError);
+        EXPECT_TRUE(held[1].expired()) << "released when the failed pass ended";
+        for (const auto& item : list.items()) {
+            EXPECT_EQ(item->slot().passIndex(), -1) << item->name << " left the pass";
+        }
+        raise = false;
+        visited.clear();
+        list.pass(visit);
+        std::sort(visited.begin(), visited.end());
+        EXPECT_EQ(visited, c.next);
     }
 }
 
