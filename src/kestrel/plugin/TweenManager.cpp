@@ -12,26 +12,42 @@ void TweenManager::construct() {
 
 void TweenManager::update() {
     // A completion may update the manager again: its finishes are those past this mark.
-    const std::size_t firstFinished = _finished.size();
+    FinishScope scope(*this, _finished.size());
     _tweens.pass([this](KrTween& tween) {
-        if (tween.active) {
+        // A tween waiting for its finish is not run on by an update called from a completion.
+        if (tween.active && !tween._finishDue) {
             tween.update();
             if (tween.finished) {
+                tween._finishDue = true;
                 _finished.push_back(tween.self());
             }
         }
     });
     // By index: finishes in this phase are not added to the list, since new runs end in the
     // next step at the earliest.
-    for (std::size_t i = firstFinished; i < _finished.size(); ++i) {
-        KrTween* tween = _finished[i].get();
-        // Cancelled or removed meanwhile (by another tween's callback, say): it was destroyed,
-        // and finishing it now could start a looping tween that no manager holds.
+    for (; scope.next < _finished.size(); ++scope.next) {
+        KrTween* tween = _finished[scope.next].get();
+        // Restarted meanwhile (by another tween's completion, say): its new run goes on.
+        if (!tween->_finishDue) {
+            continue;
+        }
+        // Cancelled or removed meanwhile: it was destroyed, and finishing it now could start a
+        // looping tween that no manager holds.
         if (tween->managerSlot().listCount() > 0) {
+            // Still due while it finishes: an update called from its completion leaves it alone.
             tween->finish();
         }
+        tween->_finishDue = false;
     }
-    _finished.resize(firstFinished);
+}
+
+void TweenManager::endFinishes(std::size_t First, std::size_t Next) {
+    // Only an error leaves finishes undone, the one that raised included: those tweens run on
+    // in the next step, which ends their runs again.
+    for (std::size_t i = Next; i < _finished.size(); ++i) {
+        _finished[i]->_finishDue = false;
+    }
+    _finished.resize(First);
 }
 
 void TweenManager::onStateSwitch() {

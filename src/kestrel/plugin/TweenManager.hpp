@@ -4,6 +4,7 @@
 #include "kestrel/plugin/KrPlugin.hpp"
 #include "kestrel/tweens/KrTween.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,11 @@ public:
 
     /// Updates the active tweens, each listed one once (a tween registered meanwhile is updated
     /// in the same walk, one removed before its turn is not); then finishes, in the order they
-    /// were updated, those whose run ended. A tween cancelled or removed before its finish is not
-    /// finished. Called again from inside the walk, it does nothing. Allocates nothing once its
-    /// buffers have grown.
+    /// were updated, those whose run ended. A tween cancelled, removed or restarted before its
+    /// finish is not finished. Called again from inside the walk, it does nothing; called from a
+    /// completion, it leaves the tweens waiting for their finish alone. An error raised by a
+    /// tween leaves the manager ready for the next update; the tweens whose finish it skipped
+    /// end their runs again then. Allocates nothing once its buffers have grown.
     void update() override;
     void onStateSwitch() override;
     /// Appends the tween (again, when it is listed already) and starts it when `Start` is set;
@@ -52,6 +55,19 @@ public:
 
 private:
     void append(const std::shared_ptr<KrTween>& Tween);
+
+    // The finishes of one update: those of `_finished` from `first` on, `next` being the first
+    // not over. Takes them off the list however the update ends, an error included.
+    struct FinishScope {
+        TweenManager& manager;
+        const std::size_t first;
+        std::size_t next;
+        FinishScope(TweenManager& Manager, std::size_t First) : manager(Manager), first(First), next(First) {}
+        ~FinishScope() { manager.endFinishes(first, next); }
+        FinishScope(const FinishScope&) = delete;
+        FinishScope& operator=(const FinishScope&) = delete;
+    };
+    void endFinishes(std::size_t First, std::size_t Next);
 
     // The walk visits what game code leaves listed once each, whatever it removes meanwhile.
     KrManagerList<KrTween> _tweens{"TweenManager"};

@@ -192,6 +192,8 @@ void KrTween::update() {
 }
 
 KrTween* KrTween::start() {
+    // A run that ended in this step and waits for its finish is replaced by the new one.
+    _finishDue = false;
     _secondsSinceStart = 0;
     _delayToUse = executions > 0 ? loopDelay : startDelay;
     if (runs(duration)) {
@@ -216,8 +218,19 @@ void KrTween::finish() {
     if (complete) {
         // A copy: the callback may destroy the tween, which clears `complete`.
         std::function<void(KrTween*)> callback = complete;
-        callback(this);
+        try {
+            callback(this);
+        } catch (...) {
+            // The run still ends as its type says, or the tween would end it again, and call
+            // the failing callback again, in every later step.
+            endRun();
+            throw;
+        }
     }
+    endRun();
+}
+
+void KrTween::endRun() {
     switch (type & ~BACKWARD) {
     case PERSIST:
         _secondsSinceStart = startDelay + duration;

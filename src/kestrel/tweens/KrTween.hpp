@@ -156,7 +156,7 @@ public:
     /// Stops the tween and removes (and so destroys) it without calling `complete`.
     virtual void cancel();
     /// Ends a run: counts it, calls `complete`, then stops, repeats or removes the tween by its
-    /// type. Called by the manager only.
+    /// type, the last also when `complete` raises an error. Called by the manager only.
     virtual void finish();
     virtual KrTween* setDelays(double StartDelay = 0, double LoopDelay = 0);
     /// Changing the delay of a waiting run keeps the time already waited.
@@ -192,8 +192,13 @@ private:
     KrManagerSlot& managerSlot() { return _slot; }
     // The manager's list unlists its tweens only through `TweenManager::remove`.
     void leaveManager() {}
+    // Stops, repeats or removes the tween by its type, at the end of a run.
+    void endRun();
 
     KrManagerSlot _slot;
+    // Set by the manager when an update ends a run, until the run's finish is over; `start`
+    // clears it, so that a tween restarted before its turn is not finished.
+    bool _finishDue = false;
 };
 
 } // namespace kestrel

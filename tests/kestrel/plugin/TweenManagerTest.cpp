@@ -9,12 +9,16 @@
 #include "kestrel/tweens/misc/NumTween.hpp"
 #include "kestrel/tweens/misc/VarTween.hpp"
 #include "kestrel/tweens/motion/LinearMotion.hpp"
+#include "kit/Class.hpp"
+#include "kit/Error.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +28,33 @@ using kestrel::make;
 
 namespace {
 
+// Its x setter runs the game's code held in `onSetX`.
+class Touchy : public kestrel::KrObject {
+    KIT_CLASS(Touchy, kestrel::KrObject)
+public:
+    std::function<void()> onSetX;
+    double set_x(double Value) override {
+        if (onSetX) {
+            onSetX();
+        }
+        return kestrel::KrObject::set_x(Value);
+    }
+};
+KIT_DEFINE_CLASS(Touchy, "test.TweenManagerTouchy")
+
 class TweenManagerTest : public kittest::EngineTest {
 protected:
     static kestrel::TweenManager& manager() { return *KrTween::manager; }
+    // Updates the manager as a step would, catching an error as a game's tool may; returns
+    // whether one was raised.
+    static bool stepCatching() {
+        try {
+            manager().update();
+        } catch (const kit::Error&) {
+            return true;
+        }
+        return false;
+    }
 };
 
 // Completion callbacks run after every tween of the step has been updated, in list order; a
@@ -117,6 +145,184 @@ TEST_F(TweenManagerTest, RemovalsDuringTheWalkSkipNoListedTween) {
         manager().update();
         std::sort(updated.begin(), updated.end());
         EXPECT_EQ(updated, c.updated);
+        manager().clear();
+    }
+}
+
+// An error raised by a tween's game code and caught around the update leaves the manager
+// running: a tween that did not raise keeps moving in every later step, a tween whose run ended
+// in the failed step is finished in the next, and the tween that raised ends its run as its type
+// says. Before, the walk's marker stayed set and every later update did nothing, or a one-shot
+// tween whose completion raised was finished again in the next step.
+TEST_F(TweenManagerTest, AnErrorFromATweenLeavesTheManagerRunning) {
+    kestrel::registerClass<Touchy>();
+    struct Case {
+        const char* what;
+        // Makes the tween whose game code runs `gameCode`.
+        std::function<std::shared_ptr<KrTween>(const std::function<void()>& gameCode)> make;
+        // The steps (1 to 4) in which the game's code ran, the first raising.
+        std::vector<int> calls;
+        // The step in which the tween that ended in step 1 beside it completed.
+        int otherEnded;
+        bool listedAfter;
+    };
+    auto withComplete = [](std::int32_t type, double duration) {
+        return [type, duration](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
+            kestrel::TweenSettings options;
+            options.type = type;
+            options.complete = [gameCode](KrTween*) { gameCode(); };
+            return KrTween::num(0, 1, duration, &options);
+        };
+    };
+    const Case cases[] = {
+        {"a one-shot's completion", withComplete(KrTween::ONESHOT, 0.016), {1}, 1, false},
+        {"a persisting tween's completion", withComplete(KrTween::PERSIST, 0.016), {1}, 1, true},
+        {"a looping tween's completion", withComplete(KrTween::LOOPING, 0.032), {2, 4}, 1, true},
+        {"an easing",
+         [](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
+             kestrel::TweenSettings options;
+             options.ease = [gameCode](double ratio) {
+                 gameCode();
+                 return ratio;
+             };
+             return KrTween::num(0, 1, 1, &options);
+         },
+         {1, 2, 3, 4},
+         2,
+         true},
+        {"a number tween's function",
+         [](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
+             return KrTween::num(0, 1, 1, nullptr, [gameCode](double) { gameCode(); });
+         },
+         {1, 2, 3, 4},
+         2,
+         true},
+        {"a property tween's setter",
+         [](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
+             auto object = make<Touchy>();
+             object->onSetX = gameCode;
+             kit::Value target = kit::Value::newRecord();
+             target.set("x", 100.0);
+             return KrTween::tween(object, target, 1);
+         },
+         {1, 2, 3, 4},
+         2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int step = 0;
+        std::vector<int> calls;
+        auto bystander = KrTween::num(0, 1, 1);
+        std::vector<int> otherEnded;
+        kestrel::TweenSettings other;
+        other.complete = [&](KrTween*) { otherEnded.push_back(step); };
+        KrTween::num(0, 1, 0.016, &other);
+        auto raiser = c.make([&] {
+            calls.push_back(step);
+            if (calls.size() == 1) {
+                throw kit::Error("the game's error");
+            }
+        });
+        int errors = 0;
+        for (step = 1; step <= 4; ++step) {
+            errors += stepCatching() ? 1 : 0;
+        }
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(otherEnded, std::vector<int>{c.otherEnded});
+        EXPECT_NEAR(bystander->value, 0.064, 1e-9) << "moved in each of the 4 steps";
+        const auto& listed = manager().tweens();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), raiser) != listed.end(), c.listedAfter);
+        manager().clear();
+    }
+
+    // A property tween on a field its object lacks raises at every update, until the game
+    // cancels it; the other tweens move on from then.
+    auto bystander = KrTween::num(0, 1, 1);
+    kit::Value lacking = kit::Value::newRecord();
+    lacking.set("nothere", 1.0);
+    auto broken = KrTween::tween(make<kestrel::KrObject>(), lacking, 1);
+    EXPECT_TRUE(stepCatching());
+    EXPECT_TRUE(stepCatching());
+    broken->cancel();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(stepCatching());
+    }
+    EXPECT_NEAR(bystander->value, 0.08, 1e-9) << "moved in the 2 failed steps and the 3 after";
+}
+
+// Two tweens end in the same step and the completion of one starts the other again ("when this
+// one ends, replay that one"): the restarted tween is not finished at its old end but runs its
+// new run. A completion that updates the manager by hand leaves the tweens waiting for their
+// finish alone. Before, a restarted one-shot tween was destroyed and a persisting one stopped at
+// its end, and a hand-made update finished both tweens twice.
+TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
+    struct Case {
+        const char* what;
+        std::int32_t firstType;
+        std::int32_t secondType;
+        // What the first's completion (0) or the second's (1) does to the other, once.
+        int restarter;
+        bool updateByHand;
+        // The steps (1 to 3) in which each completed.
+        std::vector<int> firstEnded;
+        std::vector<int> secondEnded;
+        bool secondListedAfter;
+    };
+    const Case cases[] = {
+        {"a later one-shot restarted", KrTween::PERSIST, KrTween::ONESHOT, 0, false, {1}, {2}, false},
+        {"a later persisting tween restarted", KrTween::PERSIST, KrTween::PERSIST, 0, false, {1}, {2}, true},
+        {"a later looping tween restarted", KrTween::PERSIST, KrTween::LOOPING, 0, false, {1}, {2, 3}, true},
+        {"an earlier persisting tween restarted",
+         KrTween::PERSIST,
+         KrTween::PERSIST,
+         1,
+         false,
+         {1, 2},
+         {1},
+         true},
+        {"an earlier looping tween restarted",
+         KrTween::LOOPING,
+         KrTween::PERSIST,
+         1,
+         false,
+         {1, 2, 3},
+         {1},
+         true},
+        {"the manager updated by hand", KrTween::PERSIST, KrTween::PERSIST, -1, true, {1}, {1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int step = 0;
+        std::vector<int> ended[2];
+        std::shared_ptr<kestrel::NumTween> tweens[2];
+        bool acted = false;
+        for (int i = 0; i < 2; ++i) {
+            kestrel::TweenSettings options;
+            options.type = i == 0 ? c.firstType : c.secondType;
+            options.complete = [&, i](KrTween*) {
+                ended[i].push_back(step);
+                if (acted) {
+                    return;
+                }
+                if (c.updateByHand && i == 0) {
+                    acted = true;
+                    manager().update();
+                } else if (c.restarter == i) {
+                    acted = true;
+                    tweens[1 - i]->start();
+                }
+            };
+            tweens[i] = KrTween::num(0, 1, 0.016, &options);
+        }
+        for (step = 1; step <= 3; ++step) {
+            manager().update();
+        }
+        EXPECT_EQ(ended[0], c.firstEnded);
+        EXPECT_EQ(ended[1], c.secondEnded);
+        const auto& listed = manager().tweens();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), tweens[1]) != listed.end(), c.secondListedAfter);
         manager().clear();
     }
 }
