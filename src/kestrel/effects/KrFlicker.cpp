@@ -140,7 +140,25 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
         release();
         return;
     }
-    target->set_visible(!target->visible);
+    try {
+        toggle(*Timer, *target);
+    } catch (...) {
+        // The game's code raised at the last toggle: the flicker ends there as its timer does,
+        // running nothing more, or it would stay bound to the object for good.
+        if (stillRunning() && lastToggle(*Timer)) {
+            release();
+        }
+        throw;
+    }
+}
+
+bool KrFlicker::lastToggle(const KrTimer& Timer) {
+    return Timer.loops > 0 && Timer.loops == Timer.get_elapsedLoops();
+}
+
+void KrFlicker::toggle(KrTimer& Timer, KrObject& Target) {
+    auto stillRunning = [this, &Timer] { return timer.get() == &Timer; };
+    Target.set_visible(!Target.visible);
     if (!stillRunning()) {
         return;
     }
@@ -151,9 +169,9 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
             return;
         }
     }
-    if (Timer->loops > 0 && Timer->loops == Timer->get_elapsedLoops()) {
-        if (!target->isDestroyed()) {
-            target->set_visible(endVisibility);
+    if (lastToggle(Timer)) {
+        if (!Target.isDestroyed()) {
+            Target.set_visible(endVisibility);
             if (!stillRunning()) {
                 return;
             }

@@ -69,8 +69,16 @@ public:
     virtual void stop();
     /// Unbinds the object and puts the flicker back into the pool.
     virtual void release();
-    /// One toggle, run by the timer at the end of each of its loops.
+    /// One toggle, run by the timer at the end of each of its loops. A last toggle releases the
+    /// flicker even when the object's setter or a callback raises an error.
     virtual void flickerProgress(KrTimer* Timer);
+
+private:
+    // Toggles the object, runs the callbacks and, at the last toggle, ends the flicker; stops
+    // as soon as the game's code has stopped it.
+    void toggle(KrTimer& Timer, KrObject& Target);
+    // Whether the loop that `Timer` has just run is its last.
+    static bool lastToggle(const KrTimer& Timer);
 };
 
 } // namespace kestrel

@@ -108,7 +108,16 @@ void KrPath::update() {
         arrived = std::sqrt(dx * dx + dy * dy) < reach;
     }
     if (arrived) {
-        node = advancePath(true);
+        try {
+            node = advancePath(true);
+        } catch (...) {
+            // `onComplete` raised: a path that has run its course still ends in this step, as it
+            // would have after the callback, rather than reach its end again in the next.
+            if (finished || !object) {
+                cancel();
+            }
+            throw;
+        }
     }
     if (speed == 0) {
         return;

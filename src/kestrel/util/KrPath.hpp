@@ -102,7 +102,8 @@ public:
     virtual KrPath* restart();
     /// Jumps the object onto the node at `Index` (held within the list) and heads for the next.
     virtual void setNode(std::int32_t Index);
-    /// One step of travel.
+    /// One step of travel. A path that reaches its end is cancelled in the step, also when
+    /// `onComplete` raises an error.
     virtual void update();
     /// Snaps the object onto the current node (with `Snap`), moves on to the next and handles
     /// the end of the list; returns the node now approached, or null.

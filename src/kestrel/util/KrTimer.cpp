@@ -79,11 +79,22 @@ void KrTimer::update() {
         if (complete) {
             // A copy: the callback may start this timer with another callback.
             Callback callback = complete;
-            callback(this);
+            try {
+                callback(this);
+            } catch (...) {
+                // The loop has run all the same: a last one still ends the timer, or it would
+                // fire again in the next step.
+                endLoop();
+                throw;
+            }
         }
-        if (loops > 0 && _loopsCounter >= loops) {
-            cancel();
-        }
+        endLoop();
+    }
+}
+
+void KrTimer::endLoop() {
+    if (loops > 0 && _loopsCounter >= loops) {
+        cancel();
     }
 }
 

@@ -65,7 +65,9 @@ public:
     virtual KrTimer* reset(double NewTime = -1);
     /// Finished and unregistered; `active` is left alone.
     virtual void cancel();
-    /// Advances by one step, firing once for every loop the step covers.
+    /// Advances by one step, firing once for every loop the step covers. When `complete` raises
+    /// an error, the loops left in the step wait for the next one, and a last loop still
+    /// cancels the timer.
     virtual void update();
     /// `time` minus the seconds run in the current loop.
     virtual double get_timeLeft() const;
@@ -83,6 +85,8 @@ private:
     friend class KrManagerList<KrTimer>;
 
     std::shared_ptr<KrTimer> self();
+    // Cancels the timer once its last loop has run.
+    void endLoop();
     KrManagerSlot& managerSlot() { return _slot; }
     void leaveManager() { _inManager = false; }
 

@@ -5,10 +5,13 @@
 #include "kestrel/KrObject.hpp"
 #include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrPoint.hpp"
+#include "kit/Error.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,55 @@ TEST_F(PathManagerTest, InactivePathsWaitAndClearDropsEveryPath) {
     auto empty = make<KrPath>(make<KrObject>(), std::make_shared<KrPath::Nodes>());
     EXPECT_FALSE(empty->active) << "no nodes: registered, never updated";
     EXPECT_TRUE(empty->inManager());
+}
+
+// An error raised by a path's `onComplete` and caught around the step leaves the manager
+// running: the other paths go on in every later step, and a path that reached its end is over.
+// Before, the pass's marker stayed set and no path moved again.
+TEST_F(PathManagerTest, AnErrorFromAPathLeavesTheManagerRunning) {
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        // The steps (1 to 4) in which `onComplete` ran, the first raising.
+        std::vector<int> calls;
+        bool listedAfter;
+    };
+    const Case cases[] = {
+        {"a path reaching its end", KrPath::FORWARD, {1}, false},
+        {"a looping path", KrPath::LOOP_FORWARD, {1, 2, 3, 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int step = 0;
+        int bystanderLoops = 0;
+        // Over one node, a looping path completes a loop in every update.
+        auto bystander =
+            make<KrPath>(make<KrObject>(), std::make_shared<KrPath::Nodes>(1, KrPoint::get(0, 0)), 100,
+                         KrPath::LOOP_FORWARD);
+        bystander->onComplete = [&](KrPath*) { ++bystanderLoops; };
+        std::vector<int> calls;
+        auto path = make<KrPath>(make<KrObject>(), std::make_shared<KrPath::Nodes>(1, KrPoint::get(0, 0)),
+                                 100, c.mode);
+        path->onComplete = [&](KrPath*) {
+            calls.push_back(step);
+            if (calls.size() == 1) {
+                throw kit::Error("the game's error");
+            }
+        };
+        int errors = 0;
+        for (step = 1; step <= 4; ++step) {
+            try {
+                manager().update();
+            } catch (const kit::Error&) {
+                ++errors;
+            }
+        }
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(bystanderLoops, 4);
+        EXPECT_EQ(path->inManager(), c.listedAfter);
+        manager().clear();
+    }
 }
 
 } // namespace

@@ -2,16 +2,21 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
+#include "kestrel/KrObject.hpp"
+#include "kestrel/effects/KrFlicker.hpp"
 #include "kestrel/plugin/PathManager.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/util/KrPath.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "kit/Error.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +26,18 @@ using kestrel::KrTimer;
 using kestrel::make;
 
 namespace {
+
+// Its visible setter runs the game's code held in `onSetVisible`.
+class Touchy : public kestrel::KrObject {
+public:
+    std::function<void()> onSetVisible;
+    bool set_visible(bool Value) override {
+        if (onSetVisible) {
+            onSetVisible();
+        }
+        return kestrel::KrObject::set_visible(Value);
+    }
+};
 
 class TimerManagerTest : public kittest::EngineTest {
 protected:
@@ -195,6 +212,97 @@ TEST_F(TimerManagerTest, DestroyUnregistersEveryTimer) {
     EXPECT_TRUE(own->timers().empty());
     EXPECT_FALSE(own->exists);
     EXPECT_TRUE(timer->inManager()) << "another manager's timer";
+}
+
+// An error raised by a timer's game code and caught around the step leaves the manager running:
+// the other timers fire in every later step, a timer whose last loop raised is over, and a
+// flicker whose last toggle raised lets its object go. Before, the pass's marker stayed set and
+// no timer of the game ever fired again.
+TEST_F(TimerManagerTest, AnErrorFromATimerLeavesTheManagerRunning) {
+    struct Case {
+        const char* what;
+        // Starts what runs `gameCode`; returns the object flickering, if any.
+        std::function<std::shared_ptr<Touchy>(const std::function<void()>& gameCode)> start;
+        // The steps (1 to 4) in which the game's code ran, the first raising.
+        std::vector<int> calls;
+        // Timers listed after the steps, the bystander's included.
+        std::size_t timersAfter;
+    };
+    const Case cases[] = {
+        {"a timer's last loop",
+         [](const std::function<void()>& gameCode) {
+             make<KrTimer>(
+                 0.016, [gameCode](KrTimer*) { gameCode(); }, 1);
+             return std::shared_ptr<Touchy>();
+         },
+         {1},
+         1},
+        {"an endless timer",
+         [](const std::function<void()>& gameCode) {
+             make<KrTimer>(
+                 0.016, [gameCode](KrTimer*) { gameCode(); }, 0);
+             return std::shared_ptr<Touchy>();
+         },
+         {1, 2, 3, 4},
+         2},
+        {"a flicker's progress at its last toggle",
+         [](const std::function<void()>& gameCode) {
+             auto object = make<Touchy>();
+             kestrel::KrFlicker::flicker(object, 0.016, 0.016, true, true, nullptr,
+                                         [gameCode](kestrel::KrFlicker*) { gameCode(); });
+             return object;
+         },
+         {1},
+         1},
+        {"a flicker's completion",
+         [](const std::function<void()>& gameCode) {
+             auto object = make<Touchy>();
+             kestrel::KrFlicker::flicker(object, 0.016, 0.016, true, true,
+                                         [gameCode](kestrel::KrFlicker*) { gameCode(); });
+             return object;
+         },
+         {1},
+         1},
+        {"a flickering object's setter",
+         [](const std::function<void()>& gameCode) {
+             auto object = make<Touchy>();
+             object->onSetVisible = gameCode;
+             kestrel::KrFlicker::flicker(object, 0.048, 0.016);
+             return object;
+         },
+         {1, 2, 3, 3},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int step = 0;
+        std::vector<int> calls;
+        int bystanderFired = 0;
+        make<KrTimer>(
+            0.016, [&](KrTimer*) { ++bystanderFired; }, 0);
+        const std::shared_ptr<Touchy> object = c.start([&] {
+            calls.push_back(step);
+            if (calls.size() == 1) {
+                throw kit::Error("the game's error");
+            }
+        });
+        int errors = 0;
+        for (step = 1; step <= 4; ++step) {
+            try {
+                KrG::plugins->update();
+            } catch (const kit::Error&) {
+                ++errors;
+            }
+        }
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(bystanderFired, 4);
+        EXPECT_EQ(manager().timers().size(), c.timersAfter);
+        if (object) {
+            EXPECT_FALSE(kestrel::KrFlicker::isFlickering(object)) << "the flicker let it go";
+        }
+        manager().clear();
+    }
 }
 
 // Timers running and firing (with a callback small enough to be held in place) cost no
