@@ -98,6 +98,9 @@ public:
     virtual void setPosition(double X = 0, double Y = 0);
     /// Hands the effective volume and the pan to the channel.
     virtual void updateTransform();
+    /// How many times the sound was destroyed, the reset of every load included: what was set
+    /// up on the sound before a change of this count belongs to a sound that is gone.
+    std::uint32_t lives() const { return _lives; }
 
 protected:
     virtual void startSound(double Position);

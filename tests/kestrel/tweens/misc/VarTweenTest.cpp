@@ -6,8 +6,11 @@
 #include "kestrel/KrObject.hpp"
 #include "kestrel/KrSprite.hpp"
 #include "kestrel/plugin/TweenManager.hpp"
+#include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kit/Error.hpp"
+#include "support/SoundFixtures.hpp"
 #include "support/TweenLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kestrel::KrCamera;
@@ -42,6 +46,20 @@ public:
     }
 };
 KIT_DEFINE_CLASS(Logged, "test.VarTweenLogged")
+
+// Runs the game's code held in `onSetY` at every write of y.
+class Hooked : public Logged {
+    KIT_CLASS(Hooked, Logged)
+public:
+    std::function<void()> onSetY;
+    double set_y(double Value) override {
+        if (onSetY) {
+            onSetY();
+        }
+        return Logged::set_y(Value);
+    }
+};
+KIT_DEFINE_CLASS(Hooked, "test.VarTweenHooked")
 
 kit::Value values(std::initializer_list<std::pair<const char*, kit::Value>> entries) {
     kit::Value record = kit::Value::newRecord();
@@ -196,6 +214,139 @@ TEST_F(VarTweenTest, AZoomTweenOnACameraRemovedOrReplacedEnds) {
         EXPECT_TRUE(KrTween::manager->tweens().empty());
         EXPECT_EQ(camera->zoom, zoom) << "no longer written";
         EXPECT_TRUE(camera->isDestroyed());
+    }
+}
+
+// Through the manager, as the game meets them: each of several bad set-ups in a row raises its
+// own error at its first update once the one before was cleared. Before, the first error left
+// the manager's walk marked as running and no later update reached a tween.
+TEST_F(VarTweenTest, BadSetUpsInARowEachRaiseTheirErrorThroughTheManager) {
+    const std::pair<kit::Value, std::string> setups[] = {
+        {values({{"nothere", 1}}),
+         "The Object does not have the property \"nothere\", or it is not accessible."},
+        {values({{"visible", 1}}), "The property \"visible\" is not numeric."},
+        {values({{"x", "far"}}), "The target value of the property \"x\" is not a number."},
+    };
+    for (const auto& [fields, message] : setups) {
+        KrTween::tween(object, fields, 1);
+        try {
+            KrTween::manager->update();
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const kit::Error& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+        KrTween::manager->clear();
+    }
+}
+
+// A field that raises an error leaves no field read: the next update reads them all again, so
+// the tween does not run on with the fields read before the error.
+TEST_F(VarTweenTest, AnErrorWhileReadingTheFieldsKeepsNoneOfThem) {
+    kit::Value fields = values({{"x", 10}, {"y", "far"}});
+    auto tween = make<kestrel::VarTween>();
+    tween->tween(object, fields, 0.064);
+    EXPECT_THROW(tween->update(), kit::Error);
+    fields.set("y", 20);
+    tween->update();
+    EXPECT_DOUBLE_EQ(object->x, 2.5) << "the update that raised did not advance";
+    EXPECT_DOUBLE_EQ(object->y, 5) << "read again once it is a number";
+}
+
+// Set up again, a tween starts from its new object alone: the fields are looked up on it afresh
+// (before, the first object's setters were run on it, whatever its class: UBSan at
+// kit/Class.hpp:109), and an object let go before does not keep the new one from being written.
+TEST_F(VarTweenTest, ATweenSetUpAgainStartsFromItsNewObjectAlone) {
+    struct Case {
+        const char* what;
+        // The first object and its field, tweened for one step.
+        std::function<std::shared_ptr<kit::Object>()> makeFirst;
+        const char* firstField;
+        // Done to the first object after that step.
+        bool destroyFirst;
+    };
+    const auto aSprite = [] { return std::static_pointer_cast<kit::Object>(make<kestrel::KrSprite>()); };
+    const auto aLogged = [] { return std::static_pointer_cast<kit::Object>(make<Logged>()); };
+    const Case cases[] = {
+        {"after an object of another class", aSprite, "alpha", false},
+        {"after another field of the same class", aLogged, "x", false},
+        {"once the first object was destroyed", aLogged, "x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<kit::Object> first = c.makeFirst();
+        auto tween = KrTween::tween(first, values({{c.firstField, 0.5}}), 1);
+        runSteps(1);
+        if (c.destroyFirst) {
+            std::static_pointer_cast<KrObject>(first)->destroy();
+            runSteps(1);
+        }
+        // Tweens y of a new object from 0.5 to 0.
+        auto target = make<Logged>();
+        target->set_y(0.5);
+        target->writes.clear();
+        tween->tween(target, values({{"y", 0}}), 0.032);
+        runSteps(1);
+        EXPECT_EQ(target->writes, (std::vector<std::string>{"y=0.250000"}));
+        runSteps(1);
+        EXPECT_EQ(target->y, 0);
+        KrTween::manager->clear();
+    }
+}
+
+// A setter that sets the tween up again for another object ends the writes of the old set-up
+// there: the fields left of the old one are not written into the new object. Before, the old
+// fields went on being written into it.
+TEST_F(VarTweenTest, ASetterThatSetsTheTweenUpAgainEndsTheOldWrites) {
+    kestrel::registerClass<Hooked>();
+    auto other = make<Logged>();
+    other->writes.clear();
+    auto hooked = make<Hooked>();
+    hooked->writes.clear();
+    // Fields are written last name first: y, then x.
+    auto tween = KrTween::tween(hooked, values({{"x", 16}, {"y", 16}}), 0.032);
+    bool retarget = true;
+    hooked->onSetY = [&] {
+        if (retarget) {
+            retarget = false;
+            tween->tween(other, values({{"y", 4}}), 0.032);
+        }
+    };
+    runSteps(1);
+    EXPECT_EQ(hooked->writes, (std::vector<std::string>{"y=8.000000"}));
+    EXPECT_TRUE(other->writes.empty());
+    runSteps(1);
+    EXPECT_EQ(other->writes, (std::vector<std::string>{"y=2.000000"}));
+}
+
+// A sound loaded again, the recycling of a sound object for another included, is no longer the
+// tweened sound: the tween lets it go as it lets go of a destroyed object. Before, the tween went
+// on writing the new sound's volume.
+TEST_F(VarTweenTest, ASoundLoadedAgainIsLetGo) {
+    const std::function<std::shared_ptr<kestrel::KrSound>(const std::shared_ptr<kestrel::KrSound>&)>
+        changes[] = {
+            [](const std::shared_ptr<kestrel::KrSound>& sound) {
+                // As a sound that ends with auto-destroy does, then a load that recycles it.
+                sound->destroy();
+                return KrG::sound->load(kittest::constantSound(5000, 0.5));
+            },
+            [](const std::shared_ptr<kestrel::KrSound>& sound) {
+                sound->loadEmbedded(kittest::constantSound(5000, 0.5));
+                return sound;
+            },
+        };
+    for (const auto& change : changes) {
+        auto sound = KrG::sound->load(kittest::constantSound(5000, 0.5));
+        int completed = 0;
+        TweenSettings options;
+        options.complete = [&](KrTween*) { ++completed; };
+        KrTween::tween(sound, values({{"volume", 0}}), 0.064, &options);
+        runSteps(1);
+        EXPECT_DOUBLE_EQ(sound->get_volume(), 0.75);
+        const auto loaded = change(sound);
+        ASSERT_EQ(loaded, sound) << "the same object, holding another sound";
+        runSteps(4);
+        EXPECT_EQ(loaded->get_volume(), 1) << "no longer written";
+        EXPECT_EQ(completed, 1);
     }
 }
 
