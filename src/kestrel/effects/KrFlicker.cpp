@@ -104,12 +104,27 @@ void KrFlicker::start(const std::shared_ptr<KrObject>& Object, double Duration, 
 }
 
 void KrFlicker::stop() {
-    if (timer) {
-        timer->cancel();
+    // Which run is stopping: the object's setter may stop it already, and start another.
+    const std::shared_ptr<KrTimer> run = timer;
+    if (run) {
+        run->cancel();
     }
     // An object destroyed meanwhile (a state switch strands its flicker) is left alone.
     if (object && !object->isDestroyed()) {
-        object->set_visible(true);
+        // Held: the setter may be the game's, and may let go of the object.
+        const std::shared_ptr<KrObject> target = object;
+        try {
+            target->set_visible(true);
+        } catch (...) {
+            // The flicker is over all the same, or it would stay bound to the object for good.
+            if (timer == run) {
+                release();
+            }
+            throw;
+        }
+        if (timer != run) {
+            return;
+        }
     }
     release();
 }

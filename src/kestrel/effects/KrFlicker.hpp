@@ -65,7 +65,9 @@ public:
     /// Binds the values and starts the timer.
     virtual void start(const std::shared_ptr<KrObject>& Object, double Duration, double Interval,
                        bool EndVisibility, Callback CompletionCallback, Callback ProgressCallback);
-    /// Cancels the timer, makes the object visible and releases the flicker.
+    /// Cancels the timer, makes the object visible and releases the flicker, also when the
+    /// object's setter raises an error; once the setter has stopped the flicker itself, nothing
+    /// more.
     virtual void stop();
     /// Unbinds the object and puts the flicker back into the pool.
     virtual void release();

@@ -8,6 +8,7 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 #include "kestrel/util/KrPool.hpp"
 #include "kestrel/util/KrTimer.hpp"
+#include "kit/Error.hpp"
 #include "support/TweenLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,18 @@ public:
     bool set_visible(bool Value) override {
         if (!Value) {
             KrFlicker::stopFlickering(std::static_pointer_cast<KrObject>(shared_from_this()));
+        }
+        return KrObject::set_visible(Value);
+    }
+};
+
+// Its setter raises an error while `raising` is set.
+class Touchy : public KrObject {
+public:
+    bool raising = false;
+    bool set_visible(bool Value) override {
+        if (raising) {
+            throw kit::Error("the game's error");
         }
         return KrObject::set_visible(Value);
     }
@@ -265,6 +278,25 @@ TEST_F(KrFlickerTest, AnObjectWhoseSetterStopsItsFlicker) {
         EXPECT_EQ(KrFlicker::_pool->length(), 1);
         EXPECT_EQ(watch.expired(), !kept);
     }
+}
+
+// Stopping a flicker whose object's setter raises an error, caught by the game, still ends the
+// flicker: the object is free to flicker again. Before, it stayed bound to a cancelled timer, and
+// a flicker that keeps a running one refused every later one.
+TEST_F(KrFlickerTest, StoppingAFlickerWhoseSetterRaisesStillEndsIt) {
+    auto touchy = make<Touchy>();
+    KrFlicker::flicker(touchy, 1, 0.04);
+    steps(1);
+    touchy->raising = true;
+    EXPECT_THROW(KrFlicker::stopFlickering(touchy), kit::Error);
+    touchy->raising = false;
+    EXPECT_FALSE(KrFlicker::isFlickering(touchy));
+    EXPECT_EQ(KrFlicker::_pool->length(), 1) << "back in its pool";
+    int completed = 0;
+    KrFlicker::flicker(touchy, 0.08, 0.04, true, false, [&](KrFlicker*) { ++completed; });
+    steps(2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(KrTimer::manager->timers().empty());
 }
 
 TEST_F(KrFlickerTest, NoObjectNoFlicker) {
