@@ -4,11 +4,19 @@
 // next byte to choose what the game changes from inside it: destroy itself or its container,
 // remove or reset cameras, reload the map, switch or reset the state, close the substate, add or
 // remove plugins, start the same effect again, drop a signal's owner, kill, revive, add members.
-// Whatever game code does there, the engine must not crash, read freed memory or hang.
+// The game also calls the engine itself on objects it holds only in fields that its callbacks
+// may replace (a group walked, sorted or shrunk, a map tested against a hero, a button updated),
+// adds once-handlers that dispatch their own signal again, chains tweens that end in the same
+// step, re-targets property tweens, runs animations faster than the step, and raises errors from
+// callbacks that it catches around its own call or around the step.
+// Whatever game code does there, the engine must not crash, read freed memory or hang; and after
+// an error the game caught, the engine runs on: a timer or tween started after it advances in
+// the steps that follow (the target stops with a message when one does not).
 //
 // An input runs at most MAX_FRAMES frames of the injected clock, so it is as fast and as
 // repeatable as the engine: nothing here reads the time. Once the bytes run out the scene runs on
-// without changes. An error the engine raises at a misuse ends the input as the game would end.
+// without changes. An error the engine raises at a misuse ends the input as the game would end,
+// unless it comes out of a call the game makes itself and catches around it.
 #include "kestrel/KrCamera.hpp"
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrGame.hpp"
@@ -17,13 +25,18 @@
 #include "kestrel/KrState.hpp"
 #include "kestrel/KrStatics.hpp"
 #include "kestrel/KrSubState.hpp"
+#include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/group/KrGroup.hpp"
 #include "kestrel/group/KrSpriteGroup.hpp"
 #include "kestrel/plugin/KrPlugin.hpp"
+#include "kestrel/plugin/TimerManager.hpp"
+#include "kestrel/plugin/TweenManager.hpp"
 #include "kestrel/system/KrSound.hpp"
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
+#include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/tile/KrTile.hpp"
 #include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/tweens/KrTween.hpp"
@@ -34,10 +47,12 @@
 #include "kestrel/ui/KrButtonEvent.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrSignal0.hpp"
+#include "kestrel/util/KrSignal2.hpp"
 #include "kestrel/util/KrTimer.hpp"
 #include "kit/Application.hpp"
 #include "kit/BitmapData.hpp"
 #include "kit/ByteArray.hpp"
+#include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Lib.hpp"
 #include "kit/Object.hpp"
@@ -45,16 +60,20 @@
 #include "kit/Sound.hpp"
 #include "kit/Value.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -101,11 +120,53 @@ int actors = 0;
 // (it raises an error that says so), so the changes start one only from other callbacks.
 int querying = 0;
 
+// Counts for the scope of a call, also when an error passes through it.
+class Counting {
+public:
+    explicit Counting(int& count) : _count(count) { ++_count; }
+    ~Counting() { --_count; }
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+
+private:
+    int& _count;
+};
+
 template <class Run>
 void query(const Run& run) {
-    ++querying;
+    const Counting counting(querying);
     run();
-    --querying;
+}
+
+// The error game code raises from a callback, and catches: around its own call into the engine,
+// or around each step and draw. A callback raises it only while a catcher is there.
+class GameError : public kit::Error {
+public:
+    using kit::Error::Error;
+};
+int catching = 0;
+int caughtErrors = 0;
+// A completion that updates the tween manager by hand does so at most this deep.
+int manualUpdates = 0;
+
+void caughtError();
+
+// Runs the game's own call with the game's catch around it: an error from it (the game's own or
+// the engine's) is caught, and the game runs on.
+template <class Run>
+void caught(const Run& run) {
+    bool failed = false;
+    {
+        const Counting counting(catching);
+        try {
+            run();
+        } catch (const kit::Error&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        caughtError();
+    }
 }
 
 // What game code does from inside a callback. The first few values change nothing, so that most
@@ -138,16 +199,25 @@ enum class Change : std::uint8_t {
     PokeCamera,
     ResetGame,
     Resize,
+    DirectCall,
+    ReplaceField,
+    OnceSignal,
+    ChainTweens,
+    RetargetTween,
+    FastAnimation,
+    ShrinkGroup,
+    RaiseError,
     Count,
 };
 
 const char* const CHANGE_NAMES[] = {
-    "nothing",        "destroy self", "destroy container", "remove camera", "reset cameras",
-    "reload map",     "destroy map",  "switch state",      "reset state",   "open substate",
-    "close substate", "add plugin",   "remove plugin",     "effect again",  "destroy signal owner",
-    "kill",           "revive",       "add member",        "remove member", "start timer",
-    "start tween",    "play sound",   "dispatch signals",  "collide again", "poke camera",
-    "reset game",     "resize game",
+    "nothing",        "destroy self",   "destroy container", "remove camera", "reset cameras",
+    "reload map",     "destroy map",    "switch state",      "reset state",   "open substate",
+    "close substate", "add plugin",     "remove plugin",     "effect again",  "destroy signal owner",
+    "kill",           "revive",         "add member",        "remove member", "start timer",
+    "start tween",    "play sound",     "dispatch signals",  "collide again", "poke camera",
+    "reset game",     "resize game",    "direct call",       "replace field", "once signal",
+    "chain tweens",   "retarget tween", "fast animation",    "shrink group",  "raise error",
 };
 static_assert(std::size(CHANGE_NAMES) == static_cast<std::size_t>(Change::Count));
 
@@ -524,6 +594,8 @@ void playSound() {
     scene.sounds.push_back(sound);
 }
 
+void directCall(const std::shared_ptr<FuzzState>& state);
+
 // The game's state: builds the scene from the bytes in `create`, then each step collides the
 // sprites with the map and with each other, dispatches the signals and walks the sprite group.
 class FuzzState : public KrState {
@@ -536,6 +608,19 @@ public:
     int dispatchFrame = -1;
     int walkFrame = -1;
     int subStateFrame = -1;
+    // The game's own objects, held only by these fields, which its callbacks may replace or
+    // clear: whatever the engine is doing with one then loses its last reference.
+    std::shared_ptr<KrGroup> squad;
+    std::shared_ptr<KrTilemap> arena;
+    std::shared_ptr<KrObject> hero;
+    // What `arena->overlaps` tests: the hero or the squad.
+    std::shared_ptr<KrBasic> target;
+    std::shared_ptr<KrButton> pad;
+    std::shared_ptr<KrSignal0> alarm;
+    // A property tween that the game points at another object later.
+    std::shared_ptr<VarTween> retargeted;
+    // Once the game has called into its own objects, it does so again every step.
+    bool directEveryStep = false;
 
     void create() override {
         KrState::create();
@@ -695,7 +780,7 @@ public:
         auto wave = scene.wave.lock();
         auto group = scene.group.lock();
         if (wave && group) {
-            ++querying;
+            const Counting counting(querying);
             KrG::overlap(wave, group,
                          [](const std::shared_ptr<KrObject>& a, const std::shared_ptr<KrObject>&) {
                              std::weak_ptr<KrObject> weak = a;
@@ -708,7 +793,6 @@ public:
                                                          {},
                                                          nullptr});
                          });
-            --querying;
         }
         if (tick == dispatchFrame) {
             dispatchAll();
@@ -733,6 +817,9 @@ public:
         }
         if (tick == subStateFrame) {
             openFuzzSubState();
+        }
+        if (directEveryStep && members) {
+            directCall(std::static_pointer_cast<FuzzState>(shared_from_this()));
         }
     }
 
@@ -794,6 +881,745 @@ void loadMap(KrTilemap& map, int pattern) {
     map.loadMap(mapCsv(pattern), tileSheet(), TILE, TILE, KrTilemap::OFF, 0, 1, 1);
     setTileCallbacks(map);
 }
+
+// ----- the game's own calls ---------------------------------------------------------------------
+
+// A member of the game's squad that changes its group when it breaks: its `destroy` (as a
+// shrinking `maxSize` calls it) takes it out of the group and leaves debris there, and its
+// `kill` (as `callAll("kill")` calls it) makes a change.
+class Crate : public KrSprite {
+    KIT_CLASS(Crate, KrSprite)
+
+public:
+    void construct(double X, double Y) {
+        KrSprite::construct(X, Y);
+        makeGraphic(2, 2, 0xFF806040);
+    }
+
+    void destroy() override {
+        if (!broken) {
+            broken = true;
+            breakUp();
+        }
+        KrSprite::destroy();
+    }
+
+    void kill() override {
+        fire("crate kill", siteOf());
+        KrSprite::kill();
+        ++calls;
+    }
+
+    std::weak_ptr<KrGroup> container;
+    bool debris = false;
+    bool broken = false;
+    int calls = 0;
+
+private:
+    void breakUp() {
+        // Not shared_from_this: a crate may be destroyed by whoever lets go of it last.
+        std::shared_ptr<KrBasic> self = std::static_pointer_cast<KrBasic>(weak_from_this().lock());
+        auto group = container.lock();
+        if (!self || !group || debris) {
+            return;
+        }
+        const int how = bytes.below(4);
+        if (how == 0 || how == 2) {
+            group->remove(self, bytes.flag());
+        }
+        if ((how == 1 || how == 2) && actors < MAX_MEMBERS) {
+            ++actors;
+            auto piece = make<Crate>(x, y);
+            piece->debris = true;
+            piece->container = group;
+            group->add(piece);
+        }
+        fire("crate destroy", siteOf());
+        ++calls;
+    }
+
+    Site siteOf() {
+        std::weak_ptr<KrBasic> self = std::static_pointer_cast<KrBasic>(weak_from_this().lock());
+        std::weak_ptr<KrGroup> holder = container;
+        return Site{[self] {
+                        if (auto held = self.lock()) {
+                            held->destroy();
+                        }
+                    },
+                    [holder] {
+                        if (auto held = holder.lock()) {
+                            held->destroy();
+                        }
+                    },
+                    {},
+                    nullptr};
+    }
+};
+KIT_DEFINE_CLASS(Crate, "fuzz.Crate")
+
+std::shared_ptr<KrGroup> makeSquad() {
+    auto squad = make<KrGroup>();
+    for (int n = 2 + bytes.below(5); n > 0 && actors < MAX_MEMBERS; --n) {
+        ++actors;
+        auto crate =
+            make<Crate>(static_cast<double>(bytes.below(WIDTH)), static_cast<double>(bytes.below(HEIGHT)));
+        crate->container = squad;
+        squad->add(crate);
+    }
+    return squad;
+}
+
+void loadArena(FuzzState& state, KrTilemap& map, int pattern);
+
+std::shared_ptr<KrTilemap> makeArena(FuzzState& state) {
+    auto map = make<KrTilemap>();
+    loadArena(state, *map, bytes.next());
+    return map;
+}
+
+std::shared_ptr<KrButton> makePad(FuzzState& state);
+
+// Clears or replaces one of the state's fields, dropping what it held.
+void replaceField(FuzzState& state, int which, bool replace) {
+    switch (which % 5) {
+    case 0:
+        state.squad = replace ? makeSquad() : nullptr;
+        break;
+    case 1:
+        state.arena = replace ? makeArena(state) : nullptr;
+        break;
+    case 2:
+        state.hero = replace ? std::static_pointer_cast<KrObject>(newActor()) : nullptr;
+        state.target = state.hero;
+        break;
+    case 3:
+        state.pad = replace ? makePad(state) : nullptr;
+        break;
+    default:
+        state.alarm = replace ? std::make_shared<KrSignal0>() : nullptr;
+        break;
+    }
+}
+
+// The callbacks of the state's own objects, whose "self" and "container" are the state's fields.
+Site fieldSite(const std::weak_ptr<FuzzState>& weakState, int self, int container) {
+    return Site{[weakState, self] {
+                    if (auto state = weakState.lock()) {
+                        replaceField(*state, self, bytes.flag());
+                    }
+                },
+                [weakState, container] {
+                    if (auto state = weakState.lock()) {
+                        replaceField(*state, container, bytes.flag());
+                    }
+                },
+                {},
+                nullptr};
+}
+
+void loadArena(FuzzState& state, KrTilemap& map, int pattern) {
+    map.loadMap(mapCsv(pattern), tileSheet(), TILE, TILE, KrTilemap::OFF, 0, 1, 1);
+    std::weak_ptr<FuzzState> weakState = std::static_pointer_cast<FuzzState>(state.shared_from_this());
+    for (int tile = 1; tile <= 2; ++tile) {
+        auto calls = std::make_shared<int>(0);
+        map.setTileProperties(
+            tile, KrObject::ANY,
+            [weakState, calls](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                ++*calls;
+                Site site = fieldSite(weakState, 2, 1);
+                site.again = [weakState] {
+                    auto state = weakState.lock();
+                    if (state && state->arena) {
+                        loadArena(*state, *state->arena, bytes.next());
+                    }
+                };
+                fire("arena tile callback", site);
+                ++*calls;
+            });
+    }
+}
+
+std::shared_ptr<KrButton> makePad(FuzzState& state) {
+    auto pad = make<KrButton>(4.0, 4.0, std::string("Pad"));
+    std::weak_ptr<FuzzState> weakState = std::static_pointer_cast<FuzzState>(state.shared_from_this());
+    auto calls = std::make_shared<int>(0);
+    // The pad's press replaces or clears the field that holds the pad, as a menu that rebuilds
+    // itself on a click would.
+    pad->onDown->callback = [weakState, calls] {
+        ++*calls;
+        if (auto held = weakState.lock()) {
+            switch (bytes.below(3)) {
+            case 0:
+                held->pad = makePad(*held);
+                break;
+            case 1:
+                held->pad = nullptr;
+                break;
+            default:
+                break;
+            }
+        }
+        fire("pad onDown", fieldSite(weakState, 3, 3));
+        ++*calls;
+    };
+    pad->onUp->callback = [weakState, calls] {
+        ++*calls;
+        fire("pad onUp", fieldSite(weakState, 3, 0));
+        ++*calls;
+    };
+    return pad;
+}
+
+// The game calls the engine itself, through the fields: the field, not a local copy, is what
+// the call runs on, so a callback that replaces the field lets go of the object being called.
+void directCall(const std::shared_ptr<FuzzState>& state) {
+    if (!state) {
+        return;
+    }
+    FuzzState& game = *state;
+    std::weak_ptr<FuzzState> weakState = state;
+    const int which = bytes.below(7);
+    const bool guarded = bytes.flag();
+    auto call = [&game, weakState, which] {
+        auto calls = std::make_shared<int>(0);
+        switch (which) {
+        case 0:
+            if (!game.squad) {
+                game.squad = makeSquad();
+            }
+            game.squad->forEachAlive([weakState, calls](const std::shared_ptr<KrBasic>& member) {
+                ++*calls;
+                std::weak_ptr<KrBasic> weak = member;
+                Site site = fieldSite(weakState, 0, 0);
+                site.destroySelf = [weak] {
+                    if (auto held = weak.lock()) {
+                        held->destroy();
+                    }
+                };
+                fire("squad forEachAlive", site);
+                ++*calls;
+            });
+            break;
+        case 1:
+            if (!game.squad) {
+                game.squad = makeSquad();
+            }
+            game.squad->callAll(bytes.flag() ? "kill" : "destroy");
+            break;
+        case 2:
+            if (!game.squad) {
+                game.squad = makeSquad();
+            }
+            game.squad->sort([weakState, calls](std::int32_t order, const std::shared_ptr<KrBasic>& a,
+                                                const std::shared_ptr<KrBasic>& b) {
+                ++*calls;
+                if (*calls < 8) {
+                    fire("squad sort", fieldSite(weakState, 0, 0));
+                }
+                const auto ya = a ? static_cast<const KrObject&>(*a).y : 0.0;
+                const auto yb = b ? static_cast<const KrObject&>(*b).y : 0.0;
+                return ya < yb ? -order : (ya > yb ? order : 0);
+            });
+            break;
+        case 3:
+        case 4:
+            if (!game.arena) {
+                game.arena = makeArena(game);
+            }
+            if (!game.hero) {
+                game.hero = newActor();
+                game.target = game.hero;
+            }
+            if (which == 3) {
+                if (!game.target || bytes.flag()) {
+                    game.target = bytes.flag() && game.squad ? std::static_pointer_cast<KrBasic>(game.squad)
+                                                             : std::static_pointer_cast<KrBasic>(game.hero);
+                }
+                game.arena->overlaps(game.target);
+            } else {
+                game.arena->overlapsWithCallback(
+                    game.hero,
+                    [weakState, calls](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                        ++*calls;
+                        fire("arena separation", fieldSite(weakState, 2, 1));
+                        ++*calls;
+                        return true;
+                    });
+            }
+            break;
+        case 5:
+            if (!game.pad) {
+                game.pad = makePad(game);
+            }
+            game.pad->update();
+            break;
+        default:
+            if (!game.squad) {
+                game.squad = makeSquad();
+            }
+            game.squad->set_maxSize(std::max(1, game.squad->length - 1 - bytes.below(3)));
+            break;
+        }
+    };
+    game.directEveryStep = true;
+    if (guarded) {
+        caught(call);
+    } else {
+        call();
+    }
+}
+
+// Once-handlers that dispatch their own signal again: the game's own alarm, an owner's signal,
+// or the game's resize signal through a change of scale mode.
+void onceSignal(const std::shared_ptr<FuzzState>& state) {
+    std::weak_ptr<FuzzState> weakState = state;
+    auto calls = std::make_shared<int>(0);
+    switch (bytes.below(3)) {
+    case 0: {
+        if (!state->alarm) {
+            state->alarm = std::make_shared<KrSignal0>();
+        }
+        state->alarm->addOnce(KrSignal0::Listener([weakState, calls] {
+            ++*calls;
+            if (auto held = weakState.lock(); held && held->alarm) {
+                held->alarm->dispatch();
+            }
+            fire("alarm once", fieldSite(weakState, 4, 4));
+            ++*calls;
+        }));
+        if (bytes.flag()) {
+            // Through the field: the handler may clear it.
+            state->alarm->dispatch();
+        }
+        break;
+    }
+    case 1: {
+        if (state->owners.empty()) {
+            break;
+        }
+        std::weak_ptr<Owner> weakOwner = state->owners[bytes.next() % state->owners.size()];
+        weakOwner.lock()->onDeath.addOnce(KrSignal0::Listener([weakOwner, calls] {
+            ++*calls;
+            if (auto held = weakOwner.lock()) {
+                held->onDeath.dispatch();
+            }
+            fire("owner once", Site{});
+            ++*calls;
+        }));
+        if (bytes.flag()) {
+            state->dispatchAll();
+        }
+        break;
+    }
+    default: {
+        // Sets the scale mode on the first resize, which resizes the game again.
+        KrG::signals->gameResized->addOnce(
+            KrSignal2<std::int32_t, std::int32_t>::Listener([calls](std::int32_t, std::int32_t) {
+                ++*calls;
+                KrG::set_scaleMode(make<RatioScaleMode>());
+                fire("resized once", Site{});
+                ++*calls;
+            }));
+        if (bytes.flag()) {
+            KrG::set_scaleMode(make<RatioScaleMode>());
+        } else if (machine != nullptr) {
+            machine->resize(WIDTH + 8 * bytes.below(3), HEIGHT + 8 * bytes.below(3));
+        }
+        break;
+    }
+    }
+}
+
+// Two number tweens of one length, started together, so that they end in the same step; each
+// one's completion starts the other again, and may update the tween manager by hand.
+void chainTweens() {
+    const double duration = 0.05 + bytes.below(3) * 0.05;
+    const std::int32_t type = bytes.flag() ? KrTween::ONESHOT : KrTween::PERSIST;
+    const bool manual = bytes.flag();
+    auto first = std::make_shared<std::weak_ptr<NumTween>>();
+    auto second = std::make_shared<std::weak_ptr<NumTween>>();
+    auto completion = [manual](std::shared_ptr<std::weak_ptr<NumTween>> other, const char* name) {
+        auto calls = std::make_shared<int>(0);
+        return [other, name, manual, calls](KrTween* tween) {
+            ++*calls;
+            if (auto held = other->lock()) {
+                held->start();
+            }
+            if (manual && manualUpdates < 2 && KrTween::manager) {
+                const Counting counting(manualUpdates);
+                KrTween::manager->update();
+            }
+            fire(name, Site{[tween] { tween->cancel(); }, {}, [tween] { tween->start(); }, nullptr});
+            ++*calls;
+        };
+    };
+    TweenSettings a;
+    a.type = type;
+    a.complete = completion(second, "chained tween a done");
+    TweenSettings b;
+    b.type = type;
+    b.complete = completion(first, "chained tween b done");
+    auto ta = KrTween::num(0, 1, duration, &a, [](double) {});
+    auto tb = KrTween::num(0, 1, duration, &b, [](double) {});
+    *first = ta;
+    *second = tb;
+    scene.tweens.push_back(ta);
+    scene.tweens.push_back(tb);
+}
+
+// Points the state's property tween at another object, of another class, whatever became of
+// the one it tweened.
+void retargetHeld(FuzzState& state) {
+    if (!state.retargeted) {
+        return;
+    }
+    kit::Value values = kit::Value::newRecord();
+    std::shared_ptr<kit::Object> target;
+    switch (bytes.below(3)) {
+    case 0:
+        target = pickCamera();
+        values.set("zoom", kit::Value(zoomTarget()));
+        break;
+    case 1:
+        for (const auto& weak : scene.sounds) {
+            if (auto sound = weak.lock()) {
+                target = sound;
+                break;
+            }
+        }
+        values.set("volume", kit::Value(0.25));
+        break;
+    default:
+        if (auto group = scene.group.lock(); group && actors < MAX_MEMBERS) {
+            auto actor = newActor();
+            actor->container = group;
+            group->add(actor);
+            target = actor;
+        }
+        values.set("angle", kit::Value(90.0));
+        break;
+    }
+    if (target) {
+        state.retargeted->tween(target, values, 0.05 + bytes.below(4) * 0.05);
+    }
+}
+
+void retargetTween(FuzzState& state) {
+    auto calls = std::make_shared<int>(0);
+    TweenSettings options;
+    options.complete = [calls](KrTween* tween) {
+        ++*calls;
+        fire("var tween done", Site{[tween] { tween->cancel(); }, {}, {}, nullptr});
+        ++*calls;
+    };
+    options.type = bytes.flag() ? KrTween::PERSIST : KrTween::ONESHOT;
+    switch (bytes.below(3)) {
+    case 0: {
+        // A tween on an actor that is destroyed (and maybe freed) while the tween runs.
+        auto group = scene.group.lock();
+        if (!group || actors >= MAX_MEMBERS) {
+            break;
+        }
+        auto actor = newActor();
+        actor->container = group;
+        group->add(actor);
+        kit::Value values = kit::Value::newRecord();
+        values.set("x", kit::Value(40.0));
+        values.set("alpha", kit::Value(0.25));
+        state.retargeted = KrTween::tween(actor, values, 0.05 + bytes.below(4) * 0.05, &options);
+        scene.tweens.push_back(state.retargeted);
+        if (bytes.flag()) {
+            actor->destroy();
+            if (bytes.flag()) {
+                group->remove(actor, true);
+            }
+            actor.reset();
+            if (bytes.flag()) {
+                retargetHeld(state);
+            }
+        }
+        break;
+    }
+    case 1:
+        retargetHeld(state);
+        break;
+    default: {
+        // A tween on the volume of a sound that ends before it, is destroyed on its end and is
+        // recycled by the next load, perhaps from its own completion.
+        auto sound = KrG::sound->load(blip, 1.0, false, true, true, std::nullopt, [calls] {
+            ++*calls;
+            if (bytes.flag()) {
+                scene.sounds.push_back(KrG::sound->load(blip, 0.5, false, true, true));
+            }
+            fire("tweened sound done", Site{});
+            ++*calls;
+        });
+        if (!sound) {
+            break;
+        }
+        kit::Value values = kit::Value::newRecord();
+        values.set("volume", kit::Value(0.0));
+        scene.tweens.push_back(KrTween::tween(sound, values, 0.1 + bytes.below(4) * 0.1, &options));
+        scene.sounds.push_back(sound);
+        break;
+    }
+    }
+}
+
+// Four frames of three pixels square, side by side.
+std::shared_ptr<kit::BitmapData> runnerStrip() {
+    auto bitmap = std::make_shared<kit::BitmapData>(12, 3, true, 0);
+    for (int k = 0; k < 4; ++k) {
+        bitmap->fillRect(kit::Rectangle(k * 3, 0, 3, 3), 0xFF40A040u + 0x101010u * k);
+    }
+    return bitmap;
+}
+
+// An actor whose animation runs faster than the step, several frames in one update, and whose
+// frame callback pauses, stops or restarts it.
+void startFastAnimation() {
+    auto group = scene.group.lock();
+    if (!group || actors >= MAX_MEMBERS) {
+        return;
+    }
+    auto runner = newActor();
+    runner->container = group;
+    runner->loadGraphic(runnerStrip(), true, 3, 3);
+    if (!runner->animation) {
+        return;
+    }
+    runner->animation->add("run", KrAnimationController::FrameList{0, 1, 2, 3}, 120 + bytes.below(4) * 60,
+                           bytes.flag());
+    std::weak_ptr<Actor> weak = runner;
+    std::weak_ptr<KrGroup> weakGroup = group;
+    auto calls = std::make_shared<int>(0);
+    runner->animation->callback = [weak, weakGroup, calls](std::optional<std::string_view>, std::int32_t,
+                                                           std::int32_t) {
+        ++*calls;
+        if (auto held = weak.lock(); held && held->animation) {
+            switch (bytes.below(4)) {
+            case 0:
+                held->animation->pause();
+                break;
+            case 1:
+                held->animation->play(std::nullopt);
+                break;
+            case 2:
+                held->animation->play("run", true);
+                break;
+            default:
+                break;
+            }
+        }
+        fire("animation frame", Site{[weak] {
+                                         if (auto held = weak.lock()) {
+                                             held->destroy();
+                                         }
+                                     },
+                                     [weakGroup] {
+                                         if (auto held = weakGroup.lock()) {
+                                             held->destroy();
+                                         }
+                                     },
+                                     [weak] {
+                                         if (auto held = weak.lock(); held && held->animation) {
+                                             held->animation->play("run", true);
+                                         }
+                                     },
+                                     nullptr});
+        ++*calls;
+    };
+    runner->animation->play("run");
+    group->add(runner);
+}
+
+// Shrinks the squad (the state's field) or the scene's group below its length: the members cut
+// off are destroyed, and a crate's destroy changes the group being cut.
+void shrinkGroup(const std::shared_ptr<FuzzState>& state) {
+    if (bytes.flag()) {
+        if (!state->squad) {
+            state->squad = makeSquad();
+        }
+        state->squad->set_maxSize(std::max(1, state->squad->length - 1 - bytes.below(3)));
+    } else if (auto group = scene.group.lock()) {
+        for (int n = bytes.below(4); n > 0 && actors < MAX_MEMBERS; --n) {
+            ++actors;
+            auto crate = make<Crate>(static_cast<double>(bytes.below(WIDTH)),
+                                     static_cast<double>(bytes.below(HEIGHT)));
+            crate->container = group;
+            group->add(crate);
+        }
+        group->set_maxSize(std::max(1, group->length - 1 - bytes.below(3)));
+    }
+}
+
+// ----- after a caught error, the engine runs on -----------------------------------------------
+
+[[noreturn]] void stopRun(const char* message) {
+    std::fprintf(stderr, "EngineCallbackFuzz: %s (frame %d, %d errors caught)\n", message, tick,
+                 caughtErrors);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// What the game starts after each error it catches, and what it saw of it since.
+struct Probe {
+    std::shared_ptr<KrTimer> timer;
+    double timerSeen = -1;
+    int timerStalls = 0;
+    std::shared_ptr<NumTween> tween;
+    int tweenCalls = 0;
+    int tweenSeen = -1;
+    int tweenStalls = 0;
+    int errorsSeen = 0;
+    // Updates of the watching plugin, and steps in which it was listed but not updated.
+    int watchUpdates = 0;
+    int walkStalls = 0;
+};
+Probe probe;
+
+template <class List, class Item>
+bool listed(const List& list, const Item& item) {
+    return item && std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A plugin that, once the game has caught an error, checks at every update that the timer and
+// the tween started after the error advance: three updates in a row without their manager
+// moving them, while it is listed and running, mean the engine stopped running them.
+class Watch : public KrPlugin {
+    KIT_CLASS(Watch, KrPlugin)
+
+public:
+    void update() override {
+        ++probe.watchUpdates;
+        if (probe.errorsSeen != caughtErrors) {
+            // Another error since the last look: it may have cut this step short.
+            probe.errorsSeen = caughtErrors;
+            probe.timerStalls = 0;
+            probe.tweenStalls = 0;
+            probe.timerSeen = probe.timer ? probe.timer->get_elapsedTime() : -1;
+            probe.tweenSeen = probe.tweenCalls;
+            return;
+        }
+        const auto& plugins = KrG::plugins->list;
+        auto timers = KrTimer::manager;
+        if (probe.timer && probe.timer->active && !probe.timer->finished && timers && timers->exists &&
+            timers->active && listed(plugins, std::static_pointer_cast<KrPlugin>(timers)) &&
+            listed(timers->timers(), probe.timer)) {
+            const double now = probe.timer->get_elapsedTime();
+            probe.timerStalls = now == probe.timerSeen ? probe.timerStalls + 1 : 0;
+            probe.timerSeen = now;
+            if (probe.timerStalls >= 3) {
+                stopRun("after a caught error, a timer started since does not advance");
+            }
+        } else {
+            probe.timerStalls = 0;
+            probe.timerSeen = -1;
+        }
+        auto tweens = KrTween::manager;
+        if (probe.tween && probe.tween->active && !probe.tween->finished && tweens && tweens->exists &&
+            tweens->active && listed(plugins, std::static_pointer_cast<KrPlugin>(tweens)) &&
+            listed(tweens->tweens(), std::static_pointer_cast<KrTween>(probe.tween))) {
+            probe.tweenStalls = probe.tweenCalls == probe.tweenSeen ? probe.tweenStalls + 1 : 0;
+            probe.tweenSeen = probe.tweenCalls;
+            if (probe.tweenStalls >= 3) {
+                stopRun("after a caught error, a tween started since does not advance");
+            }
+        } else {
+            probe.tweenStalls = 0;
+            probe.tweenSeen = -1;
+        }
+    }
+};
+KIT_DEFINE_CLASS(Watch, "fuzz.Watch")
+
+// The game caught an error: it starts a fresh timer and tween, which later steps must advance.
+void caughtError() {
+    ++caughtErrors;
+    if (trace) {
+        std::fprintf(stderr, "frame %d: error caught\n", tick);
+    }
+    if (!KrG::plugins || !KrTimer::manager || !KrTween::manager) {
+        return;
+    }
+    bool watching = false;
+    for (const auto& plugin : KrG::plugins->list) {
+        watching = watching || std::dynamic_pointer_cast<Watch>(plugin) != nullptr;
+    }
+    if (!watching) {
+        KrG::plugins->add(make<Watch>());
+    }
+    probe.timer = make<KrTimer>();
+    probe.timer->start(0.05, nullptr, 1);
+    TweenSettings options;
+    options.type = KrTween::ONESHOT;
+    probe.tween = KrTween::num(0, 1, 0.5, &options, [](double) { ++probe.tweenCalls; });
+    probe.timerSeen = -1;
+    probe.tweenSeen = -1;
+    probe.timerStalls = 0;
+    probe.tweenStalls = 0;
+}
+
+// The game as the fuzzer runs it: each step and each draw runs inside the game's catch.
+class FuzzGame : public KrGame {
+public:
+    void step() override {
+        const int watched = probe.watchUpdates;
+        const std::shared_ptr<KrState> before = state();
+        const bool watching = watchListed();
+        bool failed = false;
+        {
+            const Counting counting(catching);
+            try {
+                KrGame::step();
+            } catch (const GameError&) {
+                failed = true;
+            }
+        }
+        if (failed) {
+            caughtError();
+            return;
+        }
+        // The step ran to its end on the same live state, with the watch listed throughout:
+        // the plugin walk must have updated it.
+        if (caughtErrors > 0 && watching && watchListed() && before && before == state() && before->active &&
+            before->exists && probe.watchUpdates == watched) {
+            if (++probe.walkStalls >= 3) {
+                stopRun("after a caught error, the steps no longer update the plugins");
+            }
+        } else {
+            probe.walkStalls = 0;
+        }
+    }
+
+    void draw() override {
+        bool failed = false;
+        {
+            const Counting counting(catching);
+            try {
+                KrGame::draw();
+            } catch (const GameError&) {
+                failed = true;
+            }
+        }
+        if (failed) {
+            caughtError();
+        }
+    }
+
+private:
+    static bool watchListed() {
+        if (!KrG::plugins) {
+            return false;
+        }
+        for (const auto& plugin : KrG::plugins->list) {
+            if (std::dynamic_pointer_cast<Watch>(plugin) && plugin->exists && plugin->active) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 // ----- the changes -----------------------------------------------------------------------------
 
@@ -1024,6 +1850,43 @@ void apply(Change change, const Site& site) {
             machine->resize(WIDTH + bytes.below(3) * 8, HEIGHT + bytes.below(3) * 8);
         }
         break;
+    case Change::DirectCall:
+        if (state && state->members) {
+            directCall(state);
+        }
+        break;
+    case Change::ReplaceField:
+        if (state) {
+            replaceField(*state, bytes.next(), bytes.flag());
+        }
+        break;
+    case Change::OnceSignal:
+        if (state && state->members) {
+            onceSignal(state);
+        }
+        break;
+    case Change::ChainTweens:
+        chainTweens();
+        break;
+    case Change::RetargetTween:
+        if (state) {
+            retargetTween(*state);
+        }
+        break;
+    case Change::FastAnimation:
+        startFastAnimation();
+        break;
+    case Change::ShrinkGroup:
+        if (state && state->members) {
+            shrinkGroup(state);
+        }
+        break;
+    case Change::RaiseError:
+        // Only where the game catches it, and never while another error unwinds.
+        if (catching > 0 && std::uncaught_exceptions() == 0) {
+            throw GameError("a game error raised from a callback");
+        }
+        break;
     }
 }
 
@@ -1040,9 +1903,8 @@ void fire(const char* name, const Site& site) {
         std::fprintf(stderr, "frame %d:%*s %s -> %s\n", tick, 2 * depth, "", name,
                      CHANGE_NAMES[static_cast<int>(change)]);
     }
-    ++depth;
+    const Counting deeper(depth);
     apply(change, site);
-    --depth;
 }
 
 // ----- the run ---------------------------------------------------------------------------------
@@ -1081,10 +1943,15 @@ void run() {
     registerClass<FuzzState>();
     registerClass<FuzzSubState>();
     registerClass<Actor>();
+    registerClass<Crate>();
     tick = 0;
     depth = 0;
     actors = 0;
     querying = 0;
+    catching = 0;
+    caughtErrors = 0;
+    manualUpdates = 0;
+    probe = Probe{};
     scene = Scene{};
     auto app = kit::Application::startHeadless();
     app->setExitHandler([](int) {});
@@ -1092,7 +1959,7 @@ void run() {
     std::shared_ptr<KrGame> game;
     kit::Lib::create(
         [&game] {
-            game = make<KrGame>(WIDTH, HEIGHT, &FuzzState::staticClass(), 1.0, 60, 60, true, false);
+            game = make<FuzzGame>(WIDTH, HEIGHT, &FuzzState::staticClass(), 1.0, 60, 60, true, false);
             kit::Lib::current()->addChild(game);
         },
         WIDTH, HEIGHT, 60.0, 0, 0, "Fuzz");
@@ -1123,6 +1990,7 @@ void run() {
         running = app->step();
     }
     scene = Scene{};
+    probe = Probe{};
     machine = nullptr;
     game.reset();
     app.reset();
