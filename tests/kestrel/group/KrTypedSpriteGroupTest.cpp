@@ -680,6 +680,8 @@ TEST_F(KrTypedSpriteGroupTest, GameCodeThatDestroysTheGroupDuringItsOwnWalkEndsT
          [](Group& g, const Visit&) { g.revive(); }, 0},
         {"recycle", Wrecker::REVIVE, [](Group&, const Members& m) { m[1]->kill(); },
          [](Group& g, const Visit&) { g.recycle(); }, 0},
+        // The members cut off have left the group before their destroy runs: the group's
+        // destruction does not reach them, and the shrink destroys each of them once.
         {"shrinking maxSize", Wrecker::DESTROY, nullptr, [](Group& g, const Visit&) { g.set_maxSize(1); }, 1},
         {"forEach", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEach(v); }, 0},
         {"forEachAlive", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEachAlive(v); }, 0},
@@ -731,7 +733,7 @@ TEST_F(KrTypedSpriteGroupTest, GameCodeThatDestroysTheGroupDuringItsOwnWalkEndsT
             EXPECT_FALSE(member->exists) << "every member went with the group";
         }
         if (c.watched != Wrecker::NO_CALL) {
-            EXPECT_EQ(members[1]->calls, c.watched == Wrecker::DESTROY ? 2 : 1);
+            EXPECT_EQ(members[1]->calls, 1);
             EXPECT_EQ(members[2]->calls, c.thirdCalls);
         } else if (c.thirdCalls == 0) {
             EXPECT_EQ(visited, std::vector<KrSprite*>({members[0].get(), members[1].get()}));
