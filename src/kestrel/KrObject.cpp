@@ -335,6 +335,12 @@ void KrObject::updateMotion() {
     angularVelocity += delta;
     set_angle(angle + angularVelocity * e);
     angularVelocity += delta;
+    // A setter may be the game's, and may destroy the object, which gives its points back: the
+    // motion ends there. The caller that runs the step holds the object (a group's walk holds
+    // its member), so only the points need checking, not the object's life.
+    if (isDestroyed()) {
+        return;
+    }
 
     delta = 0.5 * (KrVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, e) -
                    velocity->x);
@@ -342,6 +348,9 @@ void KrObject::updateMotion() {
     double step = velocity->x;
     velocity->set_x(velocity->x + delta);
     set_x(x + step * e);
+    if (isDestroyed()) {
+        return;
+    }
 
     delta = 0.5 * (KrVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, e) -
                    velocity->y);

@@ -87,8 +87,8 @@ void KrSprite::construct(double X, double Y, const KrGraphic& SimpleGraphic) {
 // ---- life -------------------------------------------------------------------------------------
 
 KrSprite::~KrSprite() {
-    if (animation && animation->_sprite == this) {
-        animation->_sprite = nullptr;
+    if (animation) {
+        animation->forgetSprite(this);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,38 @@ public:
 };
 KIT_DEFINE_CLASS(FakeTilemap, "test.FakeTilemap")
 
+// Runs the test's game code from the setters that motion goes through, and records them.
+class Mover : public KrObject {
+    KIT_CLASS(Mover, KrObject)
+
+public:
+    std::vector<std::string> setters;
+    std::function<void(Mover&, const std::string&)> onSet;
+
+    double set_angle(double Value) override {
+        hook("set_angle");
+        return KrObject::set_angle(Value);
+    }
+    double set_x(double Value) override {
+        hook("set_x");
+        return KrObject::set_x(Value);
+    }
+    double set_y(double Value) override {
+        hook("set_y");
+        return KrObject::set_y(Value);
+    }
+
+private:
+    void hook(const std::string& name) {
+        setters.push_back(name);
+        if (onSet) {
+            const auto run = onSet;
+            run(*this, name);
+        }
+    }
+};
+KIT_DEFINE_CLASS(Mover, "test.Mover")
+
 class KrObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,6 +131,7 @@ protected:
         KrG::camera = nullptr;
         registerClass<Recorder>();
         registerClass<FakeTilemap>();
+        registerClass<Mover>();
     }
     void TearDown() override { KrG::elapsed = 0; }
 };
@@ -201,6 +235,67 @@ TEST_F(KrObjectTest, RotationIsIntegratedLikeTheAxes) {
     object->maxAngular = 1;
     object->update();
     EXPECT_EQ(object->angularVelocity, 1);
+}
+
+// A setter that motion calls may destroy the object it moves (a sprite that leaves the level
+// when it crosses a line): the motion stops there, in the walk of the group holding it and when
+// the game updates it itself, and the next steps leave the destroyed object alone.
+TEST_F(KrObjectTest, MotionStopsAtTheSetterThatDestroysTheObject) {
+    struct Case {
+        const char* setter;
+        std::vector<std::string> reached;
+    };
+    const Case cases[] = {
+        {"set_angle", {"set_angle"}},
+        {"set_x", {"set_angle", "set_x"}},
+        {"set_y", {"set_angle", "set_x", "set_y"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool inAGroup : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.setter << (inAGroup ? " in a group" : " by itself"));
+            auto mover = make<Mover>();
+            mover->angularVelocity = 90;
+            mover->velocity->set(100, 50);
+            mover->setters.clear();
+            const std::string destroying = c.setter;
+            mover->onSet = [destroying](Mover& self, const std::string& name) {
+                if (name == destroying) {
+                    self.destroy();
+                }
+            };
+            auto group = make<KrGroup>();
+            group->add(mover);
+            inAGroup ? group->update() : mover->update();
+            EXPECT_EQ(mover->setters, c.reached);
+            EXPECT_TRUE(mover->isDestroyed());
+            inAGroup ? group->update() : mover->update();
+            EXPECT_EQ(mover->setters, c.reached) << "a destroyed object does not move";
+        }
+    }
+}
+
+// An error raised by a setter that motion calls reaches the caller; the next step moves the
+// object as any other.
+TEST_F(KrObjectTest, AnErrorFromASetterDuringMotionLeavesTheObjectMoving) {
+    for (const std::string failing : {"set_angle", "set_x", "set_y"}) {
+        SCOPED_TRACE(failing);
+        auto mover = make<Mover>();
+        mover->velocity->set(100, 50);
+        mover->onSet = [failing](Mover&, const std::string& name) {
+            if (name == failing) {
+                throw kit::Error("the game's own error");
+            }
+        };
+        EXPECT_THROW(mover->update(), kit::Error);
+        mover->onSet = nullptr;
+        mover->setters.clear();
+        const double x = mover->x;
+        const double y = mover->y;
+        mover->update();
+        EXPECT_EQ(mover->setters, (std::vector<std::string>{"set_angle", "set_x", "set_y"}));
+        EXPECT_NEAR(mover->x - x, 1.6, 1e-9);
+        EXPECT_NEAR(mover->y - y, 0.8, 1e-9);
+    }
 }
 
 TEST_F(KrObjectTest, UpdateWithoutMovesStillTracksLastAndTouching) {

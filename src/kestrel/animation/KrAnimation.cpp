@@ -32,8 +32,12 @@ void KrAnimation::destroy() {
     KrBaseAnimation::destroy();
 }
 
+bool KrAnimation::isRunning() const {
+    return delay > 0 && (looped || !finished) && !paused;
+}
+
 void KrAnimation::update() {
-    if (!(delay > 0 && (looped || !finished) && !paused)) {
+    if (!isRunning()) {
         return;
     }
     _frameTimer += KrG::elapsed;
@@ -74,8 +78,10 @@ void KrAnimation::advanceKeptAlive() {
 }
 
 void KrAnimation::advance() {
-    // The step ends once the animation has lost the controller it started with.
+    // The step ends once the animation has lost the controller it started with, or stopped
+    // being the one it plays.
     const KrAnimationController* const owner = parent;
+    const bool current = owner != nullptr && owner->_curAnim.get() == this;
     while (_frameTimer > delay) {
         _frameTimer -= delay;
         // Any position at or past the last one, not only the last, wraps a looped animation to
@@ -87,9 +93,12 @@ void KrAnimation::advance() {
         } else {
             set_curFrame(curFrame + 1);
         }
-        // Past the end of a one-shot every further pass would only show the last frame again, and
-        // the remainder is dropped by the next play; stop here so a huge frame rate cannot spin.
-        if (parent != owner || (!looped && finished)) {
+        // Each frame change may run a callback that stops, pauses or replaces this animation, or
+        // sets its rate to none: the step asks again, after every frame, what it asked before
+        // the first. Past the end of a one-shot every further pass would only show the last
+        // frame again, and the remainder is dropped by the next play; so a huge frame rate
+        // cannot spin either.
+        if (parent != owner || (current && parent->_curAnim.get() != this) || !isRunning()) {
             break;
         }
     }

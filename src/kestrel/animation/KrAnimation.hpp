@@ -51,6 +51,8 @@ public:
     virtual std::int32_t get_numFrames() const;
 
 private:
+    // Whether a step advances it: a positive rate, looped or not yet finished, and not paused.
+    bool isRunning() const;
     // Passes the frames the gathered time covers; ends the step once the controller is gone.
     void advance();
     // `advance` with this animation and its sprite's controller kept alive, for a controller

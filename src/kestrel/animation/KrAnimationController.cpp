@@ -66,6 +66,12 @@ void KrAnimationController::construct(KrSprite* Sprite) {
     _prerotated = nullptr;
 }
 
+void KrAnimationController::forgetSprite(const KrSprite* Sprite) {
+    if (_sprite == Sprite) {
+        _sprite = nullptr;
+    }
+}
+
 void KrAnimationController::update() {
     if (_curAnim) {
         _curAnim->update();

@@ -41,6 +41,9 @@ public:
     KrAnimationController(const KrAnimationController&) = delete;
     KrAnimationController& operator=(const KrAnimationController&) = delete;
     void construct(KrSprite* Sprite);
+    /// Called by a sprite as it is freed: a controller that names it stops naming it, so a
+    /// controller the game still holds reads no freed sprite.
+    void forgetSprite(const KrSprite* Sprite);
 
     /// The sprite frame index shown; -1 at first. Write through `set_frameIndex`.
     std::int32_t frameIndex = -1;

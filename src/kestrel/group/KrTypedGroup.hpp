@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ namespace kestrel {
 /// A group never holds itself, directly or through its members (sprite groups through their
 /// inner group): `add`, `replace` and `recycle` raise `kit::Error` for a group that would, and
 /// change nothing.
+///
+/// Every public call that runs game code (members' hooks, visitors, setters, comparisons, a
+/// recycled member's constructor) holds the group for the call, and runs its own copy of the
+/// callback and of the names and values it was given: the game code may let go of the last
+/// reference to the group (a wave restarted by putting a new group in the field that held the
+/// old one), and the walk reads the group again after each call. A walk over a group destroyed
+/// meanwhile finds no members and ends.
 template <class T>
 class KrTypedGroup : public KrBasic, public KrGroupMembers {
     KIT_CLASS(KrTypedGroup, KrBasic)
@@ -120,6 +128,7 @@ public:
 
     /// Marks the group gone, then destroys every member and drops the list.
     void destroy() override {
+        const auto keep = heldForCall();
         KrBasic::destroy();
         std::shared_ptr<MemberList> list = std::move(members);
         members = nullptr;
@@ -138,6 +147,7 @@ public:
 
     /// Kills the existing members, then the group itself.
     void kill() override {
+        const auto keep = heldForCall();
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (member && member->exists) {
@@ -147,7 +157,15 @@ public:
         KrBasic::kill();
     }
 
+    /// Revives the group itself, not its members.
+    void revive() override {
+        // A subclass's flag setters are game code.
+        const auto keep = heldForCall();
+        KrBasic::revive();
+    }
+
     void update() override {
+        const auto keep = heldForCall();
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (member && member->exists && member->active) {
@@ -157,6 +175,7 @@ public:
     }
 
     void draw() override {
+        const auto keep = heldForCall();
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (member && member->exists && member->visible) {
@@ -207,6 +226,8 @@ public:
     virtual Member recycle(const kit::Class* ObjectClass = nullptr,
                            const kit::ValueList& ConstructorArgs = {}, bool Force = false,
                            bool Revive = true) {
+        // Held first: the check at the end reads the group after the new member's constructor.
+        const auto keep = heldForCall();
         [[maybe_unused]] ChangeCheck check(*this);
         if (!members) {
             return nullptr;
@@ -314,15 +335,17 @@ public:
     /// It may not change the number of slots (add at the end, remove with Splice, `clear`,
     /// shrink `maxSize`), which the sort moves members within: that raises `kit::Error`.
     virtual void sort(const Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
+        const auto keep = heldForCall();
         [[maybe_unused]] ChangeCheck check(*this);
         if (!members || !Function) {
             return;
         }
         // Held: destroying the group lets go of the list being sorted.
         const std::shared_ptr<MemberList> list = members;
+        const Comparison compare = Function;
         const SortingScope sorting(_sorting);
         KrSort::sortList(
-            *list, [&Function, Order](const Member& a, const Member& b) { return Function(Order, a, b); });
+            *list, [&compare, Order](const Member& a, const Member& b) { return compare(Order, a, b); });
     }
 
     // ----- by name --------------------------------------------------------------------------
@@ -330,15 +353,19 @@ public:
     /// Writes the field of every member by name, through its setter; member groups pass it on
     /// to their own members when Recurse is set.
     void setAll(const std::string& VariableName, const kit::Value& Value, bool Recurse = true) override {
+        const auto keep = heldForCall();
+        // Copies: a setter may free what the caller's references name.
+        const std::string name = VariableName;
+        const kit::Value value = Value;
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (!member) {
                 continue;
             }
             if (Recurse && member->collisionType == KrCollisionType::GROUP) {
-                asGroup(*member).setAll(VariableName, Value, Recurse);
+                asGroup(*member).setAll(name, value, Recurse);
             } else {
-                kit::setProperty(*member, VariableName, Value);
+                kit::setProperty(*member, name, value);
             }
         }
     }
@@ -347,15 +374,19 @@ public:
     /// Recurse is set.
     void callAll(const std::string& FunctionName, const kit::ValueList& Args = {},
                  bool Recurse = true) override {
+        const auto keep = heldForCall();
+        // Copies: a method may free what the caller's references name.
+        const std::string name = FunctionName;
+        const kit::ValueList args = Args;
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (!member) {
                 continue;
             }
             if (Recurse && member->collisionType == KrCollisionType::GROUP) {
-                asGroup(*member).callAll(FunctionName, Args, Recurse);
+                asGroup(*member).callAll(name, args, Recurse);
             } else {
-                kit::callMethod(*member, FunctionName, Args);
+                kit::callMethod(*member, name, args);
             }
         }
     }
@@ -469,36 +500,43 @@ public:
         visit(Function, [&ObjectClass](const Member& member) { return member->isInstanceOf(ObjectClass); });
     }
 
-    /// Sets the limit (its absolute value). Shrinking below the current length destroys the
-    /// members beyond the limit and cuts the list there.
+    /// Sets the limit (its absolute value). Shrinking below the current length cuts the list at
+    /// the limit, then destroys the members cut off, each once, in slot order. They have left
+    /// the group before their `destroy` runs: one that takes itself out of the group finds it
+    /// gone already, and debris one adds joins the group as `add` would have it.
     virtual std::int32_t set_maxSize(std::int32_t Size) {
+        const auto keep = heldForCall();
         [[maybe_unused]] ChangeCheck check(*this);
         // The most negative size has no positive counterpart; it means the largest limit.
         const std::int32_t limit = Size >= 0 ? Size : (Size == INT32_MIN ? INT32_MAX : -Size);
-        if (limit != 0 && members && limit < length) {
+        const bool shrinks = limit != 0 && members && limit < length;
+        if (shrinks) {
             refuseResizeWhileSorting();
         }
         maxSize = limit;
         if (_marker >= maxSize) {
             _marker = 0;
         }
-        if (maxSize == 0 || !members || maxSize >= length) {
+        if (!shrinks) {
             return maxSize;
         }
-        std::int32_t oldLength = length;
-        for (std::int32_t i = maxSize; i < oldLength; ++i) {
-            Member member = slot(i);
+        // The group is at its new limit before any game code runs.
+        const auto cutFrom = members->begin() + limit;
+        MemberList cut(std::make_move_iterator(cutFrom), std::make_move_iterator(members->end()));
+        members->erase(cutFrom, members->end());
+        length = limit;
+        for (const Member& member : cut) {
+            if (member) {
+                _index.remove(member.get());
+            } else if (_holes > 0) {
+                --_holes;
+            }
+        }
+        for (const Member& member : cut) {
             if (member) {
                 member->destroy();
             }
         }
-        if (members && static_cast<std::int32_t>(members->size()) > maxSize) {
-            for (std::size_t i = static_cast<std::size_t>(maxSize); i < members->size(); ++i) {
-                _index.remove((*members)[i].get());
-            }
-            members->resize(static_cast<std::size_t>(maxSize));
-        }
-        length = members ? static_cast<std::int32_t>(members->size()) : length;
         return maxSize;
     }
 
@@ -562,6 +600,12 @@ private:
         SortingScope& operator=(const SortingScope&) = delete;
     };
 
+    /// This group, held by a call that runs game code and reads the group afterwards. Null for a
+    /// group that no `shared_ptr` owns.
+    std::shared_ptr<const kit::Object> heldForCall() const {
+        return weak_from_this().lock();
+    }
+
     void refuseResizeWhileSorting() const {
         if (_sorting) {
             throw kit::Error(
@@ -600,10 +644,12 @@ private:
 
     template <class Predicate>
     void visit(const Callback& Function, Predicate predicate) {
+        const auto keep = heldForCall();
+        const Callback visitor = Function;
         for (std::int32_t i = 0; i < length; ++i) {
             Member member = slot(i);
             if (member && predicate(member)) {
-                Function(member);
+                visitor(member);
             }
         }
     }

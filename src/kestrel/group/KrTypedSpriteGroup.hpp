@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -236,10 +237,11 @@ public:
                                                                  &KrTypedSpriteGroup::yTransform};
         const std::array<double, 2> deltas{X - x, Y - y};
         multiTransformChildren(shifts, deltas);
-        _skipTransformChildren = true;
+        // The setters may be a game's own and raise an error: the skip ends with this call
+        // whichever way it leaves.
+        const SkipScope skipping(_skipTransformChildren);
         set_x(X);
         set_y(Y);
-        _skipTransformChildren = false;
     }
 
     double set_x(double Value) override {
@@ -779,16 +781,35 @@ private:
         }
     }
 
+    // Sets the skip for one call and gives the outer call's value back, also when an error
+    // passes through.
+    struct SkipScope {
+        bool& flag;
+        const bool was;
+        explicit SkipScope(bool& skip) : flag(skip), was(skip) { flag = true; }
+        ~SkipScope() { flag = was; }
+        SkipScope(const SkipScope&) = delete;
+        SkipScope& operator=(const SkipScope&) = delete;
+    };
+
     // Revives the hidden members that are still members and still do not exist; the list is
-    // taken first, since a member's revive may hide others again.
+    // taken first, since a member's revive may hide others again. A member's revive that
+    // raises an error leaves it and the members after it hidden, for the next revive.
     void reviveHiddenMembers() {
         std::vector<std::weak_ptr<T>> hidden;
         hidden.swap(_hiddenMembers);
-        for (const std::weak_ptr<T>& entry : hidden) {
-            Member member = entry.lock();
-            if (member && !member->exists && isMember(member)) {
-                member->revive();
+        std::size_t next = 0;
+        try {
+            for (; next < hidden.size(); ++next) {
+                Member member = hidden[next].lock();
+                if (member && !member->exists && isMember(member)) {
+                    member->revive();
+                }
             }
+        } catch (...) {
+            _hiddenMembers.insert(_hiddenMembers.end(), hidden.begin() + static_cast<std::ptrdiff_t>(next),
+                                  hidden.end());
+            throw;
         }
         // Keep the storage for the next time the group is hidden.
         hidden.clear();

@@ -272,6 +272,29 @@ TEST_F(KrAnimationControllerTest, DestroyLeavesNothingBehind) {
     controller->destroy();
 }
 
+// A controller the game holds outlives its sprite: once the sprite is freed the controller names
+// no sprite, and every call that would read it finds none.
+TEST_F(KrAnimationControllerTest, AControllerTheGameHoldsLetsGoOfItsFreedSprite) {
+    add("a", {1, 2, 3});
+    controller->play("a");
+    const std::shared_ptr<KrAnimationController> held = sprite->animation;
+    sprite.reset();
+    EXPECT_EQ(held->_sprite, nullptr);
+    held->update();
+    EXPECT_EQ(held->set_frameIndex(2), 2);
+    EXPECT_EQ(held->get_frameName(), std::nullopt);
+    held->set_frameName("anything");
+    held->createPrerotated();
+    held->update();
+
+    // A sprite freed while another sprite's controller is in its field leaves that one alone.
+    auto owner = spriteWithFrames(2);
+    auto borrower = spriteWithFrames(2);
+    borrower->animation = owner->animation;
+    borrower.reset();
+    EXPECT_EQ(owner->animation->_sprite, owner.get());
+}
+
 // Every path that changes the frame runs the callback, and game code may destroy the sprite there
 // or load it another graphic. The call then returns without touching the freed controller or
 // animation, and a frame the callback showed stays shown and stored.

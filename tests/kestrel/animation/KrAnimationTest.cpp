@@ -7,6 +7,7 @@
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
 #include "support/AnimationCalls.hpp"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,75 @@ TEST_F(KrAnimationTest, ACallbackThatChangesWhatIsRunningEndsTheStepCleanly) {
         EXPECT_EQ(s->animation->frameIndex, c.shownLater);
         EXPECT_EQ(s->animation->getFrameIndex(s->frame), c.shownLater);
     }
+}
+
+// At a frame rate above the step rate one step passes several frames, each with its callback. A
+// callback that stops, pauses or replaces the animation, or takes its rate away, ends the step
+// at its frame: the frames still due are not shown and call back no more.
+TEST_F(KrAnimationTest, ACallbackThatStopsTheAnimationEndsTheStepAtItsFrame) {
+    using Controller = kestrel::KrAnimationController;
+    struct Case {
+        const char* what;
+        std::function<void(Controller&)> action;
+        std::int32_t shown;                 // frame index after the step
+        std::optional<std::string> playing; // the controller's animation afterwards
+    };
+    const Case cases[] = {
+        {"the animation stopped", [](Controller& a) { a.get("fast")->stop(); }, 1, "fast"},
+        {"the controller paused", [](Controller& a) { a.pause(); }, 1, "fast"},
+        {"the controller plays none", [](Controller& a) { a.play(); }, 1, std::nullopt},
+        {"another animation played", [](Controller& a) { a.play("slow"); }, 6, "slow"},
+        {"no frame rate", [](Controller& a) { a.get("fast")->set_frameRate(0); }, 1, "fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = newSprite();
+        Controller& controller = *s->animation;
+        controller.add("fast", {0, 1, 2, 3, 4, 5, 6, 7}, 200);
+        controller.add("slow", {6, 7}, 4);
+        controller.play("fast");
+        std::vector<std::int32_t> numbers;
+        controller.callback = [&numbers, &c, &controller](std::optional<std::string_view> name,
+                                                          std::int32_t number, std::int32_t) {
+            if (name != "fast") {
+                return;
+            }
+            numbers.push_back(number);
+            if (number == 1) {
+                c.action(controller);
+            }
+        };
+        kittest::updateSprite(*s, 1, 1.0 / 60); // frames 1, 2 and 3 are due
+        EXPECT_EQ(numbers, std::vector<std::int32_t>{1});
+        EXPECT_EQ(controller.get("fast")->curFrame, 1);
+        EXPECT_EQ(controller.frameIndex, c.shown);
+        EXPECT_EQ(controller.getFrameIndex(s->frame), c.shown);
+        EXPECT_EQ(controller.get_name(), c.playing);
+    }
+}
+
+// An error raised by a frame callback reaches the caller at that frame; the next steps run
+// normally, the callback included.
+TEST_F(KrAnimationTest, AnErrorFromAFrameCallbackLeavesTheAnimationRunning) {
+    auto animation = add("fast", {0, 1, 2, 3, 4, 5, 6, 7}, 200);
+    sprite->animation->play("fast");
+    bool fail = true;
+    std::vector<std::int32_t> numbers;
+    sprite->animation->callback = [&fail, &numbers](std::optional<std::string_view>, std::int32_t number,
+                                                    std::int32_t) {
+        numbers.push_back(number);
+        if (fail) {
+            fail = false;
+            throw kit::Error("the game's own error");
+        }
+    };
+    EXPECT_THROW(steps(1, 1.0 / 60), kit::Error);
+    EXPECT_EQ(numbers, std::vector<std::int32_t>{1});
+    EXPECT_EQ(shown(), 1);
+    steps(1, 1.0 / 60);
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(shown(), 6);
+    EXPECT_FALSE(animation->paused);
 }
 
 // A callback that moves the animation on a chosen frame (back to the first, here, on the last)

@@ -12,6 +12,7 @@
 #include "kestrel/util/KrPool.hpp"
 #include "kit/BlendMode.hpp"
 #include "kit/Class.hpp"
+#include "kit/Error.hpp"
 #include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
@@ -680,6 +681,8 @@ TEST_F(KrTypedSpriteGroupTest, GameCodeThatDestroysTheGroupDuringItsOwnWalkEndsT
          [](Group& g, const Visit&) { g.revive(); }, 0},
         {"recycle", Wrecker::REVIVE, [](Group&, const Members& m) { m[1]->kill(); },
          [](Group& g, const Visit&) { g.recycle(); }, 0},
+        // The members cut off have left the group before their destroy runs: the group's
+        // destruction does not reach them, and the shrink destroys each of them once.
         {"shrinking maxSize", Wrecker::DESTROY, nullptr, [](Group& g, const Visit&) { g.set_maxSize(1); }, 1},
         {"forEach", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEach(v); }, 0},
         {"forEachAlive", Wrecker::NO_CALL, nullptr, [](Group& g, const Visit& v) { g.forEachAlive(v); }, 0},
@@ -731,11 +734,133 @@ TEST_F(KrTypedSpriteGroupTest, GameCodeThatDestroysTheGroupDuringItsOwnWalkEndsT
             EXPECT_FALSE(member->exists) << "every member went with the group";
         }
         if (c.watched != Wrecker::NO_CALL) {
-            EXPECT_EQ(members[1]->calls, c.watched == Wrecker::DESTROY ? 2 : 1);
+            EXPECT_EQ(members[1]->calls, 1);
             EXPECT_EQ(members[2]->calls, c.thirdCalls);
         } else if (c.thirdCalls == 0) {
             EXPECT_EQ(visited, std::vector<KrSprite*>({members[0].get(), members[1].get()}));
         }
+    }
+}
+
+// A member whose hook named by `failing` raises the game's own error, once.
+class Raiser : public KrSprite {
+    KIT_CLASS(Raiser, KrSprite)
+
+public:
+    std::string failing;
+
+    void update() override {
+        raise("update");
+        KrSprite::update();
+    }
+    void draw() override { raise("draw"); }
+    void revive() override {
+        raise("revive");
+        KrSprite::revive();
+    }
+    double set_x(double Value) override {
+        raise("set_x");
+        return KrSprite::set_x(Value);
+    }
+
+private:
+    void raise(const std::string& hook) {
+        if (failing == hook) {
+            failing.clear();
+            throw kit::Error("the game's own error");
+        }
+    }
+};
+KIT_DEFINE_CLASS(Raiser, "test.SpriteGroupRaiser")
+
+// A sprite group of the game's own whose set_x raises an error, once.
+class RaisingGroup : public KrTypedSpriteGroup<KrSprite> {
+    KIT_CLASS(RaisingGroup, KrTypedSpriteGroup<KrSprite>)
+
+public:
+    bool failing = false;
+    double set_x(double Value) override {
+        if (failing) {
+            failing = false;
+            throw kit::Error("the game's own error");
+        }
+        return Super::set_x(Value);
+    }
+};
+KIT_DEFINE_CLASS(RaisingGroup, "test.RaisingSpriteGroup")
+
+// An error raised by game code that a sprite group's call runs reaches the caller; the group's
+// next calls carry their changes to the members as before: the skip that setPosition sets
+// around the group's own setters is cleared, and members a failed revive left hidden come back
+// with the next one.
+TEST_F(KrTypedSpriteGroupTest, AnErrorFromGameCodeLeavesTheGroupWorking) {
+    using Members = std::vector<std::shared_ptr<Raiser>>;
+    struct Case {
+        const char* what;
+        std::function<void(RaisingGroup&, const Members&)> fail;  // arms the error and runs the call
+        std::function<void(RaisingGroup&, const Members&)> check; // the next calls, run normally
+    };
+    const auto movesTheMembers = [](RaisingGroup& g, const Members& m) {
+        const double before = m[2]->x;
+        g.set_x(g.x + 5);
+        EXPECT_EQ(m[2]->x, before + 5);
+        g.update();
+        g.draw();
+    };
+    const Case cases[] = {
+        {"a member's update",
+         [](RaisingGroup& g, const Members& m) {
+             m[1]->failing = "update";
+             g.update();
+         },
+         movesTheMembers},
+        {"a member's draw",
+         [](RaisingGroup& g, const Members& m) {
+             m[1]->failing = "draw";
+             g.draw();
+         },
+         movesTheMembers},
+        {"a member's setter",
+         [](RaisingGroup& g, const Members& m) {
+             m[1]->failing = "set_x";
+             g.set_x(20);
+         },
+         movesTheMembers},
+        {"the group's own setter, in setPosition",
+         [](RaisingGroup& g, const Members&) {
+             g.failing = true;
+             g.setPosition(10, 10);
+         },
+         movesTheMembers},
+        {"a visitor",
+         [](RaisingGroup& g, const Members&) {
+             g.forEach([](const SpritePtr&) { throw kit::Error("the game's own error"); });
+         },
+         movesTheMembers},
+        {"a member's revive",
+         [](RaisingGroup& g, const Members& m) {
+             g.kill();
+             m[1]->failing = "revive";
+             g.revive();
+         },
+         [movesTheMembers](RaisingGroup& g, const Members& m) {
+             g.revive();
+             for (const auto& member : m) {
+                 EXPECT_TRUE(member->exists && member->alive);
+             }
+             movesTheMembers(g, m);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto group = make<RaisingGroup>();
+        Members members;
+        for (int i = 0; i < 3; ++i) {
+            members.push_back(make<Raiser>());
+            group->add(members.back());
+        }
+        EXPECT_THROW(c.fail(*group, members), kit::Error);
+        c.check(*group, members);
     }
 }
 
