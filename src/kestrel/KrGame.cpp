@@ -97,6 +97,7 @@ void KrGame::create() {
     if (gameStage == nullptr) {
         return;
     }
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     removeEventListener(kit::Event::ADDED_TO_STAGE, _addedListener);
     _total = kit::Lib::getTimer();
     KrG::set_fullscreen(_startFullscreen);
@@ -138,6 +139,7 @@ void KrGame::create() {
 }
 
 void KrGame::onFocus() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (!_onFocusFiredOnce) {
         _onFocusFiredOnce = true;
         return;
@@ -162,6 +164,7 @@ void KrGame::onFocus() {
 }
 
 void KrGame::onFocusLost() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     _lostFocus = true;
     KrG::signals->focusLost->dispatch();
     if (!KrG::autoPause) {
@@ -181,6 +184,7 @@ void KrGame::onFocusLost() {
 }
 
 void KrGame::onResize() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     std::shared_ptr<kit::Stage> current = kit::Lib::stage();
     kit::Stage* measured = current ? current.get() : stage();
     if (measured == nullptr) {
@@ -198,6 +202,7 @@ void KrGame::onResize() {
 }
 
 void KrGame::resizeGame(std::int32_t Width, std::int32_t Height) {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     KrG::resizeGame(Width, Height);
     if (_focusLostScreen) {
         _focusLostScreen->draw();
@@ -210,6 +215,7 @@ void KrGame::resizeGame(std::int32_t Width, std::int32_t Height) {
 }
 
 void KrGame::onEnterFrame() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     ticks = kit::Lib::getTimer();
     _elapsedMS = KrNumber::subWrap(ticks, _total);
     _total = ticks;
@@ -245,6 +251,7 @@ void KrGame::onEnterFrame() {
 }
 
 void KrGame::step() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (_resetGame) {
         resetGame();
         _resetGame = false;
@@ -253,6 +260,7 @@ void KrGame::step() {
 }
 
 void KrGame::resetGame() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     KrG::signals->gameReset->dispatch();
     if (!_skipSplash && KrSplash::nextState == nullptr) {
         // The splash is shown once: later resets go straight to the initial state.
@@ -278,6 +286,7 @@ std::shared_ptr<KrState> KrGame::createInitialState() const {
 }
 
 void KrGame::update() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     // A pending switch goes first, even while the current state is paused or dead: otherwise
     // such a state could never be left, and a pending reset would stay half-applied.
     if (_requestedState && _state != _requestedState) {
@@ -315,6 +324,7 @@ void KrGame::updateInput() {
 }
 
 void KrGame::switchState() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     PxBitmapFont::clearStorage();
     KrG::bitmap->clearCache();
     KrG::cameras->reset();
@@ -337,11 +347,13 @@ void KrGame::switchState() {
 }
 
 void KrGame::gameStart() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     KrG::signals->gameStarted->dispatch();
     _gameJustStarted = false;
 }
 
 void KrGame::draw() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (!_state || !_state->visible || !_state->exists) {
         return;
     }

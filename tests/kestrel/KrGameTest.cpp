@@ -12,6 +12,7 @@
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -42,6 +44,8 @@ using kestrel::KrGame;
 
 // Everything the loop touches writes here, so one vector shows the order of every phase.
 std::vector<std::string> trace;
+// Told every hook of a recording state after it is recorded ("state.onResize", ...).
+std::function<void(const std::string&)> stateHook;
 
 class RecordingState : public kestrel::KrState {
     KIT_CLASS(RecordingState, kestrel::KrState)
@@ -54,16 +58,32 @@ public:
         if (killOnUpdate) {
             kill();
         }
+        tell("update");
     }
     void draw() override { trace.push_back(name + ".draw"); }
-    void onFocus() override { trace.push_back(name + ".onFocus"); }
-    void onFocusLost() override { trace.push_back(name + ".onFocusLost"); }
+    void onFocus() override {
+        trace.push_back(name + ".onFocus");
+        tell("onFocus");
+    }
+    void onFocusLost() override {
+        trace.push_back(name + ".onFocusLost");
+        tell("onFocusLost");
+    }
     void onResize(std::int32_t Width, std::int32_t Height) override {
         trace.push_back(name + ".onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+        tell("onResize");
     }
     void destroy() override {
         trace.push_back(name + ".destroy");
         KrState::destroy();
+    }
+
+private:
+    void tell(const std::string& hook) const {
+        if (stateHook) {
+            const std::function<void(const std::string&)> told = stateHook;
+            told("state." + hook);
+        }
     }
 };
 KIT_DEFINE_CLASS(RecordingState, "test.RecordingState")
@@ -189,6 +209,7 @@ protected:
     }
 
     void TearDown() override {
+        stateHook = nullptr;
         game.reset();
         app.reset();
         kestrel::KrStatics::reset();
@@ -573,5 +594,101 @@ TEST_F(KrGameTest, OverlayFactoriesThatReplaceThemselvesAreHeldThroughTheirCall)
     EXPECT_TRUE(game->soundTray);
     EXPECT_TRUE(game->focusLostScreen());
 }
+
+// Game code that takes the game off the stage from any event, so that the display list lets go
+// of the game's last reference, in a state's hook or a signal's listener.
+struct TakeOffCase {
+    const char* what;
+    // The state's hook ("state.onResize") or the signal whose listener takes the game off.
+    std::string where;
+    bool autoPause;
+    // Raises the event.
+    std::function<void(kit::HeadlessBackend&, kit::Application&)> event;
+};
+
+class KrGameTakeOffTest : public KrGameTest, public ::testing::WithParamInterface<TakeOffCase> {};
+
+void resize(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.resize(800, 600);
+    app.step();
+}
+
+void loseFocus(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.focusOut();
+    app.step();
+}
+
+void regainFocus(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.focusIn();
+    app.step();
+}
+
+// The frame's walk holds the display list; the game's own method is public, and holds it too.
+void enterFrameDirectly(kit::HeadlessBackend& machine, kit::Application&) {
+    machine.advanceTime(16);
+    ASSERT_NE(KrG::game, nullptr);
+    KrG::game->onEnterFrame();
+}
+
+TEST_P(KrGameTakeOffTest, TheGameIsHeldThroughTheEventThatTakesItOff) {
+    const TakeOffCase& c = GetParam();
+    boot();
+    frame(16);
+    KrG::autoPause = c.autoPause;
+    if (c.where == "focusGained" || c.where == "state.onFocus") {
+        loseFocus(*machine, *app);
+    }
+    std::weak_ptr<KrGame> watched = game;
+    game.reset();
+    auto takeOff = [watched] {
+        if (std::shared_ptr<KrGame> held = watched.lock(); held && held->parent() != nullptr) {
+            held->parent()->removeChild(held);
+        }
+    };
+    stateHook = [&c, takeOff](const std::string& hook) {
+        if (hook == c.where) {
+            takeOff();
+        }
+    };
+    auto& signals = *KrG::signals;
+    const std::pair<const char*, std::shared_ptr<kestrel::KrSignal0>> byName[] = {
+        {"focusLost", signals.focusLost},
+        {"focusGained", signals.focusGained},
+        {"preUpdate", signals.preUpdate},
+        {"postDraw", signals.postDraw}};
+    for (const auto& [name, signal] : byName) {
+        if (c.where == name) {
+            signal->addOnce(takeOff);
+        }
+    }
+    if (c.where == "gameResized") {
+        signals.gameResized->addOnce([takeOff](std::int32_t, std::int32_t) { takeOff(); });
+    }
+    c.event(*machine, *app);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(KrG::game, nullptr);
+    // The stage goes on without the game.
+    for (int i = 0; i < 3; ++i) {
+        machine->advanceTime(16);
+        app->step();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, KrGameTakeOffTest,
+    ::testing::Values(TakeOffCase{"ResizeStateHook", "state.onResize", true, resize},
+                      TakeOffCase{"ResizeListener", "gameResized", true, resize},
+                      TakeOffCase{"ScaleModeSetStateHook", "state.onResize", true,
+                                  [](kit::HeadlessBackend&, kit::Application&) {
+                                      KrG::set_scaleMode(kestrel::make<kestrel::RatioScaleMode>());
+                                  }},
+                      TakeOffCase{"FocusLostListener", "focusLost", true, loseFocus},
+                      TakeOffCase{"FocusLostStateHook", "state.onFocusLost", false, loseFocus},
+                      TakeOffCase{"FocusGainedListener", "focusGained", true, regainFocus},
+                      TakeOffCase{"FocusGainedStateHook", "state.onFocus", false, regainFocus},
+                      TakeOffCase{"EnterFrameStateUpdate", "state.update", true, enterFrameDirectly},
+                      TakeOffCase{"EnterFramePreUpdateListener", "preUpdate", true, enterFrameDirectly},
+                      TakeOffCase{"EnterFramePostDrawListener", "postDraw", true, enterFrameDirectly}),
+    [](const ::testing::TestParamInfo<TakeOffCase>& param) { return std::string(param.param.what); });
 
 } // namespace
