@@ -28,6 +28,24 @@
 
 namespace kestrel {
 
+namespace {
+
+// Clears a pending request when the work it asked for ends, by an error too: an error raised by
+// game code during a reset or the game start reaches the caller, and the request is not done
+// again at the next step.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(bool& flag) : _flag(flag) {}
+    ~ClearOnExit() { _flag = false; }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+    bool& _flag;
+};
+
+} // namespace
+
 KrGame::KrGame() {
     _customSoundTray = [] { return make<KrSoundTray>(); };
     _customFocusLostScreen = [] { return make<KrFocusLostScreen>(); };
@@ -253,8 +271,8 @@ void KrGame::onEnterFrame() {
 void KrGame::step() {
     const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (_resetGame) {
+        const ClearOnExit done(_resetGame);
         resetGame();
-        _resetGame = false;
     }
     update();
 }
@@ -348,8 +366,8 @@ void KrGame::switchState() {
 
 void KrGame::gameStart() {
     const std::shared_ptr<KrGame> self = weak_from_this().lock();
+    const ClearOnExit done(_gameJustStarted);
     KrG::signals->gameStarted->dispatch();
-    _gameJustStarted = false;
 }
 
 void KrGame::draw() {
