@@ -551,6 +551,57 @@ TEST_F(KrStateTest, GameCodeMayLetGoOfTheStateWhoseCallRunsIt) {
     }
 }
 
+// An error raised by a state's or substate's game code reaches the caller of `tryUpdate`; the
+// next steps run normally, and the substate can still be closed.
+TEST_F(KrStateTest, AnErrorFromAHookLeavesTheStateWorking) {
+    struct Case {
+        const char* what;
+        // Arms the raise on the parent `S` and its open substate `P`.
+        std::function<void(TestState&, TestSubState&, bool& raise)> arm;
+    };
+    auto failOnce = [](bool& raise) {
+        if (raise) {
+            raise = false;
+            throw kit::Error("the hook failed");
+        }
+    };
+    const Case cases[] = {
+        {"the substate's update",
+         [failOnce](TestState&, TestSubState& pause, bool& raise) {
+             pause.onUpdate = [failOnce, &raise] { failOnce(raise); };
+         }},
+        {"the parent's update",
+         [failOnce](TestState& state, TestSubState&, bool& raise) {
+             state.persistentUpdate = true;
+             state.onUpdate = [failOnce, &raise] { failOnce(raise); };
+         }},
+        {"the close callback",
+         [failOnce](TestState& state, TestSubState& pause, bool& raise) {
+             pause.closeCallback = [failOnce, &raise] { failOnce(raise); };
+             state.closeSubState();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent = state("S");
+        auto pause = sub("P");
+        parent->openSubState(pause);
+        parent->tryUpdate();
+        bool raise = true;
+        c.arm(*parent, *pause, raise);
+        EXPECT_THROW(parent->tryUpdate(), kit::Error);
+        EXPECT_FALSE(raise);
+        journal.clear();
+        parent->tryUpdate();
+        EXPECT_EQ(parent->subState, pause);
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "P.update"), journal.end());
+        parent->closeSubState();
+        parent->tryUpdate();
+        EXPECT_EQ(parent->subState, nullptr);
+        EXPECT_TRUE(pause->isDestroyed());
+    }
+}
+
 // A close callback may destroy its own substate, which drops the callback, or replace itself; it
 // runs to its end with its own captures.
 TEST_F(KrStateTest, ACloseCallbackThatLetsItselfGoRunsToItsEnd) {
