@@ -28,6 +28,24 @@
 
 namespace kestrel {
 
+namespace {
+
+// Clears a pending request when the work it asked for ends, by an error too: an error raised by
+// game code during a reset or the game start reaches the caller, and the request is not done
+// again at the next step.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(bool& flag) : _flag(flag) {}
+    ~ClearOnExit() { _flag = false; }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+    bool& _flag;
+};
+
+} // namespace
+
 KrGame::KrGame() {
     _customSoundTray = [] { return make<KrSoundTray>(); };
     _customFocusLostScreen = [] { return make<KrFocusLostScreen>(); };
@@ -97,6 +115,7 @@ void KrGame::create() {
     if (gameStage == nullptr) {
         return;
     }
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     removeEventListener(kit::Event::ADDED_TO_STAGE, _addedListener);
     _total = kit::Lib::getTimer();
     KrG::set_fullscreen(_startFullscreen);
@@ -138,6 +157,7 @@ void KrGame::create() {
 }
 
 void KrGame::onFocus() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (!_onFocusFiredOnce) {
         _onFocusFiredOnce = true;
         return;
@@ -162,6 +182,7 @@ void KrGame::onFocus() {
 }
 
 void KrGame::onFocusLost() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     _lostFocus = true;
     KrG::signals->focusLost->dispatch();
     if (!KrG::autoPause) {
@@ -181,6 +202,7 @@ void KrGame::onFocusLost() {
 }
 
 void KrGame::onResize() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     std::shared_ptr<kit::Stage> current = kit::Lib::stage();
     kit::Stage* measured = current ? current.get() : stage();
     if (measured == nullptr) {
@@ -198,6 +220,7 @@ void KrGame::onResize() {
 }
 
 void KrGame::resizeGame(std::int32_t Width, std::int32_t Height) {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     KrG::resizeGame(Width, Height);
     if (_focusLostScreen) {
         _focusLostScreen->draw();
@@ -210,6 +233,7 @@ void KrGame::resizeGame(std::int32_t Width, std::int32_t Height) {
 }
 
 void KrGame::onEnterFrame() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     ticks = kit::Lib::getTimer();
     _elapsedMS = KrNumber::subWrap(ticks, _total);
     _total = ticks;
@@ -245,14 +269,16 @@ void KrGame::onEnterFrame() {
 }
 
 void KrGame::step() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (_resetGame) {
+        const ClearOnExit done(_resetGame);
         resetGame();
-        _resetGame = false;
     }
     update();
 }
 
 void KrGame::resetGame() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     KrG::signals->gameReset->dispatch();
     if (!_skipSplash && KrSplash::nextState == nullptr) {
         // The splash is shown once: later resets go straight to the initial state.
@@ -278,6 +304,7 @@ std::shared_ptr<KrState> KrGame::createInitialState() const {
 }
 
 void KrGame::update() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     // A pending switch goes first, even while the current state is paused or dead: otherwise
     // such a state could never be left, and a pending reset would stay half-applied.
     if (_requestedState && _state != _requestedState) {
@@ -315,6 +342,7 @@ void KrGame::updateInput() {
 }
 
 void KrGame::switchState() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     PxBitmapFont::clearStorage();
     KrG::bitmap->clearCache();
     KrG::cameras->reset();
@@ -337,11 +365,13 @@ void KrGame::switchState() {
 }
 
 void KrGame::gameStart() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
+    const ClearOnExit done(_gameJustStarted);
     KrG::signals->gameStarted->dispatch();
-    _gameJustStarted = false;
 }
 
 void KrGame::draw() {
+    const std::shared_ptr<KrGame> self = weak_from_this().lock();
     if (!_state || !_state->visible || !_state->exists) {
         return;
     }

@@ -27,7 +27,12 @@ class KrFocusLostScreen;
 /// Timing is in whole milliseconds from the platform's timer: each frame adds its time to an
 /// accumulator, capped so that a slow frame never causes a burst of catch-up steps, and runs one
 /// step for every full step length the accumulator holds beyond one step.
-class KrGame : public kit::Sprite {
+///
+/// Every public method that runs game code (states' hooks, signal listeners, plugins, devices,
+/// the overlay factories) holds the game for the call: the game code may take the game off the
+/// stage, whose display list holds it. The stage's resize and focus events reach the game outside
+/// the frame's walk over the display list, which is the only other thing that holds it.
+class KrGame : public kit::Sprite, public std::enable_shared_from_this<KrGame> {
 public:
     using SoundTrayFactory = std::function<std::shared_ptr<KrSoundTray>()>;
     using FocusLostScreenFactory = std::function<std::shared_ptr<KrFocusLostScreen>()>;

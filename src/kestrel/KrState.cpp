@@ -27,6 +27,8 @@ void KrState::construct(std::int32_t MaxSize) {
 }
 
 void KrState::destroy() {
+    // Held: the substate's `destroy` may be the game's, and may let go of this state.
+    const std::shared_ptr<kit::Object> self = weak_from_this().lock();
     if (std::shared_ptr<KrSubState> open = std::move(subState)) {
         subState = nullptr;
         open->destroy();
@@ -75,6 +77,8 @@ void KrState::closeSubState() {
 }
 
 void KrState::resetSubState() {
+    // Held: the close callback and the substate's hooks may let go of this state.
+    const std::shared_ptr<kit::Object> self = weak_from_this().lock();
     std::shared_ptr<KrSubState> closing = subState;
     std::shared_ptr<KrSubState> opening = std::move(_requestedSubState);
     _requestedSubState = nullptr;
@@ -115,6 +119,8 @@ void KrState::onFocus() {}
 void KrState::onResize(std::int32_t /*Width*/, std::int32_t /*Height*/) {}
 
 void KrState::tryUpdate() {
+    // Held: the own update and the substate's may let go of this state, which is read after them.
+    const std::shared_ptr<kit::Object> self = weak_from_this().lock();
     if (persistentUpdate || !subState) {
         update();
     }

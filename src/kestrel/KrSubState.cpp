@@ -20,6 +20,8 @@ void KrSubState::construct(std::uint32_t BGColor) {
 }
 
 void KrSubState::destroy() {
+    // Held: the own substate's `destroy` may let go of this one, whose fields are dropped after it.
+    const std::shared_ptr<kit::Object> self = weak_from_this().lock();
     KrState::destroy();
     closeCallback = nullptr;
     _parentState.reset();
@@ -27,8 +29,9 @@ void KrSubState::destroy() {
 }
 
 void KrSubState::draw() {
-    if (_bgSprite) {
-        _bgSprite->draw();
+    // Held: drawing asks the cameras, which may be the game's, and may destroy this substate.
+    if (const std::shared_ptr<KrBGSprite> background = _bgSprite) {
+        background->draw();
     }
     KrState::draw();
 }

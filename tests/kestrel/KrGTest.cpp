@@ -13,6 +13,7 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
 #include "kestrel/util/KrRect.hpp"
 #include "kestrel/util/KrSave.hpp"
@@ -20,11 +21,15 @@
 #include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/SharedObject.hpp"
+#include "support/EngineTest.hpp"
+#include "support/HeadlessSceneTest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -212,6 +217,30 @@ TEST_F(KrGTest, SettingTheMouseReplacesItInPlaceAndDestroysTheOldOne) {
     auto third = std::make_shared<CountingMouse>();
     EXPECT_EQ(KrG::set_mouse(third), second);
     EXPECT_EQ(KrG::mouse, second);
+}
+
+// The game on a headless stage, for what needs the stage's resize events.
+class KrGOnStageTest : public kittest::HeadlessSceneTest<kittest::EngineTest> {};
+
+// Setting a scale mode lays the game out again, which tells `gameResized` once more: a listener
+// added for one call that sets it runs once, and the layout is the new mode's.
+TEST_F(KrGOnStageTest, AOnceResizeListenerMaySetTheScaleMode) {
+    bootScene<OtherState>(640, 480);
+    std::vector<std::string> heard;
+    const auto mode = kestrel::make<kestrel::RatioScaleMode>();
+    KrG::signals->gameResized->addOnce([&heard, mode](std::int32_t Width, std::int32_t Height) {
+        heard.push_back(std::to_string(Width) + "x" + std::to_string(Height));
+        KrG::set_scaleMode(mode);
+    });
+    machine->resize(800, 600);
+    app->step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"800x600"}));
+    EXPECT_EQ(KrG::_scaleMode, mode);
+    EXPECT_DOUBLE_EQ(game->scaleX, 1.25);
+    machine->resize(1280, 960);
+    app->step();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_DOUBLE_EQ(game->scaleX, 2.0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "kestrel/system/frontEnds/SignalFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/frontEnds/VCRFrontEnd.hpp"
+#include "kestrel/system/scaleModes/RatioScaleMode.hpp"
 #include "kestrel/system/ui/KrFocusLostScreen.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/text/pxText/PxBitmapFont.hpp"
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -42,38 +44,68 @@ using kestrel::KrGame;
 
 // Everything the loop touches writes here, so one vector shows the order of every phase.
 std::vector<std::string> trace;
+// Told every hook of a recording state after it is recorded ("state.onResize", ...).
+std::function<void(const std::string&)> stateHook;
+// Where the game code of the fakes raises an error, once: the start of a trace entry ("preUpdate",
+// "plugin.onResize"); empty for nowhere.
+std::string raiseAt;
+
+// Records what a fake of the game's own did, and raises there when asked to.
+void record(const std::string& entry) {
+    trace.push_back(entry);
+    if (!raiseAt.empty() && entry.rfind(raiseAt, 0) == 0) {
+        raiseAt.clear();
+        throw kit::Error("the game code failed at " + entry);
+    }
+}
 
 class RecordingState : public kestrel::KrState {
     KIT_CLASS(RecordingState, kestrel::KrState)
 public:
     std::string name = "state";
     bool killOnUpdate = false;
-    void create() override { trace.push_back(name + ".create"); }
+    void create() override { record(name + ".create"); }
     void tryUpdate() override {
-        trace.push_back(name + ".update");
+        record(name + ".update");
         if (killOnUpdate) {
             kill();
         }
+        tell("update");
     }
-    void draw() override { trace.push_back(name + ".draw"); }
-    void onFocus() override { trace.push_back(name + ".onFocus"); }
-    void onFocusLost() override { trace.push_back(name + ".onFocusLost"); }
+    void draw() override { record(name + ".draw"); }
+    void onFocus() override {
+        record(name + ".onFocus");
+        tell("onFocus");
+    }
+    void onFocusLost() override {
+        record(name + ".onFocusLost");
+        tell("onFocusLost");
+    }
     void onResize(std::int32_t Width, std::int32_t Height) override {
-        trace.push_back(name + ".onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+        record(name + ".onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+        tell("onResize");
     }
     void destroy() override {
         trace.push_back(name + ".destroy");
         KrState::destroy();
+    }
+
+private:
+    void tell(const std::string& hook) const {
+        if (stateHook) {
+            const std::function<void(const std::string&)> told = stateHook;
+            told("state." + hook);
+        }
     }
 };
 KIT_DEFINE_CLASS(RecordingState, "test.RecordingState")
 
 class RecordingDevice : public kestrel::IKrInput {
 public:
-    void reset() override { trace.push_back("input.reset"); }
-    void update() override { trace.push_back("input.update"); }
-    void onFocus() override { trace.push_back("input.onFocus"); }
-    void onFocusLost() override { trace.push_back("input.onFocusLost"); }
+    void reset() override { record("input.reset"); }
+    void update() override { record("input.update"); }
+    void onFocus() override { record("input.onFocus"); }
+    void onFocusLost() override { record("input.onFocusLost"); }
     void destroy() override {}
 };
 
@@ -104,11 +136,11 @@ public:
 class RecordingPlugin : public kestrel::KrPlugin {
     KIT_CLASS(RecordingPlugin, kestrel::KrPlugin)
 public:
-    void update() override { trace.push_back("plugin.update"); }
-    void draw() override { trace.push_back("plugin.draw"); }
-    void onStateSwitch() override { trace.push_back("plugin.onStateSwitch"); }
+    void update() override { record("plugin.update"); }
+    void draw() override { record("plugin.draw"); }
+    void onStateSwitch() override { record("plugin.onStateSwitch"); }
     void onResize(std::int32_t Width, std::int32_t Height) override {
-        trace.push_back("plugin.onResize " + std::to_string(Width) + "x" + std::to_string(Height));
+        record("plugin.onResize " + std::to_string(Width) + "x" + std::to_string(Height));
     }
 };
 KIT_DEFINE_CLASS(RecordingPlugin, "test.RecordingPlugin")
@@ -158,6 +190,7 @@ class KrGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         trace.clear();
+        raiseAt.clear();
         saves =
             std::filesystem::temp_directory_path() /
             ("KrGameTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -178,10 +211,10 @@ protected:
                                                             s.postDraw,      s.focusGained, s.focusLost};
         for (int i = 0; i < 9; ++i) {
             std::string name = signalNames[i];
-            signalList[i]->add([name] { trace.push_back(name); });
+            signalList[i]->add([name] { record(name); });
         }
         s.gameResized->add([](std::int32_t w, std::int32_t h) {
-            trace.push_back("gameResized " + std::to_string(w) + "x" + std::to_string(h));
+            record("gameResized " + std::to_string(w) + "x" + std::to_string(h));
         });
         app = kit::Application::startHeadless();
         machine = app->headless();
@@ -189,6 +222,8 @@ protected:
     }
 
     void TearDown() override {
+        stateHook = nullptr;
+        raiseAt.clear();
         game.reset();
         app.reset();
         kestrel::KrStatics::reset();
@@ -573,5 +608,183 @@ TEST_F(KrGameTest, OverlayFactoriesThatReplaceThemselvesAreHeldThroughTheirCall)
     EXPECT_TRUE(game->soundTray);
     EXPECT_TRUE(game->focusLostScreen());
 }
+
+// Game code that takes the game off the stage from any event, so that the display list lets go
+// of the game's last reference, in a state's hook or a signal's listener.
+struct TakeOffCase {
+    const char* what;
+    // The state's hook ("state.onResize") or the signal whose listener takes the game off.
+    std::string where;
+    bool autoPause;
+    // Raises the event.
+    std::function<void(kit::HeadlessBackend&, kit::Application&)> event;
+};
+
+class KrGameTakeOffTest : public KrGameTest, public ::testing::WithParamInterface<TakeOffCase> {};
+
+void resize(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.resize(800, 600);
+    app.step();
+}
+
+void loseFocus(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.focusOut();
+    app.step();
+}
+
+void regainFocus(kit::HeadlessBackend& machine, kit::Application& app) {
+    machine.focusIn();
+    app.step();
+}
+
+// The frame's walk holds the display list; the game's own method is public, and holds it too.
+void enterFrameDirectly(kit::HeadlessBackend& machine, kit::Application&) {
+    machine.advanceTime(16);
+    ASSERT_NE(KrG::game, nullptr);
+    KrG::game->onEnterFrame();
+}
+
+TEST_P(KrGameTakeOffTest, TheGameIsHeldThroughTheEventThatTakesItOff) {
+    const TakeOffCase& c = GetParam();
+    boot();
+    frame(16);
+    KrG::autoPause = c.autoPause;
+    if (c.where == "focusGained" || c.where == "state.onFocus") {
+        loseFocus(*machine, *app);
+    }
+    std::weak_ptr<KrGame> watched = game;
+    game.reset();
+    auto takeOff = [watched] {
+        if (std::shared_ptr<KrGame> held = watched.lock(); held && held->parent() != nullptr) {
+            held->parent()->removeChild(held);
+        }
+    };
+    stateHook = [&c, takeOff](const std::string& hook) {
+        if (hook == c.where) {
+            takeOff();
+        }
+    };
+    auto& signals = *KrG::signals;
+    const std::pair<const char*, std::shared_ptr<kestrel::KrSignal0>> byName[] = {
+        {"focusLost", signals.focusLost},
+        {"focusGained", signals.focusGained},
+        {"preUpdate", signals.preUpdate},
+        {"postDraw", signals.postDraw}};
+    for (const auto& [name, signal] : byName) {
+        if (c.where == name) {
+            signal->addOnce(takeOff);
+        }
+    }
+    if (c.where == "gameResized") {
+        signals.gameResized->addOnce([takeOff](std::int32_t, std::int32_t) { takeOff(); });
+    }
+    c.event(*machine, *app);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(KrG::game, nullptr);
+    // The stage goes on without the game.
+    for (int i = 0; i < 3; ++i) {
+        machine->advanceTime(16);
+        app->step();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, KrGameTakeOffTest,
+    ::testing::Values(TakeOffCase{"ResizeStateHook", "state.onResize", true, resize},
+                      TakeOffCase{"ResizeListener", "gameResized", true, resize},
+                      TakeOffCase{"ScaleModeSetStateHook", "state.onResize", true,
+                                  [](kit::HeadlessBackend&, kit::Application&) {
+                                      KrG::set_scaleMode(kestrel::make<kestrel::RatioScaleMode>());
+                                  }},
+                      TakeOffCase{"FocusLostListener", "focusLost", true, loseFocus},
+                      TakeOffCase{"FocusLostStateHook", "state.onFocusLost", false, loseFocus},
+                      TakeOffCase{"FocusGainedListener", "focusGained", true, regainFocus},
+                      TakeOffCase{"FocusGainedStateHook", "state.onFocus", false, regainFocus},
+                      TakeOffCase{"EnterFrameStateUpdate", "state.update", true, enterFrameDirectly},
+                      TakeOffCase{"EnterFramePreUpdateListener", "preUpdate", true, enterFrameDirectly},
+                      TakeOffCase{"EnterFramePostDrawListener", "postDraw", true, enterFrameDirectly}),
+    [](const ::testing::TestParamInfo<TakeOffCase>& param) { return std::string(param.param.what); });
+
+// An error raised by game code that the loop runs reaches the caller of the game's method, and
+// leaves nothing behind: the next frames run as frames did before it, a reset or game start is
+// not done again, and a later switch announces no game start.
+struct ErrorCase {
+    const char* what;
+    // The start of the trace entry where the game code raises.
+    const char* raiseAt;
+    bool autoPause;
+    // Asks for what the call then does (a reset, a start); may be empty.
+    std::function<void(KrGameTest&)> arrange;
+    // The game's method that runs the game code.
+    std::function<void(KrGame&)> call;
+};
+
+class KrGameErrorTest : public KrGameTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(KrGameErrorTest, AnErrorFromGameCodeReachesTheCallerAndTheNextFramesRunNormally) {
+    const ErrorCase& c = GetParam();
+    boot();
+    KrG::autoPause = c.autoPause;
+    frame(16);
+    ASSERT_EQ(frame(16), 1);
+    const Trace normal = trace;
+    if (c.arrange) {
+        c.arrange(*this);
+    }
+    raiseAt = c.raiseAt;
+    EXPECT_THROW(c.call(*game), kit::Error);
+    EXPECT_TRUE(raiseAt.empty()) << "the game code ran and raised";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frame(16), 1);
+        EXPECT_EQ(trace, normal);
+    }
+    KrG::switchState(newState("next"));
+    EXPECT_EQ(frame(16), 1);
+    EXPECT_EQ(currentName(), "next");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "gameStarted"), 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "gameReset"), 0);
+}
+
+void step(KrGame& game) {
+    game.step();
+}
+
+void draw(KrGame& game) {
+    game.draw();
+}
+
+void onResize(KrGame& game) {
+    game.onResize();
+}
+
+void onFocusLost(KrGame& game) {
+    game.onFocusLost();
+}
+
+void requestReset(KrGameTest&) {
+    KrG::resetGame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, KrGameErrorTest,
+    ::testing::Values(
+        ErrorCase{"GameResetListener", "gameReset", true, requestReset, step},
+        ErrorCase{"GameStartedListener", "gameStarted", true,
+                  [](KrGameTest&) { KrG::game->requestStartState(kestrel::make<RecordingState>()); }, step},
+        ErrorCase{"PreUpdateListener", "preUpdate", true, nullptr, step},
+        ErrorCase{"DeviceUpdate", "input.update", true, nullptr, step},
+        ErrorCase{"PluginUpdate", "plugin.update", true, nullptr, step},
+        ErrorCase{"StateUpdate", "state.update", true, nullptr, step},
+        ErrorCase{"PostUpdateListener", "postUpdate", true, nullptr, step},
+        ErrorCase{"PreDrawListener", "preDraw", true, nullptr, draw},
+        ErrorCase{"PluginDraw", "plugin.draw", true, nullptr, draw},
+        ErrorCase{"StateDraw", "state.draw", true, nullptr, draw},
+        ErrorCase{"PostDrawListener", "postDraw", true, nullptr, draw},
+        ErrorCase{"StateOnResize", "state.onResize", true, nullptr, onResize},
+        ErrorCase{"PluginOnResize", "plugin.onResize", true, nullptr, onResize},
+        ErrorCase{"GameResizedListener", "gameResized", true, nullptr, onResize},
+        ErrorCase{"FocusLostListener", "focusLost", false, nullptr, onFocusLost},
+        ErrorCase{"StateOnFocusLost", "state.onFocusLost", false, nullptr, onFocusLost}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.what); });
 
 } // namespace

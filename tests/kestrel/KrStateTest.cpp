@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kestrel;
@@ -454,6 +456,149 @@ TEST_F(KrStateSceneTest, ASubstateDestroyedWhileOpenIsClosed) {
         EXPECT_EQ(parent->updates, updates + 1) << "the parent runs again";
         EXPECT_EQ(pixel(2, 2), GREEN) << "and is drawn again";
         EXPECT_EQ(closed, 0);
+    }
+}
+
+// A state or substate of the game's own whose hooks may let go of states: `afterUpdate` runs after
+// its members' update, `onDestroy` before its own destroy.
+template <class Base>
+class LettingGo : public Base {
+public:
+    std::function<void()> afterUpdate;
+    std::function<void()> onDestroy;
+
+    void update() override {
+        Base::update();
+        if (afterUpdate) {
+            const std::function<void()> run = afterUpdate;
+            run();
+        }
+    }
+    void destroy() override {
+        if (const std::function<void()> run = std::exchange(onDestroy, nullptr)) {
+            run();
+        }
+        Base::destroy();
+    }
+};
+
+// Game code may let go of the last reference to the state whose call runs it: its own update,
+// its substate's destroy or close callback. The call then ends on the state it began with.
+TEST_F(KrStateTest, GameCodeMayLetGoOfTheStateWhoseCallRunsIt) {
+    struct Case {
+        const char* what;
+        // Sets the game code up to reset `holder`, and returns the call to make on the state.
+        std::function<std::function<void()>(std::shared_ptr<KrState>& holder)> arrange;
+    };
+    const Case cases[] = {
+        {"tryUpdate, the own update",
+         [](std::shared_ptr<KrState>& holder) -> std::function<void()> {
+             auto state = make<LettingGo<KrState>>();
+             state->afterUpdate = [&holder] { holder.reset(); };
+             holder = state;
+             return [raw = state.get()] { raw->tryUpdate(); };
+         }},
+        {"tryUpdate, the substate's update",
+         [](std::shared_ptr<KrState>& holder) -> std::function<void()> {
+             auto state = make<KrState>();
+             auto pause = make<LettingGo<KrSubState>>();
+             state->openSubState(pause);
+             state->tryUpdate();
+             pause->afterUpdate = [&holder] { holder.reset(); };
+             holder = state;
+             return [raw = state.get()] { raw->tryUpdate(); };
+         }},
+        {"resetSubState, the close callback",
+         [](std::shared_ptr<KrState>& holder) -> std::function<void()> {
+             auto state = make<KrState>();
+             auto pause = make<KrSubState>();
+             state->openSubState(pause);
+             state->tryUpdate();
+             pause->closeCallback = [&holder] { holder.reset(); };
+             state->closeSubState();
+             holder = state;
+             return [raw = state.get()] { raw->resetSubState(); };
+         }},
+        {"destroy, the substate's destroy",
+         [](std::shared_ptr<KrState>& holder) -> std::function<void()> {
+             auto state = make<KrState>();
+             auto pause = make<LettingGo<KrSubState>>();
+             state->openSubState(pause);
+             state->tryUpdate();
+             pause->onDestroy = [&holder] { holder.reset(); };
+             holder = state;
+             return [raw = state.get()] { raw->destroy(); };
+         }},
+        {"a substate's destroy, its own substate's destroy",
+         [](std::shared_ptr<KrState>& holder) -> std::function<void()> {
+             auto outer = make<KrSubState>();
+             auto inner = make<LettingGo<KrSubState>>();
+             outer->openSubState(inner);
+             outer->tryUpdate();
+             inner->onDestroy = [&holder] { holder.reset(); };
+             holder = outer;
+             return [raw = outer.get()] { raw->destroy(); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<KrState> holder;
+        const std::function<void()> call = c.arrange(holder);
+        std::weak_ptr<KrState> watched = holder;
+        call();
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_TRUE(watched.expired());
+    }
+}
+
+// An error raised by a state's or substate's game code reaches the caller of `tryUpdate`; the
+// next steps run normally, and the substate can still be closed.
+TEST_F(KrStateTest, AnErrorFromAHookLeavesTheStateWorking) {
+    struct Case {
+        const char* what;
+        // Arms the raise on the parent `S` and its open substate `P`.
+        std::function<void(TestState&, TestSubState&, bool& raise)> arm;
+    };
+    auto failOnce = [](bool& raise) {
+        if (raise) {
+            raise = false;
+            throw kit::Error("the hook failed");
+        }
+    };
+    const Case cases[] = {
+        {"the substate's update",
+         [failOnce](TestState&, TestSubState& pause, bool& raise) {
+             pause.onUpdate = [failOnce, &raise] { failOnce(raise); };
+         }},
+        {"the parent's update",
+         [failOnce](TestState& state, TestSubState&, bool& raise) {
+             state.persistentUpdate = true;
+             state.onUpdate = [failOnce, &raise] { failOnce(raise); };
+         }},
+        {"the close callback",
+         [failOnce](TestState& state, TestSubState& pause, bool& raise) {
+             pause.closeCallback = [failOnce, &raise] { failOnce(raise); };
+             state.closeSubState();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent = state("S");
+        auto pause = sub("P");
+        parent->openSubState(pause);
+        parent->tryUpdate();
+        bool raise = true;
+        c.arm(*parent, *pause, raise);
+        EXPECT_THROW(parent->tryUpdate(), kit::Error);
+        EXPECT_FALSE(raise);
+        journal.clear();
+        parent->tryUpdate();
+        EXPECT_EQ(parent->subState, pause);
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "P.update"), journal.end());
+        parent->closeSubState();
+        parent->tryUpdate();
+        EXPECT_EQ(parent->subState, nullptr);
+        EXPECT_TRUE(pause->isDestroyed());
     }
 }
 

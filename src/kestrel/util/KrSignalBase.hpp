@@ -21,7 +21,9 @@ class KrSignalBase;
 /// Listeners run in the order they were added. During a dispatch a listener may add, remove or
 /// dispatch again: a handler added meanwhile runs in the same dispatch, after the others; a
 /// handler removed before its turn does not run; removing one never makes the dispatch skip the
-/// one after it. A listener that throws ends the dispatch, and the error reaches its caller.
+/// one after it. A once-handler runs at most once: a dispatch started from its own call passes it
+/// over. A listener that throws ends the dispatch, and the error reaches its caller; a
+/// once-handler whose listener threw stays registered and runs in the next dispatch.
 ///
 /// After `destroy` the signal has no list; its operations then do nothing (and `has` is false).
 ///
@@ -140,10 +142,20 @@ protected:
         while (!list->ended && index < list->handlers.size()) {
             // Held locally: the listener may drop its own handler (and with it the callable).
             std::shared_ptr<Handler> handler = list->handlers[index];
+            if (handler->_calling) {
+                // A once-handler whose call started this dispatch: it runs at most once.
+                ++index;
+                continue;
+            }
             std::shared_ptr<const typename Listener::Function> function = handler->listener.function();
             const std::uint64_t order = handler->_order;
             if (function) {
-                (*function)(args...);
+                if (handler->dispatchOnce) {
+                    const typename Handler::Calling calling(*handler);
+                    (*function)(args...);
+                } else {
+                    (*function)(args...);
+                }
             }
             if (list->ended) {
                 return;

@@ -24,9 +24,24 @@ public:
     Listener listener;
     /// Registered with `addOnce`: removed right after its first call.
     bool dispatchOnce = false;
+    /// A once-handler's call is running: a dispatch nested in it passes the handler over, so that
+    /// it runs at most once. Cleared when the call ends, by an error too (the handler then stays).
+    bool _calling = false;
     /// Registration number within the signal; grows along the list, which lets a dispatch find
     /// its place again after handlers were removed or added by a listener.
     std::uint64_t _order = 0;
+
+    /// Marks a once-handler's call for its duration, whichever way the call ends.
+    class Calling {
+    public:
+        explicit Calling(KrSignalHandler& handler) : _handler(handler) { _handler._calling = true; }
+        ~Calling() { _handler._calling = false; }
+        Calling(const Calling&) = delete;
+        Calling& operator=(const Calling&) = delete;
+
+    private:
+        KrSignalHandler& _handler;
+    };
 };
 
 } // namespace kestrel

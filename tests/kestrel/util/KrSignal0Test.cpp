@@ -280,19 +280,108 @@ TEST_F(KrSignal0Test, AListenerThatThrowsEndsTheDispatchAndAOnceHandlerStays) {
 
 TEST_F(KrSignal0Test, ANestedDispatchWalksTheSameLiveList) {
     int depth = 0;
-    signal.addOnce(Listener([&] {
-        calls.push_back("once");
+    signal.add(Listener([&] {
+        calls.push_back("a");
         if (depth++ == 0) {
             signal.dispatch();
         }
     }));
     signal.add(named("b"));
     signal.dispatch();
-    // The inner dispatch ran "once" again before the outer call returned; then "b" twice.
-    EXPECT_EQ(calls, (std::vector<std::string>{"once", "once", "b", "b"}));
-    calls.clear();
-    signal.dispatch();
-    EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
+    // The inner dispatch ran "a" and "b" before the outer call returned; then the outer "b".
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "b", "b"}));
+}
+
+// A once-handler runs at most once, even when a dispatch starts again from its own call (a
+// resize handler that sets a scale mode, which resizes): the nested dispatch passes it over and
+// runs every other handler in order, those added meanwhile included. A once-handler whose call
+// raised an error stays registered, and the next dispatch runs it once.
+TEST_F(KrSignal0Test, AOnceHandlerRunsAtMostOnceUnderNestedDispatches) {
+    enum class Does { Nothing, Nests, AddsLateThenNests, NestsThenThrowsFirstTime, NestsTwice };
+    struct Entry {
+        const char* name;
+        bool once;
+        Does does;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> handlers;
+        std::vector<std::vector<std::string>> dispatches;
+        bool firstThrows;
+    };
+    const Case cases[] = {
+        {"a once-handler dispatches again",
+         {{"o", true, Does::Nests}, {"b", false, Does::Nothing}},
+         {{"o", "b", "b"}, {"b"}},
+         false},
+        {"plain handlers around it run in order at each depth",
+         {{"a", false, Does::Nothing}, {"o", true, Does::Nests}, {"c", false, Does::Nothing}},
+         {{"a", "o", "a", "c", "c"}, {"a", "c"}},
+         false},
+        {"other once-handlers run in the nested dispatch and not again",
+         {{"a", true, Does::Nothing}, {"o", true, Does::Nests}, {"c", true, Does::Nothing}},
+         {{"a", "o", "c"}, {}},
+         false},
+        {"a handler added before the nested dispatch runs in both",
+         {{"o", true, Does::AddsLateThenNests}, {"b", false, Does::Nothing}},
+         {{"o", "b", "late", "b", "late"}, {"b", "late"}},
+         false},
+        {"two nested dispatches from one call",
+         {{"o", true, Does::NestsTwice}, {"b", false, Does::Nothing}},
+         {{"o", "b", "b", "b"}, {"b"}},
+         false},
+        {"an error leaves it registered and unmarked",
+         {{"t", true, Does::NestsThenThrowsFirstTime}, {"b", false, Does::Nothing}},
+         {{"t", "b"}, {"t", "b"}, {"b"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrSignal0 local;
+        std::vector<std::string> seen;
+        int thrown = 0;
+        const Listener late([&] { seen.push_back("late"); });
+        std::vector<Listener> listeners;
+        for (const Entry& entry : c.handlers) {
+            listeners.emplace_back([&, entry] {
+                seen.push_back(entry.name);
+                switch (entry.does) {
+                case Does::Nothing:
+                    break;
+                case Does::Nests:
+                    local.dispatch();
+                    break;
+                case Does::AddsLateThenNests:
+                    local.add(late);
+                    local.dispatch();
+                    break;
+                case Does::NestsTwice:
+                    local.dispatch();
+                    local.dispatch();
+                    break;
+                case Does::NestsThenThrowsFirstTime:
+                    if (thrown == 0) {
+                        local.dispatch();
+                        ++thrown;
+                        throw kit::Error("the handler failed");
+                    }
+                    break;
+                }
+            });
+            entry.once ? local.addOnce(listeners.back()) : local.add(listeners.back());
+        }
+        for (std::size_t i = 0; i < c.dispatches.size(); ++i) {
+            SCOPED_TRACE("dispatch " + std::to_string(i + 1));
+            seen.clear();
+            if (i == 0 && c.firstThrows) {
+                EXPECT_THROW(local.dispatch(), kit::Error);
+                EXPECT_TRUE(local.has(listeners.front()));
+            } else {
+                local.dispatch();
+            }
+            EXPECT_EQ(seen, c.dispatches[i]);
+        }
+    }
 }
 
 // A game object that owns its signal, listed by the game, which holds the last reference.

@@ -1,9 +1,13 @@
 #include "kestrel/util/KrTypedSignal.hpp"
 
+#include "kit/Error.hpp"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kestrel {
@@ -78,6 +82,52 @@ TEST(KrTypedSignalTest, AListenerMayFreeTheTypedSignal) {
     player->onHit.dispatch(3, 0);
     EXPECT_EQ(seen, (std::vector<int>{3}));
     EXPECT_EQ(player, nullptr);
+}
+
+// At every arity a once-listener that dispatches again (a resize listener that resizes) runs once,
+// with the outer dispatch's arguments; one whose call raised an error runs again in the next
+// dispatch, once.
+template <class... Args>
+void expectOnceUnderNesting(const std::string& arity, Args... outer) {
+    SCOPED_TRACE(arity + " arguments");
+    for (bool throwsFirst : {false, true}) {
+        SCOPED_TRACE(throwsFirst ? "the first call raises" : "no error");
+        KrTypedSignal<void(Args...)> signal;
+        std::vector<std::string> seen;
+        int calls = 0;
+        signal.addOnce([&](Args... args) {
+            const bool outerArguments = std::make_tuple(args...) == std::make_tuple(outer...);
+            seen.push_back(outerArguments ? "once" : "once (nested arguments)");
+            if (calls++ == 0) {
+                signal.dispatch(Args{}...);
+                if (throwsFirst) {
+                    throw kit::Error("the listener failed");
+                }
+            }
+        });
+        signal.add([&](Args...) { seen.push_back("plain"); });
+        if (throwsFirst) {
+            EXPECT_THROW(signal.dispatch(outer...), kit::Error);
+            EXPECT_EQ(seen, (std::vector<std::string>{"once", "plain"}));
+            seen.clear();
+            signal.dispatch(outer...);
+            EXPECT_EQ(seen, (std::vector<std::string>{"once", "plain"}));
+        } else {
+            signal.dispatch(outer...);
+            EXPECT_EQ(seen, (std::vector<std::string>{"once", "plain", "plain"}));
+        }
+        seen.clear();
+        signal.dispatch(outer...);
+        EXPECT_EQ(seen, (std::vector<std::string>{"plain"}));
+    }
+}
+
+TEST(KrTypedSignalTest, AOnceListenerRunsOnceWhenItsCallDispatchesAgain) {
+    expectOnceUnderNesting("no");
+    expectOnceUnderNesting("one", 7);
+    expectOnceUnderNesting("two", 640, 480);
+    expectOnceUnderNesting("three", std::string("s"), 0.5, true);
+    expectOnceUnderNesting("four", 1, 2, 3, 4);
 }
 
 } // namespace

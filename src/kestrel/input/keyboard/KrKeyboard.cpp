@@ -301,7 +301,9 @@ void KrKeyboard::onKeyUp(const kit::KeyboardEvent& e) {
     if (!enabled) {
         return;
     }
-    // Held, as the handler it runs: either may be replaced by the volume handler.
+    // Held, as the sound front end and the handler it runs: the volume handler may replace any of
+    // them, this keyboard included, and the key's own state is set after it.
+    const std::shared_ptr<KrKeyboard> held = weak_from_this().lock();
     if (const std::shared_ptr<SoundFrontEnd> sound = KrG::sound) {
         if (inKeyArray(sound->muteKeys, code)) {
             sound->muted = !sound->muted;
@@ -323,8 +325,12 @@ void KrKeyboard::onKeyUp(const kit::KeyboardEvent& e) {
 }
 
 void KrKeyboard::showSoundTray() const {
-    if (KrG::game != nullptr && KrG::game->soundTray && KrG::sound->soundTrayEnabled) {
-        KrG::game->soundTray->show();
+    if (KrG::game == nullptr || !KrG::sound || !KrG::sound->soundTrayEnabled) {
+        return;
+    }
+    // Held: a tray of the game's own may take itself off the game while it shows.
+    if (const std::shared_ptr<KrSoundTray> tray = KrG::game->soundTray) {
+        tray->show();
     }
 }
 

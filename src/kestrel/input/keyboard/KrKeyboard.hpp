@@ -26,7 +26,10 @@ class KrKeyList;
 ///
 /// Codes outside the table (negative, beyond it, or a slot without a key) read as "not in the
 /// asked state" and their events change no key.
-class KrKeyboard : public IKrInput {
+///
+/// A key release holds the keyboard: the volume handler and the sound tray it runs are the game's,
+/// and may put another keyboard in `KrG::keys` and in the input list.
+class KrKeyboard : public IKrInput, public std::enable_shared_from_this<KrKeyboard> {
 public:
     /// The codes `ANY` looks at: PRINTSCREEN (301) lies beyond them.
     static constexpr std::int32_t TOTAL = 256;

@@ -9,24 +9,30 @@
 namespace kestrel {
 
 // Each walk goes through `KrListWalk`: a device may add another, or put another in its own place,
-// while it is called, and the device being called stays alive through its call.
+// while it is called, and the device being called stays alive through its call. The front end is
+// held for the walk, whose list it owns: a device may give `KrG::inputs` another front end.
 void InputFrontEnd::reset() {
+    const std::shared_ptr<InputFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->reset(); });
 }
 
 void InputFrontEnd::update() {
+    const std::shared_ptr<InputFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->update(); });
 }
 
 void InputFrontEnd::onFocus() {
+    const std::shared_ptr<InputFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->onFocus(); });
 }
 
 void InputFrontEnd::onFocusLost() {
+    const std::shared_ptr<InputFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->onFocusLost(); });
 }
 
 void InputFrontEnd::destroy() {
+    const std::shared_ptr<InputFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<IKrInput>& device) { device->destroy(); });
 }
 

@@ -12,7 +12,10 @@ namespace kestrel {
 /// changes on to them in that order. Each walk calls every device still listed when its turn
 /// comes, once: a device added or put in another's place during a walk is called in it. The list
 /// never holds two devices of one class.
-class InputFrontEnd {
+///
+/// A walk holds the front end, so a device may put another front end in `KrG::inputs` while it is
+/// called: the walk goes on over this front end's list to its end.
+class InputFrontEnd : public std::enable_shared_from_this<InputFrontEnd> {
 public:
     InputFrontEnd() = default;
     virtual ~InputFrontEnd() = default;

@@ -52,8 +52,10 @@ bool PluginFrontEnd::removeType(const kit::Class& ClassType) {
 }
 
 // Each pass goes through `KrListWalk`: a plugin may add or remove plugins, itself included, while
-// it runs, and every plugin still listed when its turn comes is still called once.
+// it runs, and every plugin still listed when its turn comes is still called once. The front end
+// is held for the pass, whose list it owns: a plugin may give `KrG::plugins` another front end.
 void PluginFrontEnd::update() {
+    const std::shared_ptr<PluginFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists && plugin->active) {
             plugin->update();
@@ -62,6 +64,7 @@ void PluginFrontEnd::update() {
 }
 
 void PluginFrontEnd::draw() {
+    const std::shared_ptr<PluginFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists && plugin->visible) {
             plugin->draw();
@@ -70,6 +73,7 @@ void PluginFrontEnd::draw() {
 }
 
 void PluginFrontEnd::onStateSwitch() {
+    const std::shared_ptr<PluginFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists) {
             plugin->onStateSwitch();
@@ -78,6 +82,7 @@ void PluginFrontEnd::onStateSwitch() {
 }
 
 void PluginFrontEnd::onResize(std::int32_t Width, std::int32_t Height) {
+    const std::shared_ptr<PluginFrontEnd> held = weak_from_this().lock();
     KrListWalk::each(list, [Width, Height](const std::shared_ptr<KrPlugin>& plugin) {
         if (plugin->exists) {
             plugin->onResize(Width, Height);

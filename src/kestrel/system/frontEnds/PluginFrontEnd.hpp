@@ -17,7 +17,10 @@ namespace kestrel {
 /// whatever the plugins add or remove while they run: a plugin added during a pass is called in
 /// that same pass, one removed before its turn is not. The list never holds two plugins whose
 /// classes have the same short name.
-class PluginFrontEnd {
+///
+/// A pass holds the front end, so a plugin may put another front end in `KrG::plugins` while it
+/// runs: the pass goes on over this front end's list to its end.
+class PluginFrontEnd : public std::enable_shared_from_this<PluginFrontEnd> {
 public:
     PluginFrontEnd() = default;
     virtual ~PluginFrontEnd() = default;

@@ -22,7 +22,8 @@ bool hasSound(const KrSound::Source& Sound) {
 }
 
 // Visits every listed sound. The list is held for the walk and read afresh at each slot: a
-// sound may be of the game's own class, whose methods may destroy or replace the list.
+// sound may be of the game's own class, whose methods may destroy or replace the list. The
+// operations that walk hold their front end, whose `list` they read after the music's hooks.
 template <class Visit>
 void eachSound(const std::shared_ptr<KrTypedGroup<KrSound>>& List, Visit visit) {
     const std::shared_ptr<KrTypedGroup<KrSound>> sounds = List;
@@ -113,6 +114,7 @@ std::shared_ptr<KrSound> SoundFrontEnd::stream(const std::string& URL, double Vo
 }
 
 void SoundFrontEnd::pause() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (const std::shared_ptr<KrSound> held = music; held && held->exists && held->active) {
         held->pause();
     }
@@ -124,6 +126,7 @@ void SoundFrontEnd::pause() {
 }
 
 void SoundFrontEnd::resume() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (const std::shared_ptr<KrSound> held = music; held && held->exists) {
         held->resume();
     }
@@ -135,6 +138,7 @@ void SoundFrontEnd::resume() {
 }
 
 void SoundFrontEnd::destroy(bool ForceDestroy) {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (music && (ForceDestroy || !music->persist)) {
         const std::shared_ptr<KrSound> held = std::move(music);
         music = nullptr;
@@ -148,6 +152,7 @@ void SoundFrontEnd::destroy(bool ForceDestroy) {
 }
 
 void SoundFrontEnd::update() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (const std::shared_ptr<KrSound> held = music; held && held->active) {
         held->update();
     }
@@ -157,6 +162,7 @@ void SoundFrontEnd::update() {
 }
 
 void SoundFrontEnd::onFocusLost() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (const std::shared_ptr<KrSound> held = music) {
         held->onFocusLost();
     }
@@ -164,6 +170,7 @@ void SoundFrontEnd::onFocusLost() {
 }
 
 void SoundFrontEnd::onFocus() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     if (const std::shared_ptr<KrSound> held = music) {
         held->onFocus();
     }
@@ -171,6 +178,7 @@ void SoundFrontEnd::onFocus() {
 }
 
 void SoundFrontEnd::loadSavedPrefs() {
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     // An unbound slot has no data: every read below then gives none.
     const kit::Value data = KrG::save ? KrG::save->data : kit::Value();
     const kit::Value savedVolume = data.get("volume");
@@ -182,6 +190,8 @@ void SoundFrontEnd::loadSavedPrefs() {
 }
 
 double SoundFrontEnd::set_volume(double Volume) {
+    // Held: the handler may put another front end in `KrG::sound`, and the volume is stored after it.
+    const std::shared_ptr<SoundFrontEnd> self = weak_from_this().lock();
     // NaN fails both comparisons and would pass a plain clamp: treat it as silence.
     const double clamped = Volume >= 0 ? std::min(Volume, 1.0) : 0.0;
     if (volumeHandler) {

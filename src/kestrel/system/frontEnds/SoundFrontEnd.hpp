@@ -20,7 +20,10 @@ class KrTypedGroup;
 
 /// The sound front end, `KrG::sound`: the music, every other sound made through it, the global
 /// volume and mute flag, the volume keys, and a cache of loaded platform sounds.
-class SoundFrontEnd {
+///
+/// Every operation that runs game code (the volume handler, the hooks of sounds of the game's own
+/// classes) holds the front end for the call: the game code may put another in `KrG::sound`.
+class SoundFrontEnd : public std::enable_shared_from_this<SoundFrontEnd> {
 public:
     using VolumeHandler = std::function<void(double)>;
 

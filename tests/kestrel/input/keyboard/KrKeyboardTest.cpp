@@ -5,13 +5,16 @@
 #include "kestrel/KrMake.hpp"
 #include "kestrel/input/keyboard/KrKey.hpp"
 #include "kestrel/input/keyboard/KrKeyList.hpp"
+#include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 #include "kestrel/system/frontEnds/SoundFrontEnd.hpp"
 #include "kestrel/system/replay/CodeValuePair.hpp"
 #include "kestrel/system/replay/FrameRecord.hpp"
 #include "kestrel/system/ui/KrSoundTray.hpp"
 #include "kestrel/util/KrSave.hpp"
+#include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Keyboard.hpp"
+#include "kit/KeyboardEvent.hpp"
 #include "support/InputSceneTest.hpp"
 
 #include <gtest/gtest.h>
@@ -331,6 +334,92 @@ TEST_F(KrKeyboardTest, AVolumeHandlerMayReplaceItselfOnTheMuteKey) {
     }
     EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
     KrG::sound->volumeHandler = nullptr;
+}
+
+struct VolumeKey {
+    const char* name;
+    int keyCode;
+    int charCode;
+    double volumeAfter;
+    bool mutedAfter;
+};
+
+const VolumeKey VOLUME_KEYS[] = {
+    {"MINUS", kit::Keyboard::MINUS, '-', 0.4, false},
+    {"PLUS", kit::Keyboard::EQUAL, '=', 0.6, false},
+    {"ZERO", kit::Keyboard::NUMBER_0, '0', 0.5, true},
+};
+
+// The volume handler is the game's: on any volume key it may give the game another keyboard or
+// another sound front end. The release still ends as usual (the volume set on the front end the
+// key was read with, the key released), and the devices in place take the next keys.
+TEST_F(KrKeyboardTest, AVolumeHandlerMayReplaceTheKeyboardOrTheSoundFrontEnd) {
+    for (const bool replacesKeys : {true, false}) {
+        for (const VolumeKey& key : VOLUME_KEYS) {
+            SCOPED_TRACE(std::string(key.name) + (replacesKeys ? ", keyboard replaced" : ", sound replaced"));
+            KrG::sound->muted = false;
+            KrG::sound->set_volume(0.5);
+            std::weak_ptr<kestrel::SoundFrontEnd> sound = KrG::sound;
+            std::weak_ptr<KrKeyboard> keys = KrG::keys;
+            std::vector<double> told;
+            KrG::sound->volumeHandler = [&told, replacesKeys](double value) {
+                told.push_back(value);
+                if (replacesKeys) {
+                    auto next = kestrel::make<KrKeyboard>();
+                    KrG::inputs->replace(KrG::keys, next);
+                    KrG::keys = next;
+                } else {
+                    KrG::sound = kestrel::make<kestrel::SoundFrontEnd>();
+                }
+            };
+            machine->keyDown(key.keyCode, key.charCode);
+            frame();
+            machine->keyUp(key.keyCode, key.charCode);
+            frame();
+            EXPECT_EQ(told, (std::vector<double>{key.mutedAfter ? 0.0 : key.volumeAfter}));
+            EXPECT_TRUE((replacesKeys ? keys.expired() : sound.expired()));
+            if (replacesKeys) {
+                EXPECT_NEAR(KrG::sound->volume, key.volumeAfter, 1e-9);
+                EXPECT_EQ(KrG::sound->muted, key.mutedAfter);
+            }
+            KrG::sound->volumeHandler = nullptr;
+            machine->keyDown(kit::Keyboard::A, 'a');
+            frame();
+            EXPECT_TRUE(KrG::keys->justPressed->A());
+            machine->keyUp(kit::Keyboard::A, 'a');
+            frame();
+            EXPECT_TRUE(KrG::keys->justReleased->A());
+        }
+    }
+}
+
+// A volume handler's error reaches whoever sent the key; the keyboard takes the next keys as usual.
+TEST_F(KrKeyboardTest, AVolumeHandlerThatRaisesLeavesTheKeyboardWorking) {
+    for (const VolumeKey& key : VOLUME_KEYS) {
+        SCOPED_TRACE(key.name);
+        KrG::sound->muted = false;
+        KrG::sound->set_volume(0.5);
+        bool raise = true;
+        std::vector<double> told;
+        KrG::sound->volumeHandler = [&raise, &told](double value) {
+            if (raise) {
+                raise = false;
+                throw kit::Error("the volume handler failed");
+            }
+            told.push_back(value);
+        };
+        const kit::KeyboardEvent release(kit::KeyboardEvent::KEY_UP, key.charCode, key.keyCode);
+        EXPECT_THROW(KrG::keys->onKeyUp(release), kit::Error);
+        KrG::sound->muted = false;
+        KrG::sound->set_volume(0.5);
+        machine->keyDown(key.keyCode, key.charCode);
+        frame();
+        machine->keyUp(key.keyCode, key.charCode);
+        frame();
+        EXPECT_EQ(told, (std::vector<double>{0.5, key.mutedAfter ? 0.0 : key.volumeAfter}));
+        EXPECT_TRUE(KrG::keys->checkStatus(key.keyCode, KrKey::JUST_RELEASED));
+        KrG::sound->volumeHandler = nullptr;
+    }
 }
 
 class CountingKeyboard : public KrKeyboard {

@@ -1,11 +1,15 @@
 #include "kestrel/system/frontEnds/InputFrontEnd.hpp"
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/input/gamepad/KrGamepadManager.hpp"
 #include "kestrel/input/keyboard/KrKeyboard.hpp"
 #include "kestrel/input/touch/KrTouchManager.hpp"
+#include "kit/Error.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@ namespace {
 
 using kestrel::IKrInput;
 using kestrel::InputFrontEnd;
+using kestrel::KrG;
 
 std::vector<std::string> calls;
 
@@ -144,6 +149,81 @@ TEST(InputFrontEndTest, ADeviceThatPutsAnotherInItsPlaceIsHeldThroughItsCallAndT
         EXPECT_EQ(calls, (std::vector<std::string>{"old." + op, "new." + op, "last." + op}));
         EXPECT_EQ(inputs.list, (std::vector<std::shared_ptr<IKrInput>>{replacement, last}));
         EXPECT_TRUE(replaced.expired());
+    }
+}
+
+// Runs `script`, when set, in each of its calls, after recording the call.
+class ScriptedDevice : public NamedDevice {
+public:
+    using NamedDevice::NamedDevice;
+    std::function<void()> script;
+
+protected:
+    void called(const std::string& operation) override {
+        NamedDevice::called(operation);
+        if (script) {
+            const std::function<void()> run = script;
+            run();
+        }
+    }
+};
+
+class InputFrontEndWalkTest : public kittest::EngineTest {
+protected:
+    // A scripted device and another, in a front end that only `KrG::inputs` holds.
+    void listTwoDevices() {
+        calls.clear();
+        KrG::inputs = std::make_shared<InputFrontEnd>();
+        first = std::make_shared<ScriptedDevice>("first");
+        second = std::make_shared<OtherDevice>("second");
+        KrG::inputs->list = {first, second};
+    }
+
+    std::shared_ptr<ScriptedDevice> first;
+    std::shared_ptr<OtherDevice> second;
+};
+
+// A device may give the game another input front end in any walk: the walk it runs in belongs to
+// the front end it was listed in, which is held to its end.
+TEST_F(InputFrontEndWalkTest, ADeviceMayReplaceTheInputFrontEndDuringAWalk) {
+    for (const auto& c : WALKS) {
+        SCOPED_TRACE(c.operation);
+        listTwoDevices();
+        auto replacement = std::make_shared<InputFrontEnd>();
+        std::weak_ptr<InputFrontEnd> replaced = KrG::inputs;
+        first->script = [&replacement] {
+            if (replacement) {
+                KrG::inputs = std::move(replacement);
+            }
+        };
+        (KrG::inputs.get()->*c.walk)();
+        const std::string op = c.operation;
+        EXPECT_EQ(calls, (std::vector<std::string>{"first." + op, "second." + op}));
+        EXPECT_TRUE(replaced.expired());
+        EXPECT_TRUE(KrG::inputs->list.empty());
+    }
+}
+
+// A device's error ends the walk and reaches its caller; the next walk calls every device again.
+TEST_F(InputFrontEndWalkTest, ADeviceThatRaisesEndsTheWalkAndTheNextRunsNormally) {
+    for (const auto& c : WALKS) {
+        SCOPED_TRACE(c.operation);
+        listTwoDevices();
+        bool raise = true;
+        first->script = [&raise] {
+            if (raise) {
+                raise = false;
+                throw kit::Error("the device failed");
+            }
+        };
+        EXPECT_THROW((KrG::inputs.get()->*c.walk)(), kit::Error);
+        const std::string op = c.operation;
+        EXPECT_EQ(calls, (std::vector<std::string>{"first." + op}));
+        for (int again = 0; again < 2; ++again) {
+            calls.clear();
+            (KrG::inputs.get()->*c.walk)();
+            EXPECT_EQ(calls, (std::vector<std::string>{"first." + op, "second." + op}));
+        }
     }
 }
 

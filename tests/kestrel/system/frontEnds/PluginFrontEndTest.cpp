@@ -1,11 +1,23 @@
 #include "kestrel/system/frontEnds/PluginFrontEnd.hpp"
 
+#include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
 #include "kestrel/KrStatics.hpp"
+#include "kit/Error.hpp"
+#include "support/EngineTest.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
+
+using kestrel::KrG;
 
 std::vector<std::string> calls;
 
@@ -69,6 +81,100 @@ TEST(PluginFrontEndTest, ListRulesAndPasses) {
     EXPECT_FALSE(plugins.removeType(Ticker::staticClass()));
     EXPECT_EQ(plugins.remove(ticker), ticker);
     EXPECT_EQ(plugins.list.size(), 1u);
+}
+
+// Records every pass as "<name>.<pass>" and runs `script`, when set, in each of its calls.
+class ScriptedPlugin : public kestrel::KrPlugin {
+public:
+    std::string name;
+    std::function<void()> script;
+    void update() override { called("update"); }
+    void draw() override { called("draw"); }
+    void onStateSwitch() override { called("onStateSwitch"); }
+    void onResize(std::int32_t, std::int32_t) override { called("onResize"); }
+
+private:
+    void called(const std::string& pass) {
+        calls.push_back(name + "." + pass);
+        if (script) {
+            const std::function<void()> run = script;
+            run();
+        }
+    }
+};
+
+void resize(kestrel::PluginFrontEnd& plugins) {
+    plugins.onResize(800, 600);
+}
+
+const std::pair<std::function<void(kestrel::PluginFrontEnd&)>, const char*> PASSES[] = {
+    {&kestrel::PluginFrontEnd::update, "update"},
+    {&kestrel::PluginFrontEnd::draw, "draw"},
+    {&kestrel::PluginFrontEnd::onStateSwitch, "onStateSwitch"},
+    {&resize, "onResize"},
+};
+
+class PluginFrontEndPassTest : public kittest::EngineTest {
+protected:
+    // Two scripted plugins in a front end that only `KrG::plugins` holds.
+    std::shared_ptr<ScriptedPlugin> first;
+    std::shared_ptr<ScriptedPlugin> second;
+    void listTwoPlugins() {
+        calls.clear();
+        KrG::plugins = std::make_shared<kestrel::PluginFrontEnd>();
+        first = std::make_shared<ScriptedPlugin>();
+        first->name = "first";
+        second = std::make_shared<ScriptedPlugin>();
+        second->name = "second";
+        KrG::plugins->list = {first, second};
+    }
+};
+
+// A plugin may give the game another plugin front end in any pass: the pass it runs in belongs to
+// the front end it was listed in, which is held to its end, and the next pass is the new one's.
+TEST_F(PluginFrontEndPassTest, APluginMayReplaceThePluginFrontEndDuringAPass) {
+    for (const auto& [pass, name] : PASSES) {
+        SCOPED_TRACE(name);
+        listTwoPlugins();
+        auto replacement = std::make_shared<kestrel::PluginFrontEnd>();
+        std::weak_ptr<kestrel::PluginFrontEnd> replaced = KrG::plugins;
+        first->script = [&replacement] {
+            if (replacement) {
+                KrG::plugins = std::move(replacement);
+            }
+        };
+        pass(*KrG::plugins);
+        const std::string op = name;
+        EXPECT_EQ(calls, (std::vector<std::string>{"first." + op, "second." + op}));
+        EXPECT_TRUE(replaced.expired());
+        calls.clear();
+        KrG::plugins->list.push_back(second);
+        pass(*KrG::plugins);
+        EXPECT_EQ(calls, (std::vector<std::string>{"second." + op}));
+    }
+}
+
+// A plugin's error ends the pass and reaches its caller; the next pass calls every plugin again.
+TEST_F(PluginFrontEndPassTest, APluginThatRaisesEndsThePassAndTheNextRunsNormally) {
+    for (const auto& [pass, name] : PASSES) {
+        SCOPED_TRACE(name);
+        listTwoPlugins();
+        bool raise = true;
+        first->script = [&raise] {
+            if (raise) {
+                raise = false;
+                throw kit::Error("the plugin failed");
+            }
+        };
+        EXPECT_THROW(pass(*KrG::plugins), kit::Error);
+        const std::string op = name;
+        EXPECT_EQ(calls, (std::vector<std::string>{"first." + op}));
+        for (int again = 0; again < 2; ++again) {
+            calls.clear();
+            pass(*KrG::plugins);
+            EXPECT_EQ(calls, (std::vector<std::string>{"first." + op, "second." + op}));
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,144 @@ TEST_F(SoundFrontEndTest, AVolumeHandlerMayReplaceItself) {
     KrG::sound->set_volume(0.5);
     KrG::sound->set_volume(0.5);
     EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
+}
+
+std::vector<std::string> hooks;
+
+// A sound of the game's own class: records its hooks as "<name>.<hook>" and runs `script`, when
+// set, in each of them.
+class GameSound : public KrSound {
+public:
+    std::string name;
+    std::function<void()> script;
+    KrSound* pause() override {
+        called("pause");
+        return KrSound::pause();
+    }
+    KrSound* resume() override {
+        called("resume");
+        return KrSound::resume();
+    }
+    void destroy() override {
+        called("destroy");
+        KrSound::destroy();
+    }
+    void update() override {
+        called("update");
+        KrSound::update();
+    }
+    void onFocus() override {
+        called("onFocus");
+        KrSound::onFocus();
+    }
+    void onFocusLost() override {
+        called("onFocusLost");
+        KrSound::onFocusLost();
+    }
+
+private:
+    void called(const std::string& hook) {
+        hooks.push_back(name + "." + hook);
+        if (script) {
+            const std::function<void()> run = script;
+            run();
+        }
+    }
+};
+
+struct Operation {
+    const char* name;
+    std::function<void(kestrel::SoundFrontEnd&)> run;
+    // The hooks the operation reaches: the music's, then the listed sound's.
+    std::vector<std::string> hooks;
+};
+
+const Operation OPERATIONS[] = {
+    {"set_volume", [](kestrel::SoundFrontEnd& sound) { EXPECT_EQ(sound.set_volume(0.25), 0.25); }, {}},
+    {"loadSavedPrefs", [](kestrel::SoundFrontEnd& sound) { sound.loadSavedPrefs(); }, {}},
+    {"pause", [](kestrel::SoundFrontEnd& sound) { sound.pause(); }, {"music.pause", "listed.pause"}},
+    {"resume", [](kestrel::SoundFrontEnd& sound) { sound.resume(); }, {"music.resume", "listed.resume"}},
+    {"destroy",
+     [](kestrel::SoundFrontEnd& sound) { sound.destroy(true); },
+     {"music.destroy", "listed.destroy"}},
+    {"update", [](kestrel::SoundFrontEnd& sound) { sound.update(); }, {"music.update", "listed.update"}},
+    {"onFocus",
+     [](kestrel::SoundFrontEnd& sound) { sound.onFocus(); },
+     {"music.onFocus", "music.resume", "listed.onFocus", "listed.resume"}},
+    {"onFocusLost",
+     [](kestrel::SoundFrontEnd& sound) { sound.onFocusLost(); },
+     {"music.onFocusLost", "music.pause", "listed.onFocusLost", "listed.pause"}},
+};
+
+// A front end with a music and a listed sound of the game's own class, both playing, held by
+// `KrG::sound` alone.
+std::shared_ptr<GameSound> gameSoundsIn(kestrel::SoundFrontEnd& sound) {
+    auto music = make<GameSound>();
+    music->name = "music";
+    sound.music = music;
+    auto listed = make<GameSound>();
+    listed->name = "listed";
+    sound.list->add(listed);
+    // Playing, so that every operation reaches them.
+    for (const std::shared_ptr<GameSound>& playing : {music, listed}) {
+        playing->loadEmbedded(std::string("long.wav"), true);
+        playing->play();
+    }
+    return music;
+}
+
+// The volume handler and the hooks of the game's own sounds may give the game another sound
+// front end: the operation that ran them finishes on its own front end.
+TEST_F(SoundFrontEndTest, GameCodeMayReplaceTheSoundFrontEndDuringAnOperation) {
+    for (const Operation& operation : OPERATIONS) {
+        SCOPED_TRACE(operation.name);
+        KrG::sound = make<kestrel::SoundFrontEnd>();
+        const std::shared_ptr<GameSound> music = gameSoundsIn(*KrG::sound);
+        const std::weak_ptr<kestrel::SoundFrontEnd> replaced = KrG::sound;
+        bool once = true;
+        auto replace = [&once] {
+            if (once) {
+                once = false;
+                KrG::sound = make<kestrel::SoundFrontEnd>();
+            }
+        };
+        KrG::sound->volumeHandler = [replace](double) { replace(); };
+        music->script = replace;
+        hooks.clear();
+        operation.run(*KrG::sound);
+        EXPECT_EQ(hooks, operation.hooks);
+        EXPECT_TRUE(replaced.expired());
+        music->script = nullptr;
+    }
+}
+
+// An error raised by the volume handler or a sound's hook reaches the caller; the front end stays
+// as it was, and its next operations run normally.
+TEST_F(SoundFrontEndTest, AnErrorFromGameCodeLeavesTheFrontEndWorking) {
+    for (const Operation& operation : OPERATIONS) {
+        SCOPED_TRACE(operation.name);
+        KrG::sound = make<kestrel::SoundFrontEnd>();
+        const std::shared_ptr<GameSound> music = gameSoundsIn(*KrG::sound);
+        bool raise = true;
+        auto failOnce = [&raise] {
+            if (raise) {
+                raise = false;
+                throw kit::Error("the game code failed");
+            }
+        };
+        KrG::sound->volumeHandler = [failOnce](double) { failOnce(); };
+        music->script = failOnce;
+        hooks.clear();
+        EXPECT_THROW(operation.run(*KrG::sound), kit::Error);
+        // `destroy` lets go of the music before its hook runs: it is listed again for the rerun.
+        if (!KrG::sound->music) {
+            KrG::sound->music = music;
+        }
+        hooks.clear();
+        operation.run(*KrG::sound);
+        EXPECT_EQ(hooks, operation.hooks);
+        music->script = nullptr;
+    }
 }
 
 TEST_F(SoundFrontEndTest, LoadWithoutSoundOrUrlGivesNothing) {
