@@ -451,6 +451,73 @@ TEST_F(KrTilemapTest, ATileCallbackMayDestroyOrReloadItsOwnMap) {
     }
 }
 
+// The game keeps its level and its hero in fields and asks the map itself. An exit tile puts the
+// next level in the field, which lets go of the last reference to the map being walked; a lava
+// tile clears the hero's field, which the caller handed over by reference. Neither changes the
+// map, so its walk goes on over the cells under the hero (two of them, for each hero asked about),
+// and the old level goes once the call returns.
+TEST_F(KrTilemapTest, ATileCallbackMayLetGoOfTheMapOrTheObjectItIsAskedAbout) {
+    struct Game {
+        std::shared_ptr<KrTilemap> level;
+        std::shared_ptr<KrObject> hero;
+        std::shared_ptr<kestrel::KrGroup> heroes;
+    };
+    using Ask = std::function<void(Game&)>;
+    const KrTilemap::ProcessCallback separate = [](const std::shared_ptr<KrObject>&,
+                                                   const std::shared_ptr<KrObject>&) { return true; };
+    struct Case {
+        const char* name;
+        Ask ask;
+        // The callback replaces the level (else it clears the hero).
+        bool exit;
+        // Solid tiles, which run the separation callback first (else tiles that only call back).
+        bool solid;
+        int calls;
+    };
+    const std::vector<Case> cases = {
+        {"overlaps, exit", [](Game& g) { g.level->overlaps(g.hero); }, true, false, 2},
+        {"overlaps a group, exit", [](Game& g) { g.level->overlaps(g.heroes); }, true, false, 4},
+        {"overlaps at, exit", [](Game& g) { g.level->overlapsAt(0, 0, g.hero); }, true, false, 2},
+        {"overlaps a group at, exit", [](Game& g) { g.level->overlapsAt(0, 0, g.heroes); }, true, false, 4},
+        {"with callback, exit", [](Game& g) { g.level->overlapsWithCallback(g.hero); }, true, false, 2},
+        {"separation, exit", [&](Game& g) { g.level->overlapsWithCallback(g.hero, separate); }, true, true,
+         2},
+        {"with callback, lava", [](Game& g) { g.level->overlapsWithCallback(g.hero); }, false, false, 2},
+        {"separation, lava", [&](Game& g) { g.level->overlapsWithCallback(g.hero, separate, true); }, false,
+         true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        game.level = mapOf("2,2\n0,0");
+        game.hero = box(4, 4, 20, 8);
+        game.heroes = make<kestrel::KrGroup>();
+        game.heroes->add(game.hero);
+        game.heroes->add(box(4, 4, 20, 8));
+        const std::weak_ptr<KrTilemap> first = game.level;
+        int calls = 0;
+        // Long enough to live outside the closure object, so a freed closure shows.
+        const std::string room(64, 'r');
+        std::vector<std::string> read;
+        game.level->setTileProperties(2, c.solid ? KrObject::ANY : KrObject::NONE,
+                                      [&, exit = c.exit, room](const std::shared_ptr<KrObject>&,
+                                                               const std::shared_ptr<KrObject>& object) {
+                                          ++calls;
+                                          EXPECT_NE(object, nullptr);
+                                          if (exit) {
+                                              game.level = mapOf("0,0,0");
+                                          } else {
+                                              game.hero = nullptr;
+                                          }
+                                          read.push_back(room);
+                                      });
+        c.ask(game);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(read, std::vector<std::string>(static_cast<std::size_t>(c.calls), room));
+        EXPECT_EQ(first.expired(), c.exit);
+    }
+}
+
 TEST_F(KrTilemapTest, GroupsOverlapThroughTheirMembers) {
     auto map = mapOf("0,1");
     auto group = make<kestrel::KrGroup>();
@@ -1047,6 +1114,23 @@ TEST_F(KrTilemapTest, ACameraThatChangesTheMapWhileItDrawsEndsThatDraw) {
         EXPECT_EQ(next->_headOfDrawStack->position / 8, c.nextRecords);
         EXPECT_EQ(map->loadMap("1,1", sheet(), 16, 16, KrTilemap::OFF, 1), map.get());
     }
+}
+
+// A camera of the game's own that, asked for its batch, lets go of the last reference to the map
+// drawing into it: the draw goes on, and the map goes once the draw returns.
+TEST_F(KrTilemapTest, ACameraThatLetsGoOfTheMapWhileItDrawsLetsTheDrawFinish) {
+    auto meddling = make<MeddlingCamera>(0, 0, 48, 16);
+    auto next = make<KrCamera>(0, 0, 48, 16);
+    auto map = make<KrTilemap>();
+    map->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{meddling, next}));
+    map->loadMap("1,1,1", sheet(), 16, 16, KrTilemap::OFF, 1);
+    const std::weak_ptr<KrTilemap> weak = map;
+    KrTilemap* raw = map.get();
+    meddling->meddle = [&map] { map.reset(); };
+    raw->draw();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(meddling->_headOfDrawStack->position / 8, 3) << "the batch asked for is filled";
+    EXPECT_EQ(next->_headOfDrawStack->position / 8, 3) << "the camera after it still draws the map";
 }
 
 // Once destroyed, a map has let go of its cells and scale, and a load leaves it so.
