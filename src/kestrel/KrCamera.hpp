@@ -132,7 +132,7 @@ public:
     /// Current displacement in display pixels.
     KrPoint* _fxShakeOffset = nullptr;
     std::int32_t _fxShakeDirection = SHAKE_BOTH_AXES;
-    /// Scratch point: the target's midpoint, the result of `getScale`.
+    /// Scratch point: the result of `getScale`.
     KrPoint* _point = nullptr;
     std::shared_ptr<kit::Sprite> canvas;
     /// The batch being filled: the last of the chain.
