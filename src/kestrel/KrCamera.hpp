@@ -141,7 +141,11 @@ public:
     std::shared_ptr<DrawStackItem> _headOfDrawStack;
 
     /// Returns the batch to append tile records to; valid until the next `clearDrawStack`. Null
-    /// once the camera is destroyed.
+    /// once the camera is destroyed. An override may remove or replace cameras, its own included:
+    /// while a frame draws, the camera front end keeps the cameras it takes out alive until the
+    /// draw ends (a sprite's draw holds none), and the writer stops once its camera list changed.
+    /// A camera dropped from a list of the game's own (a sprite's `set_cameras`) has no such
+    /// keeper: the game holds it until the draw ends.
     virtual DrawStackItem* getDrawStackItem(const std::shared_ptr<CachedGraphics>& ObjGraphics, bool Colored,
                                             std::int32_t Blending, bool Antialiasing = false);
     /// Empties the batches for a new draw.

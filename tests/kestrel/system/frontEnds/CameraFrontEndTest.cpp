@@ -10,9 +10,12 @@
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/input/touch/KrTouchManager.hpp"
+#include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Sprite.hpp"
 #include "support/HeadlessSceneTest.hpp"
@@ -550,6 +553,96 @@ TEST_F(CameraSceneTest, FlashAndFadePaintOverTheScene) {
     EXPECT_EQ(camera->fxFadeAlpha(), 1);
     EXPECT_EQ(app->frame().getPixel32(14, 10), GREEN) << "a finished fade-out keeps covering the view";
     EXPECT_EQ(app->frame().getPixel32(0, 0), GREEN);
+}
+
+// A camera of the game's own that, asked for a batch, first runs the test's code (once), then
+// answers through the engine's own batch.
+class MeddlingCamera : public KrCamera {
+    KIT_CLASS(MeddlingCamera, KrCamera)
+public:
+    std::function<void()> meddle;
+    kestrel::DrawStackItem* getDrawStackItem(const std::shared_ptr<kestrel::CachedGraphics>& Graphics,
+                                             bool Colored, std::int32_t Blending, bool Smooth) override {
+        if (meddle) {
+            auto once = std::move(meddle);
+            meddle = nullptr;
+            once();
+        }
+        return KrCamera::getDrawStackItem(Graphics, Colored, Blending, Smooth);
+    }
+};
+KIT_DEFINE_CLASS(MeddlingCamera, "test.MeddlingCamera")
+
+// A second camera, over the whole window on top of the main one and held by nothing but the list,
+// is asked for its batch by a sprite or a tile map in the middle of the frame's draw, and removes
+// itself, replaces every camera, or raises an error (once) that the game's caller catches, after
+// removing itself or not. The frame's draw reads nothing freed, the cameras taken out are let go
+// once it ends, whichever way it ends, and later frames draw as usual.
+TEST_F(CameraSceneTest, ACameraThatChangesTheCamerasWhileAskedForABatchIsLetGoOnceTheDrawEnds) {
+    enum Change { REMOVE, RESET, RAISE, REMOVE_AND_RAISE };
+    struct Case {
+        const char* name;
+        bool map;
+        Change change;
+    } cases[] = {
+        {"sprite, removes itself", false, REMOVE},
+        {"sprite, resets the cameras", false, RESET},
+        {"sprite, raises", false, RAISE},
+        {"sprite, removes itself and raises", false, REMOVE_AND_RAISE},
+        {"map, removes itself", true, REMOVE},
+        {"map, resets the cameras", true, RESET},
+        {"map, raises", true, RAISE},
+        {"map, removes itself and raises", true, REMOVE_AND_RAISE},
+    };
+    auto tile = std::make_shared<kit::BitmapData>(16, 16, true, RED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrG::cameras->reset(make<KrCamera>(0, 0, 64, 48, 1));
+        KrG::camera->bgColor = NAVY;
+        std::shared_ptr<kestrel::KrBasic> drawn;
+        if (c.map) {
+            auto map = make<kestrel::KrTilemap>();
+            map->loadMap("1", tile, 16, 16, kestrel::KrTilemap::OFF, 1);
+            map->setPosition(10, 6);
+            drawn = map;
+        } else {
+            auto sprite = make<kestrel::KrSprite>(10.0, 6.0);
+            sprite->makeGraphic(16, 16, RED);
+            drawn = sprite;
+        }
+        game->state()->add(drawn);
+        auto meddling = make<MeddlingCamera>(0, 0, 64, 48, 1);
+        meddling->bgColor = GREEN;
+        KrG::cameras->add(meddling);
+        const std::weak_ptr<KrCamera> weak = meddling;
+        meddling->meddle = [weak, change = c.change] {
+            if (change == REMOVE || change == REMOVE_AND_RAISE) {
+                KrG::cameras->remove(weak.lock());
+            } else if (change == RESET) {
+                KrG::cameras->reset();
+            }
+            EXPECT_FALSE(weak.expired()) << "kept until the draw ends";
+            if (change == RAISE || change == REMOVE_AND_RAISE) {
+                throw kit::Error("batch");
+            }
+        };
+        meddling.reset();
+        if (c.change == RAISE || c.change == REMOVE_AND_RAISE) {
+            EXPECT_THROW(game->draw(), kit::Error);
+        } else {
+            step();
+        }
+        EXPECT_FALSE(KrG::cameras->drawing());
+        EXPECT_EQ(weak.expired(), c.change != RAISE);
+        step();
+        step();
+        // The main camera, or the one a reset put in its place, shows the scene; the meddling
+        // camera, when it stayed, shows it over that.
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, c.change == RAISE ? GREEN : NAVY);
+        expected->fillRect(kit::Rectangle(10, 6, 16, 16), RED);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        game->state()->remove(drawn, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
