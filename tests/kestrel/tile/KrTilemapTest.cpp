@@ -1262,4 +1262,74 @@ TEST_F(TilemapSceneTest, TilesWiderThanAnyViewDrawWithBuffersMeasuredInDoubles) 
     EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
 }
 
+// A tile's callback or the separation callback raises an error (once) in the middle of a walk
+// over the map, which the game's caller catches. Later queries walk the map as usual, and the
+// frames show it.
+TEST_F(TilemapSceneTest, AnErrorFromATileCallbackLeavesLaterWalksAndFramesAsUsual) {
+    constexpr std::uint32_t BACKGROUND = 0xFF202020;
+    bootScene<TilemapState>(64, 48);
+    KrG::camera->bgColor = BACKGROUND;
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    enum Source { TILE, SEPARATION };
+    for (Source source : {TILE, SEPARATION}) {
+        SCOPED_TRACE(source == TILE ? "tile callback" : "separation callback");
+        // A floor of exits (tile 2) under a hero standing on two of them.
+        auto map = make<KrTilemap>();
+        map->loadMap("0,0,0\n2,2,2", sheet(), 16, 16, KrTilemap::OFF, 1);
+        game->state()->add(map);
+        auto hero = box(4, 12, 20, 8);
+        bool raised = false;
+        int calls = 0;
+        const auto count = [&] {
+            ++calls;
+            if (!std::exchange(raised, true)) {
+                throw kit::Error("tile");
+            }
+        };
+        map->setTileProperties(2, KrObject::ANY,
+                               [&](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                                   if (source == TILE) {
+                                       count();
+                                   }
+                               });
+        const KrTilemap::ProcessCallback separate = [&](const std::shared_ptr<KrObject>&,
+                                                        const std::shared_ptr<KrObject>&) {
+            if (source == SEPARATION) {
+                count();
+            }
+            return true;
+        };
+        EXPECT_THROW(map->overlapsWithCallback(hero, separate), kit::Error);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(map->overlapsWithCallback(hero, separate));
+        EXPECT_EQ(calls, 4) << "the three cells of the row under the hero's span";
+        step();
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, BACKGROUND);
+        expected->fillRect(kit::Rectangle(0, 16, 48, 16), COLORS[1]);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        game->state()->remove(map, true);
+    }
+}
+
+// Through the broad phase: the error leaves the query, and the next query runs.
+TEST_F(KrTilemapTest, AnErrorFromATileCallbackInACollisionLeavesTheNextCollisionAsUsual) {
+    // One node: the quad tree tests the hero against the map once.
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    KrG::worldDivisions = 1;
+    auto map = mapOf("0,0\n2,2");
+    auto hero = box(4, 12, 20, 8);
+    int calls = 0;
+    // Exits that do not collide: their callbacks run wherever the hero overlaps them.
+    map->setTileProperties(2, KrObject::NONE,
+                           [&](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                               if (++calls == 1) {
+                                   throw kit::Error("tile");
+                               }
+                           });
+    EXPECT_THROW(KrG::collide(hero, map), kit::Error);
+    EXPECT_EQ(calls, 1);
+    KrG::collide(hero, map);
+    EXPECT_EQ(calls, 5) << "both cells under the hero, once per axis of the separation";
+}
+
 } // namespace

@@ -30,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using kestrel::CameraFrontEnd;
@@ -642,6 +643,69 @@ TEST_F(CameraSceneTest, ACameraThatChangesTheCamerasWhileAskedForABatchIsLetGoOn
         expected->fillRect(kit::Rectangle(10, 6, 16, 16), RED);
         EXPECT_PIXELS_EQ(app->frame(), *expected);
         game->state()->remove(drawn, true);
+    }
+}
+
+// A followed object whose midpoint raises an error (once).
+class RaisingTarget : public kestrel::KrObject {
+    KIT_CLASS(RaisingTarget, kestrel::KrObject)
+public:
+    bool raise = true;
+    kestrel::KrPoint* getMidpoint(kestrel::KrPoint* Point) override {
+        if (std::exchange(raise, false)) {
+            throw kit::Error("midpoint");
+        }
+        return KrObject::getMidpoint(Point);
+    }
+};
+KIT_DEFINE_CLASS(RaisingTarget, "test.RaisingCameraTarget")
+
+// Game code the cameras run in their update raises an error, which the caller of the update
+// catches: an effect's completion or a followed object's midpoint, on the first of two cameras.
+// The cameras' next updates and draws run as usual: the effect is over, the camera follows.
+TEST_F(CameraSceneTest, AnErrorFromACamerasGameCodeLeavesLaterFramesAsUsual) {
+    const auto raise = [] { throw kit::Error("completion"); };
+    struct Case {
+        const char* name;
+        std::function<void(KrCamera&)> start;
+    };
+    const Case cases[] = {
+        {"flash", [&](KrCamera& c) { c.flash(0xFFFFFFFF, 0.001, raise); }},
+        {"fade in", [&](KrCamera& c) { c.fade(0xFFFFFFFF, 0.001, true, raise); }},
+        {"shake", [&](KrCamera& c) { c.shake(0.5, 0.001, raise); }},
+        {"follow",
+         [this](KrCamera& c) {
+             auto target = make<RaisingTarget>();
+             // Its midpoint at the view's centre: no scroll.
+             target->reset(6, 14);
+             target->width = 20;
+             target->height = 20;
+             c.follow(target, KrCamera::STYLE_NO_DEAD_ZONE);
+             // Kept by the game, as followed objects are.
+             game->state()->add(target);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrG::cameras->reset(make<KrCamera>(0, 0, 32, 48, 1));
+        KrG::camera->bgColor = NAVY;
+        auto right = KrG::cameras->add(make<KrCamera>(32, 0, 32, 48, 1));
+        right->bgColor = NAVY;
+        right->scroll->set(32, 0);
+        auto sprite = make<kestrel::KrSprite>(24.0, 8.0);
+        sprite->makeGraphic(16, 16, RED);
+        game->state()->add(sprite);
+        c.start(*KrG::camera);
+        EXPECT_THROW(KrG::cameras->update(), kit::Error);
+        step();
+        step();
+        // The sprite straddles the two halves.
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, NAVY);
+        expected->fillRect(kit::Rectangle(24, 8, 16, 16), RED);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        EXPECT_EQ(KrG::camera->scroll->x, 0);
+        EXPECT_EQ(KrG::camera->scroll->y, 0);
+        game->state()->clear();
     }
 }
 
