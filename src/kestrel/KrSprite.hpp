@@ -129,8 +129,8 @@ public:
     /// From `draw`, Camera is the camera list's own entry, not a copy: the sprite's draw holds no
     /// camera (that would cost every sprite a reference count per camera). An override that
     /// changes the list (removes, adds or replaces cameras) and still needs the camera afterwards
-    /// copies Camera first; the entry may name another camera by then, or none. The camera itself
-    /// outlives the frame's draw when the camera front end removes or replaces it.
+    /// copies Camera first; the entry may name another camera by then, or none. A camera that the
+    /// camera front end removes or replaces while the frame draws stays alive until the draw ends.
     bool isOnScreen(const std::shared_ptr<KrCamera>& Camera = nullptr) override;
     double set_angle(double Value) override;
 
