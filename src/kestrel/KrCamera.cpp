@@ -249,10 +249,14 @@ void KrCamera::updateFollow() {
     const double W = width;
     const double H = height;
     if (deadzone == nullptr) {
-        // A game's own object may answer its midpoint with code that destroys this camera.
-        followed->getMidpoint(_point);
+        // A game's own object may answer its midpoint with code that removes or destroys this
+        // camera, which puts the camera's pooled points back and may let go of its last reference.
+        // The camera is held, and the answer goes to a point of this call's own that no pool owns.
+        const std::shared_ptr<kit::Object> held = weak_from_this().lock();
+        KrPoint midpoint;
+        followed->getMidpoint(&midpoint);
         if (!isDestroyed()) {
-            scroll->set(_point->x - W * 0.5, _point->y - H * 0.5);
+            scroll->set(midpoint.x - W * 0.5, midpoint.y - H * 0.5);
         }
         return;
     }

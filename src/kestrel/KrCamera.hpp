@@ -132,7 +132,7 @@ public:
     /// Current displacement in display pixels.
     KrPoint* _fxShakeOffset = nullptr;
     std::int32_t _fxShakeDirection = SHAKE_BOTH_AXES;
-    /// Scratch point: the target's midpoint, the result of `getScale`.
+    /// Scratch point: the result of `getScale`.
     KrPoint* _point = nullptr;
     std::shared_ptr<kit::Sprite> canvas;
     /// The batch being filled: the last of the chain.
@@ -141,7 +141,11 @@ public:
     std::shared_ptr<DrawStackItem> _headOfDrawStack;
 
     /// Returns the batch to append tile records to; valid until the next `clearDrawStack`. Null
-    /// once the camera is destroyed.
+    /// once the camera is destroyed. An override may remove or replace cameras, its own included:
+    /// while a frame draws, the camera front end keeps the cameras it takes out alive until the
+    /// draw ends (a sprite's draw holds none), and the writer stops once its camera list changed.
+    /// A camera dropped from a list of the game's own (a sprite's `set_cameras`) has no such
+    /// keeper: the game holds it until the draw ends.
     virtual DrawStackItem* getDrawStackItem(const std::shared_ptr<CachedGraphics>& ObjGraphics, bool Colored,
                                             std::int32_t Blending, bool Antialiasing = false);
     /// Empties the batches for a new draw.

@@ -377,7 +377,8 @@ void KrGame::draw() {
     }
     KrG::signals->preDraw->dispatch();
     TileSheetExt::_DRAWCALLS = 0;
-    KrG::cameras->lock();
+    // Locks the cameras; the draw it opens ends at `unlock`, or here when an error passes.
+    const CameraFrontEnd::DrawPass drawing(KrG::cameras);
     KrG::plugins->PluginFrontEnd::draw();
     std::shared_ptr<KrState> state = _state;
     state->draw();

@@ -121,9 +121,16 @@ public:
 
     void destroy() override;
     void update() override;
-    /// Appends one tile record per camera that sees the sprite.
+    /// Appends one tile record per camera that sees the sprite. When `isOnScreen` or a camera's
+    /// `getDrawStackItem` (either may be a game's own) changes the camera list, the sprite's frame
+    /// or the camera in its slot, the rest of this draw waits for the next frame.
     void draw() override;
     void initVars() override;
+    /// From `draw`, Camera is the camera list's own entry, not a copy: the sprite's draw holds no
+    /// camera (that would cost every sprite a reference count per camera). An override that
+    /// changes the list (removes, adds or replaces cameras) and still needs the camera afterwards
+    /// copies Camera first; the entry may name another camera by then, or none. A camera that the
+    /// camera front end removes or replaces while the frame draws stays alive until the draw ends.
     bool isOnScreen(const std::shared_ptr<KrCamera>& Camera = nullptr) override;
     double set_angle(double Value) override;
 

@@ -736,6 +736,68 @@ TEST_F(KrCameraTest, AnEffectCompletionMayRemoveReplaceOrRestartItsCamera) {
     }
 }
 
+// A followed object of the game's own whose midpoint first removes its camera, replaces every
+// camera or destroys its camera, then answers through the engine's own midpoint. The camera is
+// held by nothing but the list, as a game's cameras are, and its pooled points go back when it is
+// destroyed: the answer must land somewhere that stays valid.
+class MeddlingTarget : public KrObject {
+    KIT_CLASS(MeddlingTarget, KrObject)
+public:
+    std::function<void()> meddle;
+    KrPoint* getMidpoint(KrPoint* Point) override {
+        if (meddle) {
+            auto once = std::move(meddle);
+            meddle = nullptr;
+            once();
+        }
+        return KrObject::getMidpoint(Point);
+    }
+};
+KIT_DEFINE_CLASS(MeddlingTarget, "test.MeddlingTarget")
+
+TEST_F(KrCameraTest, AFollowedObjectMayRemoveOrReplaceItsCameraWhileAskedForItsMidpoint) {
+    enum Change { REMOVE, RESET, DESTROY, NOTHING };
+    struct Case {
+        const char* name;
+        Change change;
+        bool listed;
+    } cases[] = {
+        {"remove", REMOVE, false},
+        {"reset", RESET, false},
+        {"destroy", DESTROY, true},
+        {"nothing", NOTHING, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrG::cameras->reset();
+        auto target = make<MeddlingTarget>();
+        target->reset(100, 60);
+        target->width = 20;
+        target->height = 10;
+        KrG::camera->follow(target, KrCamera::STYLE_NO_DEAD_ZONE);
+        std::weak_ptr<KrCamera> camera = KrG::camera;
+        target->meddle = [camera, change = c.change] {
+            if (change == REMOVE) {
+                KrG::cameras->remove(camera.lock());
+            } else if (change == RESET) {
+                KrG::cameras->reset();
+            } else if (change == DESTROY) {
+                camera.lock()->destroy();
+            }
+        };
+        KrG::cameras->update();
+        EXPECT_EQ(camera.expired(), !c.listed);
+        if (c.change == NOTHING) {
+            EXPECT_EQ(camera.lock()->scroll->x, 110 - 320);
+            EXPECT_EQ(camera.lock()->scroll->y, 65 - 240);
+        }
+        KrG::cameras->update();
+        KrG::cameras->lock();
+        KrG::cameras->render();
+        KrG::cameras->unlock();
+    }
+}
+
 // A camera removed from its list, or replaced by a reset, can still be reached by the game: every
 // public call on it must be harmless, and it takes nothing more from the pools.
 TEST_F(KrCameraTest, EveryPublicCallOnADestroyedCameraIsHarmless) {

@@ -512,6 +512,19 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
     if (!Target || _data.empty() || !(_scaledTileWidth > 0) || !(_scaledTileHeight > 0) || last == nullptr) {
         return false;
     }
+    // Game code runs here only through the callbacks. It may let go of the last reference to this
+    // map (an exit that replaces the level) or clear the caller's reference to the object (a
+    // field the callback resets): before the first callback both are held for the rest of the
+    // call; the callbacks get the held copy.
+    const KrObject& object = *Target;
+    std::shared_ptr<kit::Object> heldMap;
+    std::shared_ptr<KrObject> heldTarget;
+    const auto hold = [&] {
+        if (!heldTarget) {
+            heldMap = weak_from_this().lock();
+            heldTarget = Target;
+        }
+    };
     const double X = Position != nullptr ? Position->x : x;
     const double Y = Position != nullptr ? Position->y : y;
     const double movedX = X - last->x;
@@ -523,10 +536,10 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
     std::int64_t firstRow = 0;
     std::int64_t spanColumns = 0;
     std::int64_t spanRows = 0;
-    if (!toCell(std::floor((Target->x - X) / sw), firstColumn) ||
-        !toCell(std::floor((Target->y - Y) / sh), firstRow) ||
-        !toCell(std::ceil(Target->width / sw) + 1, spanColumns) ||
-        !toCell(std::ceil(Target->height / sh) + 1, spanRows)) {
+    if (!toCell(std::floor((object.x - X) / sw), firstColumn) ||
+        !toCell(std::floor((object.y - Y) / sh), firstRow) ||
+        !toCell(std::ceil(object.width / sw) + 1, spanColumns) ||
+        !toCell(std::ceil(object.height / sh) + 1, spanRows)) {
         return false;
     }
     // Columns past the object's own span cannot touch it; stopping there keeps an object far to
@@ -568,24 +581,26 @@ bool KrTilemap::overlapsWithCallback(const std::shared_ptr<KrObject>& Target, co
             tile.last->x = tile.x - movedX;
             tile.last->y = tile.y - movedY;
 
-            bool overlapFound = Target->x + Target->width > tile.x && Target->x < tile.x + tile.width &&
-                                Target->y + Target->height > tile.y && Target->y < tile.y + tile.height;
+            bool overlapFound = object.x + object.width > tile.x && object.x < tile.x + tile.width &&
+                                object.y + object.height > tile.y && object.y < tile.y + tile.height;
             if (tile.allowCollisions != NONE && Callback) {
+                hold();
                 const std::shared_ptr<KrObject> tileObject = *slot;
                 overlapFound =
-                    FlipCallbackParams ? Callback(Target, tileObject) : Callback(tileObject, Target);
+                    FlipCallbackParams ? Callback(heldTarget, tileObject) : Callback(tileObject, heldTarget);
                 if (_loads != loads) {
                     return results || overlapFound;
                 }
             }
             if (overlapFound) {
-                if (tile.callbackFunction && (tile.filter == nullptr || Target->isInstanceOf(*tile.filter))) {
+                if (tile.callbackFunction && (tile.filter == nullptr || object.isInstanceOf(*tile.filter))) {
+                    hold();
                     tile.mapIndex = static_cast<std::int32_t>(position);
                     // Both held: the callback may destroy the tile objects (with a load or a
                     // destroy) or give the tile another callback.
                     const std::shared_ptr<KrObject> tileObject = *slot;
                     const KrTile::Callback callback = tile.callbackFunction;
-                    callback(tileObject, Target);
+                    callback(tileObject, heldTarget);
                     if (_loads != loads) {
                         return results || tile.allowCollisions != NONE;
                     }
@@ -639,6 +654,9 @@ bool KrTilemap::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InS
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
+            // Held for the walk: a member's tile callback may let go of this map, and the walk
+            // goes on to the next member.
+            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double, double, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
@@ -662,6 +680,7 @@ bool KrTilemap::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& O
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
+            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double atX, double atY, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
@@ -1356,9 +1375,11 @@ void KrTilemap::draw() {
     if (!cams) {
         return;
     }
+    // A camera of the game's own may, while it hands out its batch, change the list or this
+    // map, let go of its buffers, or let go of the last reference to the map: the map, the list,
+    // the camera and the buffer are held for the call.
+    const std::shared_ptr<kit::Object> held = weak_from_this().lock();
     for (std::size_t i = 0; i < cams->size(); ++i) {
-        // Held: a camera of the game's own may change the list, or this map, while it hands out
-        // its batch.
         const std::shared_ptr<KrCamera> camera = (*cams)[i];
         if (!camera || !camera->visible || !camera->exists) {
             continue;
@@ -1369,8 +1390,9 @@ void KrTilemap::draw() {
         if (!_buffers[i]) {
             _buffers[i] = createBuffer(camera);
         }
-        _buffers[i]->dirty = true;
-        drawTilemap(*_buffers[i], camera);
+        const std::shared_ptr<KrTilemapBuffer> buffer = _buffers[i];
+        buffer->dirty = true;
+        drawTilemap(*buffer, camera);
     }
 }
 
@@ -1387,6 +1409,8 @@ void KrTilemap::drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCam
     const double d = tileScaleHack * scale->y;
 
     const std::uint64_t loads = _loads;
+    // The camera may be a game's own, which lets go of the last reference to this map.
+    const std::shared_ptr<kit::Object> held = weak_from_this().lock();
     DrawStackItem* item = Camera->getDrawStackItem(cachedGraphics, false, 0);
     // A map destroyed or reloaded meanwhile has other cells, or none, and may have let go of the
     // buffer: its tiles wait for the next frame.

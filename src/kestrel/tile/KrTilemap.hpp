@@ -160,7 +160,9 @@ public:
     /// Separation's entry: for every cell under Object, moves the cell's tile object there and,
     /// for solid tiles, calls Callback(tile, Object) (or (Object, tile) when Flip). Runs each
     /// overlapped tile's own callback. True when a solid tile overlapped (or its call said so).
-    /// With Position the map is taken to stand there.
+    /// With Position the map is taken to stand there. The callbacks may let go of the map or of
+    /// the caller's reference to Object: both are held from the first callback on. A callback that
+    /// destroys the map or loads another into it ends the walk.
     virtual bool overlapsWithCallback(const std::shared_ptr<KrObject>& Object,
                                       const ProcessCallback& Callback = {}, bool FlipCallbackParams = false,
                                       KrPoint* Position = nullptr);
@@ -192,6 +194,9 @@ public:
     virtual std::shared_ptr<KrSprite> tileToKrSprite(std::int32_t X, std::int32_t Y,
                                                      std::int32_t NewTile = 0);
     virtual void updateBuffers();
+    /// Appends the buffer's cells to the camera's batch. The camera's `getDrawStackItem` may be a
+    /// game's own: the map holds itself for the call; Buffer is the caller's to keep alive (`draw`
+    /// holds it).
     virtual void drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCamera>& Camera);
     virtual void simplifyPath(std::vector<KrPoint*>& Points);
     virtual void raySimplifyPath(std::vector<KrPoint*>& Points);

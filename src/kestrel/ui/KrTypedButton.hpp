@@ -87,11 +87,14 @@ public:
     const std::shared_ptr<KrTouch>& pressedTouch() const { return _pressedTouch; }
     bool _pressedMouse = false;
 
-    /// The pointer test of one step (see the class comment).
+    /// The pointer test of one step (see the class comment). The handlers may let go of the last
+    /// reference to this button (a state that keeps it in a field and puts another there): it is
+    /// held for the call.
     virtual void updateButton() {
         if (!onUp) {
             return;
         }
+        const std::shared_ptr<kit::Object> held = weak_from_this().lock();
         bool overlapFound = false;
         bool mouseFound = false;
         const std::shared_ptr<KrCameraList> list = get_cameras();
@@ -136,8 +139,10 @@ public:
         }
     }
 
+    /// Fires the events the pointer's state calls for; the button is held for the call.
     virtual void updateStatus(bool Overlap, bool JustPressed, bool Pressed,
                               const std::shared_ptr<KrTouch>& Touch = nullptr) {
+        const std::shared_ptr<kit::Object> held = weak_from_this().lock();
         if (Overlap) {
             if (JustPressed) {
                 _pressedTouch = Touch;
@@ -210,6 +215,8 @@ public:
         if (!onUp) {
             return;
         }
+        // The handlers run in `updateButton`; the frame is shown after them.
+        const std::shared_ptr<kit::Object> held = weak_from_this().lock();
         KrSprite::update();
         if (visible) {
             updateButton();

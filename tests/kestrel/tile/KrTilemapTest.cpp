@@ -451,6 +451,73 @@ TEST_F(KrTilemapTest, ATileCallbackMayDestroyOrReloadItsOwnMap) {
     }
 }
 
+// The game keeps its level and its hero in fields and asks the map itself. An exit tile puts the
+// next level in the field, which lets go of the last reference to the map being walked; a lava
+// tile clears the hero's field, which the caller handed over by reference. Neither changes the
+// map, so its walk goes on over the cells under the hero (two of them, for each hero asked about),
+// and the old level goes once the call returns.
+TEST_F(KrTilemapTest, ATileCallbackMayLetGoOfTheMapOrTheObjectItIsAskedAbout) {
+    struct Game {
+        std::shared_ptr<KrTilemap> level;
+        std::shared_ptr<KrObject> hero;
+        std::shared_ptr<kestrel::KrGroup> heroes;
+    };
+    using Ask = std::function<void(Game&)>;
+    const KrTilemap::ProcessCallback separate = [](const std::shared_ptr<KrObject>&,
+                                                   const std::shared_ptr<KrObject>&) { return true; };
+    struct Case {
+        const char* name;
+        Ask ask;
+        // The callback replaces the level (else it clears the hero).
+        bool exit;
+        // Solid tiles, which run the separation callback first (else tiles that only call back).
+        bool solid;
+        int calls;
+    };
+    const std::vector<Case> cases = {
+        {"overlaps, exit", [](Game& g) { g.level->overlaps(g.hero); }, true, false, 2},
+        {"overlaps a group, exit", [](Game& g) { g.level->overlaps(g.heroes); }, true, false, 4},
+        {"overlaps at, exit", [](Game& g) { g.level->overlapsAt(0, 0, g.hero); }, true, false, 2},
+        {"overlaps a group at, exit", [](Game& g) { g.level->overlapsAt(0, 0, g.heroes); }, true, false, 4},
+        {"with callback, exit", [](Game& g) { g.level->overlapsWithCallback(g.hero); }, true, false, 2},
+        {"separation, exit", [&](Game& g) { g.level->overlapsWithCallback(g.hero, separate); }, true, true,
+         2},
+        {"with callback, lava", [](Game& g) { g.level->overlapsWithCallback(g.hero); }, false, false, 2},
+        {"separation, lava", [&](Game& g) { g.level->overlapsWithCallback(g.hero, separate, true); }, false,
+         true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        game.level = mapOf("2,2\n0,0");
+        game.hero = box(4, 4, 20, 8);
+        game.heroes = make<kestrel::KrGroup>();
+        game.heroes->add(game.hero);
+        game.heroes->add(box(4, 4, 20, 8));
+        const std::weak_ptr<KrTilemap> first = game.level;
+        int calls = 0;
+        // Long enough to live outside the closure object, so a freed closure shows.
+        const std::string room(64, 'r');
+        std::vector<std::string> read;
+        game.level->setTileProperties(2, c.solid ? KrObject::ANY : KrObject::NONE,
+                                      [&, exit = c.exit, room](const std::shared_ptr<KrObject>&,
+                                                               const std::shared_ptr<KrObject>& object) {
+                                          ++calls;
+                                          EXPECT_NE(object, nullptr);
+                                          if (exit) {
+                                              game.level = mapOf("0,0,0");
+                                          } else {
+                                              game.hero = nullptr;
+                                          }
+                                          read.push_back(room);
+                                      });
+        c.ask(game);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(read, std::vector<std::string>(static_cast<std::size_t>(c.calls), room));
+        EXPECT_EQ(first.expired(), c.exit);
+    }
+}
+
 TEST_F(KrTilemapTest, GroupsOverlapThroughTheirMembers) {
     auto map = mapOf("0,1");
     auto group = make<kestrel::KrGroup>();
@@ -1049,6 +1116,23 @@ TEST_F(KrTilemapTest, ACameraThatChangesTheMapWhileItDrawsEndsThatDraw) {
     }
 }
 
+// A camera of the game's own that, asked for its batch, lets go of the last reference to the map
+// drawing into it: the draw goes on, and the map goes once the draw returns.
+TEST_F(KrTilemapTest, ACameraThatLetsGoOfTheMapWhileItDrawsLetsTheDrawFinish) {
+    auto meddling = make<MeddlingCamera>(0, 0, 48, 16);
+    auto next = make<KrCamera>(0, 0, 48, 16);
+    auto map = make<KrTilemap>();
+    map->set_cameras(std::make_shared<kestrel::KrCameraList>(kestrel::KrCameraList{meddling, next}));
+    map->loadMap("1,1,1", sheet(), 16, 16, KrTilemap::OFF, 1);
+    const std::weak_ptr<KrTilemap> weak = map;
+    KrTilemap* raw = map.get();
+    meddling->meddle = [&map] { map.reset(); };
+    raw->draw();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(meddling->_headOfDrawStack->position / 8, 3) << "the batch asked for is filled";
+    EXPECT_EQ(next->_headOfDrawStack->position / 8, 3) << "the camera after it still draws the map";
+}
+
 // Once destroyed, a map has let go of its cells and scale, and a load leaves it so.
 TEST_F(KrTilemapTest, ADestroyedMapTakesALoadWithoutLoading) {
     auto map = mapOf("1,1");
@@ -1176,6 +1260,76 @@ TEST_F(TilemapSceneTest, TilesWiderThanAnyViewDrawWithBuffersMeasuredInDoubles) 
     EXPECT_EQ(map->_buffers[0]->height, static_cast<double>(INT32_MAX)) << "trunc(2 x 2147483647 x 0.5)";
     step();
     EXPECT_PIXELS_EQ(app->frame(), kit::BitmapData(64, 48, true, BACKGROUND));
+}
+
+// A tile's callback or the separation callback raises an error (once) in the middle of a walk
+// over the map, which the game's caller catches. Later queries walk the map as usual, and the
+// frames show it.
+TEST_F(TilemapSceneTest, AnErrorFromATileCallbackLeavesLaterWalksAndFramesAsUsual) {
+    constexpr std::uint32_t BACKGROUND = 0xFF202020;
+    bootScene<TilemapState>(64, 48);
+    KrG::camera->bgColor = BACKGROUND;
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    enum Source { TILE, SEPARATION };
+    for (Source source : {TILE, SEPARATION}) {
+        SCOPED_TRACE(source == TILE ? "tile callback" : "separation callback");
+        // A floor of exits (tile 2) under a hero standing on two of them.
+        auto map = make<KrTilemap>();
+        map->loadMap("0,0,0\n2,2,2", sheet(), 16, 16, KrTilemap::OFF, 1);
+        game->state()->add(map);
+        auto hero = box(4, 12, 20, 8);
+        bool raised = false;
+        int calls = 0;
+        const auto count = [&] {
+            ++calls;
+            if (!std::exchange(raised, true)) {
+                throw kit::Error("tile");
+            }
+        };
+        map->setTileProperties(2, KrObject::ANY,
+                               [&](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                                   if (source == TILE) {
+                                       count();
+                                   }
+                               });
+        const KrTilemap::ProcessCallback separate = [&](const std::shared_ptr<KrObject>&,
+                                                        const std::shared_ptr<KrObject>&) {
+            if (source == SEPARATION) {
+                count();
+            }
+            return true;
+        };
+        EXPECT_THROW(map->overlapsWithCallback(hero, separate), kit::Error);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(map->overlapsWithCallback(hero, separate));
+        EXPECT_EQ(calls, 4) << "the three cells of the row under the hero's span";
+        step();
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, BACKGROUND);
+        expected->fillRect(kit::Rectangle(0, 16, 48, 16), COLORS[1]);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        game->state()->remove(map, true);
+    }
+}
+
+// Through the broad phase: the error leaves the query, and the next query runs.
+TEST_F(KrTilemapTest, AnErrorFromATileCallbackInACollisionLeavesTheNextCollisionAsUsual) {
+    // One node: the quad tree tests the hero against the map once.
+    KrG::worldBounds->set(-10, -10, 100, 100);
+    KrG::worldDivisions = 1;
+    auto map = mapOf("0,0\n2,2");
+    auto hero = box(4, 12, 20, 8);
+    int calls = 0;
+    // Exits that do not collide: their callbacks run wherever the hero overlaps them.
+    map->setTileProperties(2, KrObject::NONE,
+                           [&](const std::shared_ptr<KrObject>&, const std::shared_ptr<KrObject>&) {
+                               if (++calls == 1) {
+                                   throw kit::Error("tile");
+                               }
+                           });
+    EXPECT_THROW(KrG::collide(hero, map), kit::Error);
+    EXPECT_EQ(calls, 1);
+    KrG::collide(hero, map);
+    EXPECT_EQ(calls, 5) << "both cells under the hero, once per axis of the separation";
 }
 
 } // namespace

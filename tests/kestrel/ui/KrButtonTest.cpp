@@ -10,10 +10,12 @@
 #include "kestrel/system/frontEnds/CameraFrontEnd.hpp"
 #include "kestrel/text/KrText.hpp"
 #include "kestrel/ui/GraphicButton.hpp"
+#include "kestrel/ui/KrButtonEvent.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/loaders/CachedGraphics.hpp"
 #include "kit/Backend.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "support/InputSceneTest.hpp"
 
@@ -21,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kestrel::KrButton;
@@ -389,6 +392,117 @@ TEST_F(KrButtonTest, APressThatDestroysItsMenuEndsTheMenusStep) {
         if (extra) {
             KrG::cameras->remove(extra);
         }
+    }
+}
+
+// A state that keeps a button in a field and updates it itself, off the state's group. The
+// button's handler puts another button in the field, which lets go of the last reference to the
+// one being updated, or raises an error (once) that the state catches. Either way the step ends
+// there, and the later steps update whatever the field holds, as usual.
+TEST_F(KrButtonTest, AHandlerMayLetGoOfItsButtonOrRaiseAnErrorFromItsOwnUpdate) {
+    enum Event { OVER, DOWN, OUT, TOUCH_UP };
+    enum Action { REPLACE, RAISE };
+    struct Case {
+        const char* name;
+        Event event;
+        Action action;
+        Events events;
+    } cases[] = {
+        {"over, replaced", OVER, REPLACE, {"kept over"}},
+        {"down, replaced", DOWN, REPLACE, {"kept over", "kept down"}},
+        {"out, replaced", OUT, REPLACE, {"kept over", "kept out"}},
+        {"touch up, replaced", TOUCH_UP, REPLACE, {"kept down", "kept up"}},
+        {"over, error", OVER, RAISE, {"kept over", "error", "kept out", "kept over"}},
+        {"down, error",
+         DOWN,
+         RAISE,
+         {"kept over", "kept down", "error", "kept up", "kept over", "kept out", "kept over"}},
+        {"out, error", OUT, RAISE, {"kept over", "kept out", "error", "kept over"}},
+        {"touch up, error", TOUCH_UP, RAISE, {"kept down", "kept up", "error", "kept over"}},
+    };
+    int finger = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->mouseMove(300, 10);
+        frame();
+        taken();
+        // Its box is (150, 100) to (230, 120); the one that replaces it lies below, untouched.
+        std::shared_ptr<KrButton> kept = make<KrButton>(150.0, 100.0, std::string("Kept"));
+        const std::weak_ptr<KrButton> first = kept;
+        bool raised = false;
+        const auto handler = [this, &kept, &raised, action = c.action](const char* name) {
+            return [this, &kept, &raised, action, name] {
+                events.push_back(name);
+                if (action == RAISE) {
+                    if (!std::exchange(raised, true)) {
+                        throw kit::Error("handler");
+                    }
+                    return;
+                }
+                kept = make<KrButton>(150.0, 160.0, std::string("Next"));
+            };
+        };
+        std::shared_ptr<kestrel::KrButtonEvent> fired = c.event == OVER   ? kept->onOver
+                                                        : c.event == DOWN ? kept->onDown
+                                                        : c.event == OUT  ? kept->onOut
+                                                                          : kept->onUp;
+        fired->callback = handler(c.event == OVER   ? "kept over"
+                                  : c.event == DOWN ? "kept down"
+                                  : c.event == OUT  ? "kept out"
+                                                    : "kept up");
+        for (const auto& [event, name] :
+             {std::pair{kept->onOver, "kept over"}, std::pair{kept->onDown, "kept down"},
+              std::pair{kept->onOut, "kept out"}, std::pair{kept->onUp, "kept up"}}) {
+            if (event != fired) {
+                event->callback = [this, name] { events.push_back(name); };
+            }
+        }
+        look = [this, &kept] {
+            try {
+                if (kept) {
+                    kept->update();
+                }
+            } catch (const kit::Error&) {
+                events.push_back("error");
+            }
+        };
+        switch (c.event) {
+        case OVER:
+            machine->mouseMove(160, 105);
+            frame();
+            break;
+        case DOWN:
+            machine->mouseMove(160, 105);
+            frame();
+            machine->mouseDown(160, 105);
+            frame();
+            frame();
+            machine->mouseUp(160, 105);
+            frame();
+            break;
+        case OUT:
+            machine->mouseMove(160, 105);
+            frame();
+            machine->mouseMove(300, 10);
+            frame();
+            break;
+        case TOUCH_UP:
+            machine->touch(Kind::TouchBegin, finger, 160, 105);
+            frame();
+            machine->touch(Kind::TouchEnd, finger, 160, 105);
+            frame();
+            ++finger;
+            break;
+        }
+        EXPECT_EQ(first.expired(), c.action == REPLACE);
+        // More steps: the field's button, the old one or the next, answers as any button does.
+        machine->mouseMove(300, 10);
+        frame();
+        machine->mouseMove(160, c.action == REPLACE ? 165 : 105);
+        frame();
+        EXPECT_EQ(kept->status, KrButton::HIGHLIGHT);
+        look = nullptr;
+        EXPECT_EQ(taken(), c.events);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "kit/Sprite.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kestrel {
 
@@ -78,6 +80,7 @@ void CameraFrontEnd::remove(const std::shared_ptr<KrCamera>& Camera, bool Destro
     // which passes to another camera below; either way it would name another camera by the time
     // it is destroyed.
     const std::shared_ptr<KrCamera> camera = Camera;
+    keepWhileDrawing(camera);
     auto found = std::find(list->begin(), list->end(), camera);
     if (camera && found != list->end()) {
         hideFromGame(*camera);
@@ -100,7 +103,8 @@ void CameraFrontEnd::reset(const std::shared_ptr<KrCamera>& Camera) {
     // A copy: the argument may be a list entry, which emptying the list frees.
     const std::shared_ptr<KrCamera> camera = Camera;
     const std::shared_ptr<KrCameraList> cameras = list;
-    KrListWalk::each(*cameras, [&camera](const std::shared_ptr<KrCamera>& old) {
+    KrListWalk::each(*cameras, [this, &camera](const std::shared_ptr<KrCamera>& old) {
+        keepWhileDrawing(old);
         hideFromGame(*old);
         // The camera being installed stays usable, even when it was already listed.
         if (old != camera) {
@@ -151,6 +155,7 @@ void CameraFrontEnd::shake(double Intensity, double Duration, std::function<void
 }
 
 void CameraFrontEnd::lock() {
+    _drawing = true;
     const std::shared_ptr<KrCameraList> cameras = list;
     KrListWalk::each(*cameras, [](const std::shared_ptr<KrCamera>& camera) {
         if (!isDrawn(camera)) {
@@ -178,6 +183,28 @@ void CameraFrontEnd::unlock() {
             camera->drawFX();
         }
     });
+    endDraw();
+}
+
+void CameraFrontEnd::endDraw() {
+    _drawing = false;
+    // Moved out first: letting go of a camera must not touch the list being emptied.
+    std::vector<std::shared_ptr<KrCamera>> letGo;
+    letGo.swap(_letGo);
+}
+
+void CameraFrontEnd::keepWhileDrawing(const std::shared_ptr<KrCamera>& Camera) {
+    if (_drawing && Camera) {
+        _letGo.push_back(Camera);
+    }
+}
+
+CameraFrontEnd::DrawPass::DrawPass(std::shared_ptr<CameraFrontEnd> cameras) : _cameras(std::move(cameras)) {
+    _cameras->lock();
+}
+
+CameraFrontEnd::DrawPass::~DrawPass() {
+    _cameras->endDraw();
 }
 
 void CameraFrontEnd::update() {

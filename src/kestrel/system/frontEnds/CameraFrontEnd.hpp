@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kestrel {
 
@@ -14,6 +15,10 @@ namespace kestrel {
 ///
 /// `list` is the very list `KrCamera::defaultCameras` holds: objects without cameras of their own
 /// see the cameras added here.
+///
+/// While a frame draws (from `lock` to `unlock`), a camera that `remove` or `reset` takes out
+/// stays alive until the draw ends, so that the draw of a sprite whose hook removed it reads
+/// nothing freed. It is destroyed at once all the same.
 class CameraFrontEnd {
 public:
     /// Makes the empty list and installs it as the default camera list.
@@ -51,12 +56,31 @@ public:
                        std::function<void()> OnComplete = nullptr, bool Force = true,
                        std::int32_t Direction = KrCamera::SHAKE_BOTH_AXES);
     /// Before the draw: every shown camera empties its batches, clears its canvas and fills its
-    /// background.
+    /// background. Opens the frame's draw, which `unlock` (or `endDraw`) ends.
     virtual void lock();
     /// Every shown camera draws its batches.
     virtual void render();
-    /// Every shown camera draws its effects.
+    /// Every shown camera draws its effects; then the draw ends (`endDraw`).
     virtual void unlock();
+    /// Ends the draw that `lock` opened, if one is open: the cameras removed or replaced while it
+    /// ran are let go. Harmless when no draw is open.
+    void endDraw();
+    /// Whether a draw is open: between `lock` and `unlock`.
+    bool drawing() const { return _drawing; }
+
+    /// Opens a draw with `lock` and ends it when it leaves scope, however it leaves: an error
+    /// raised by game code in the middle of the draw ends the draw too. Holds the front end, which
+    /// game code may replace meanwhile.
+    class DrawPass {
+    public:
+        explicit DrawPass(std::shared_ptr<CameraFrontEnd> cameras);
+        ~DrawPass();
+        DrawPass(const DrawPass&) = delete;
+        DrawPass& operator=(const DrawPass&) = delete;
+
+    private:
+        std::shared_ptr<CameraFrontEnd> _cameras;
+    };
     /// Once per update step: active cameras update; every camera's display is placed and shown
     /// or hidden.
     virtual void update();
@@ -64,6 +88,16 @@ public:
     virtual std::uint32_t get_bgColor() const;
     /// Sets the background of every camera; returns Value.
     virtual std::uint32_t set_bgColor(std::uint32_t Value);
+
+private:
+    // Keeps a camera alive until the open draw ends; nothing when none is open.
+    void keepWhileDrawing(const std::shared_ptr<KrCamera>& Camera);
+
+    // Between `lock` and `endDraw`. Sprites, maps and backgrounds hand the game's own hooks
+    // (`isOnScreen`, a camera's `getDrawStackItem`) cameras they do not hold: a camera removed or
+    // replaced during the draw must outlive it, and it waits in `_letGo` until the draw ends.
+    bool _drawing = false;
+    std::vector<std::shared_ptr<KrCamera>> _letGo;
 };
 
 } // namespace kestrel

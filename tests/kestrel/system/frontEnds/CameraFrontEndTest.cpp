@@ -10,9 +10,12 @@
 #include "kestrel/input/mouse/KrMouse.hpp"
 #include "kestrel/input/touch/KrTouch.hpp"
 #include "kestrel/input/touch/KrTouchManager.hpp"
+#include "kestrel/system/layer/DrawStackItem.hpp"
 #include "kestrel/system/layer/TileSheetExt.hpp"
+#include "kestrel/tile/KrTilemap.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kit/BitmapData.hpp"
+#include "kit/Error.hpp"
 #include "kit/HeadlessBackend.hpp"
 #include "kit/Sprite.hpp"
 #include "support/HeadlessSceneTest.hpp"
@@ -27,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using kestrel::CameraFrontEnd;
@@ -550,6 +554,159 @@ TEST_F(CameraSceneTest, FlashAndFadePaintOverTheScene) {
     EXPECT_EQ(camera->fxFadeAlpha(), 1);
     EXPECT_EQ(app->frame().getPixel32(14, 10), GREEN) << "a finished fade-out keeps covering the view";
     EXPECT_EQ(app->frame().getPixel32(0, 0), GREEN);
+}
+
+// A camera of the game's own that, asked for a batch, first runs the test's code (once), then
+// answers through the engine's own batch.
+class MeddlingCamera : public KrCamera {
+    KIT_CLASS(MeddlingCamera, KrCamera)
+public:
+    std::function<void()> meddle;
+    kestrel::DrawStackItem* getDrawStackItem(const std::shared_ptr<kestrel::CachedGraphics>& Graphics,
+                                             bool Colored, std::int32_t Blending, bool Smooth) override {
+        if (meddle) {
+            auto once = std::move(meddle);
+            meddle = nullptr;
+            once();
+        }
+        return KrCamera::getDrawStackItem(Graphics, Colored, Blending, Smooth);
+    }
+};
+KIT_DEFINE_CLASS(MeddlingCamera, "test.MeddlingCamera")
+
+// A second camera, over the whole window on top of the main one and held by nothing but the list,
+// is asked for its batch by a sprite or a tile map in the middle of the frame's draw, and removes
+// itself, replaces every camera, or raises an error (once) that the game's caller catches, after
+// removing itself or not. The frame's draw reads nothing freed, the cameras taken out are let go
+// once it ends, whichever way it ends, and later frames draw as usual.
+TEST_F(CameraSceneTest, ACameraThatChangesTheCamerasWhileAskedForABatchIsLetGoOnceTheDrawEnds) {
+    enum Change { REMOVE, RESET, RAISE, REMOVE_AND_RAISE };
+    struct Case {
+        const char* name;
+        bool map;
+        Change change;
+    } cases[] = {
+        {"sprite, removes itself", false, REMOVE},
+        {"sprite, resets the cameras", false, RESET},
+        {"sprite, raises", false, RAISE},
+        {"sprite, removes itself and raises", false, REMOVE_AND_RAISE},
+        {"map, removes itself", true, REMOVE},
+        {"map, resets the cameras", true, RESET},
+        {"map, raises", true, RAISE},
+        {"map, removes itself and raises", true, REMOVE_AND_RAISE},
+    };
+    auto tile = std::make_shared<kit::BitmapData>(16, 16, true, RED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrG::cameras->reset(make<KrCamera>(0, 0, 64, 48, 1));
+        KrG::camera->bgColor = NAVY;
+        std::shared_ptr<kestrel::KrBasic> drawn;
+        if (c.map) {
+            auto map = make<kestrel::KrTilemap>();
+            map->loadMap("1", tile, 16, 16, kestrel::KrTilemap::OFF, 1);
+            map->setPosition(10, 6);
+            drawn = map;
+        } else {
+            auto sprite = make<kestrel::KrSprite>(10.0, 6.0);
+            sprite->makeGraphic(16, 16, RED);
+            drawn = sprite;
+        }
+        game->state()->add(drawn);
+        auto meddling = make<MeddlingCamera>(0, 0, 64, 48, 1);
+        meddling->bgColor = GREEN;
+        KrG::cameras->add(meddling);
+        const std::weak_ptr<KrCamera> weak = meddling;
+        meddling->meddle = [weak, change = c.change] {
+            if (change == REMOVE || change == REMOVE_AND_RAISE) {
+                KrG::cameras->remove(weak.lock());
+            } else if (change == RESET) {
+                KrG::cameras->reset();
+            }
+            EXPECT_FALSE(weak.expired()) << "kept until the draw ends";
+            if (change == RAISE || change == REMOVE_AND_RAISE) {
+                throw kit::Error("batch");
+            }
+        };
+        meddling.reset();
+        if (c.change == RAISE || c.change == REMOVE_AND_RAISE) {
+            EXPECT_THROW(game->draw(), kit::Error);
+        } else {
+            step();
+        }
+        EXPECT_FALSE(KrG::cameras->drawing());
+        EXPECT_EQ(weak.expired(), c.change != RAISE);
+        step();
+        step();
+        // The main camera, or the one a reset put in its place, shows the scene; the meddling
+        // camera, when it stayed, shows it over that.
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, c.change == RAISE ? GREEN : NAVY);
+        expected->fillRect(kit::Rectangle(10, 6, 16, 16), RED);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        game->state()->remove(drawn, true);
+    }
+}
+
+// A followed object whose midpoint raises an error (once).
+class RaisingTarget : public kestrel::KrObject {
+    KIT_CLASS(RaisingTarget, kestrel::KrObject)
+public:
+    bool raise = true;
+    kestrel::KrPoint* getMidpoint(kestrel::KrPoint* Point) override {
+        if (std::exchange(raise, false)) {
+            throw kit::Error("midpoint");
+        }
+        return KrObject::getMidpoint(Point);
+    }
+};
+KIT_DEFINE_CLASS(RaisingTarget, "test.RaisingCameraTarget")
+
+// Game code the cameras run in their update raises an error, which the caller of the update
+// catches: an effect's completion or a followed object's midpoint, on the first of two cameras.
+// The cameras' next updates and draws run as usual: the effect is over, the camera follows.
+TEST_F(CameraSceneTest, AnErrorFromACamerasGameCodeLeavesLaterFramesAsUsual) {
+    const auto raise = [] { throw kit::Error("completion"); };
+    struct Case {
+        const char* name;
+        std::function<void(KrCamera&)> start;
+    };
+    const Case cases[] = {
+        {"flash", [&](KrCamera& c) { c.flash(0xFFFFFFFF, 0.001, raise); }},
+        {"fade in", [&](KrCamera& c) { c.fade(0xFFFFFFFF, 0.001, true, raise); }},
+        {"shake", [&](KrCamera& c) { c.shake(0.5, 0.001, raise); }},
+        {"follow",
+         [this](KrCamera& c) {
+             auto target = make<RaisingTarget>();
+             // Its midpoint at the view's centre: no scroll.
+             target->reset(6, 14);
+             target->width = 20;
+             target->height = 20;
+             c.follow(target, KrCamera::STYLE_NO_DEAD_ZONE);
+             // Kept by the game, as followed objects are.
+             game->state()->add(target);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrG::cameras->reset(make<KrCamera>(0, 0, 32, 48, 1));
+        KrG::camera->bgColor = NAVY;
+        auto right = KrG::cameras->add(make<KrCamera>(32, 0, 32, 48, 1));
+        right->bgColor = NAVY;
+        right->scroll->set(32, 0);
+        auto sprite = make<kestrel::KrSprite>(24.0, 8.0);
+        sprite->makeGraphic(16, 16, RED);
+        game->state()->add(sprite);
+        c.start(*KrG::camera);
+        EXPECT_THROW(KrG::cameras->update(), kit::Error);
+        step();
+        step();
+        // The sprite straddles the two halves.
+        auto expected = std::make_shared<kit::BitmapData>(64, 48, true, NAVY);
+        expected->fillRect(kit::Rectangle(24, 8, 16, 16), RED);
+        EXPECT_PIXELS_EQ(app->frame(), *expected);
+        EXPECT_EQ(KrG::camera->scroll->x, 0);
+        EXPECT_EQ(KrG::camera->scroll->y, 0);
+        game->state()->clear();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
