@@ -138,6 +138,7 @@ public:
     virtual KrPoint* getMidpoint(KrPoint* Point = nullptr);
     /// Revives the object at (X, Y), at rest and touching nothing.
     virtual void reset(double X, double Y);
+    /// From a sprite's draw, Camera is the camera list's own entry (see `KrSprite::isOnScreen`).
     virtual bool isOnScreen(const std::shared_ptr<KrCamera>& Camera = nullptr);
     virtual bool isTouching(std::int32_t Direction);
     /// Touching that side now and not at the end of the previous update.
