@@ -237,6 +237,23 @@ struct Site {
 
 void fire(const char* name, const Site& site);
 
+// The site of a member: it may destroy itself or the group that holds it, each only while the
+// game still has it.
+Site memberSite(const std::weak_ptr<KrBasic>& self, const std::weak_ptr<KrBasic>& holder) {
+    return Site{[self] {
+                    if (auto held = self.lock()) {
+                        held->destroy();
+                    }
+                },
+                [holder] {
+                    if (auto held = holder.lock()) {
+                        held->destroy();
+                    }
+                },
+                {},
+                nullptr};
+}
+
 // ----- the bits of the scene the changes reach ----------------------------------------------
 
 class Actor;
@@ -326,20 +343,7 @@ public:
 
 private:
     Site siteOf() {
-        std::weak_ptr<Actor> self = std::static_pointer_cast<Actor>(shared_from_this());
-        std::weak_ptr<KrBasic> holder = container;
-        return Site{[self] {
-                        if (auto held = self.lock()) {
-                            held->destroy();
-                        }
-                    },
-                    [holder] {
-                        if (auto held = holder.lock()) {
-                            held->destroy();
-                        }
-                    },
-                    {},
-                    nullptr};
+        return memberSite(std::static_pointer_cast<KrBasic>(shared_from_this()), container);
     }
 };
 KIT_DEFINE_CLASS(Actor, "fuzz.Actor")
@@ -939,20 +943,7 @@ private:
     }
 
     Site siteOf() {
-        std::weak_ptr<KrBasic> self = std::static_pointer_cast<KrBasic>(weak_from_this().lock());
-        std::weak_ptr<KrGroup> holder = container;
-        return Site{[self] {
-                        if (auto held = self.lock()) {
-                            held->destroy();
-                        }
-                    },
-                    [holder] {
-                        if (auto held = holder.lock()) {
-                            held->destroy();
-                        }
-                    },
-                    {},
-                    nullptr};
+        return memberSite(std::static_pointer_cast<KrBasic>(weak_from_this().lock()), container);
     }
 };
 KIT_DEFINE_CLASS(Crate, "fuzz.Crate")
