@@ -66,7 +66,14 @@ public:
     }
 
     KrTypedSpriteGroup() = default;
-    ~KrTypedSpriteGroup() override = default;
+    /// A point whose change let go of the group outlives it to the end of that change: its
+    /// callbacks, which call the group, end here.
+    ~KrTypedSpriteGroup() override {
+        KrDestroyUtil::destroy(_offsetPoint);
+        KrDestroyUtil::destroy(_originPoint);
+        KrDestroyUtil::destroy(_scalePoint);
+        KrDestroyUtil::destroy(_scrollFactorPoint);
+    }
 
     /// MaxSize 0 means unlimited; a negative size counts as its absolute value.
     void construct(double X = 0, double Y = 0, std::int32_t MaxSize = 0) {
@@ -89,6 +96,7 @@ public:
     /// Destroys the four callback points and the inner group with its members, then the
     /// sprite. Calling it again is harmless.
     void destroy() override {
+        const auto keep = heldForCall();
         offset = nullptr;
         origin = nullptr;
         scale = nullptr;
@@ -105,6 +113,7 @@ public:
 
     /// Not alive, then not existing, both carried to the members; then the inner group.
     void kill() override {
+        const auto keep = heldForCall();
         KrBasic::kill();
         if (const std::shared_ptr<Group> inner = group) {
             inner->kill();
@@ -115,6 +124,7 @@ public:
     /// turned off (as `kill` does) no longer exist, so no transform reaches them: they are
     /// revived here one by one, which brings back exactly what the group took.
     void revive() override {
+        const auto keep = heldForCall();
         KrBasic::revive();
         if (const std::shared_ptr<Group> inner = group) {
             inner->revive();
@@ -129,6 +139,7 @@ public:
     /// this sprite group, which lets go of it, and the inner group's walk must still stand to
     /// see that it was destroyed and stop.
     void update() override {
+        const auto keep = heldForCall();
         if (const std::shared_ptr<Group> inner = group) {
             inner->update();
         }
@@ -145,6 +156,7 @@ public:
     }
 
     bool set_visible(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != visible) {
             transformChildren(&KrTypedSpriteGroup::visibleTransform, Value);
         }
@@ -152,6 +164,7 @@ public:
     }
 
     bool set_active(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != active) {
             transformChildren(&KrTypedSpriteGroup::activeTransform, Value);
         }
@@ -161,6 +174,7 @@ public:
     /// Carried to the existing members whether or not the group exists; the members it turns
     /// off are remembered for `revive`.
     bool set_exists(bool Value) override {
+        const auto keep = heldForCarry();
         if (Value != exists) {
             if (!Value) {
                 rememberHiddenMembers();
@@ -171,6 +185,7 @@ public:
     }
 
     bool set_alive(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != alive) {
             transformChildren(&KrTypedSpriteGroup::aliveTransform, Value);
         }
@@ -207,6 +222,7 @@ public:
     /// Revives the group and moves it to (X, Y); then resets every member there, so all of
     /// them stand on the group's position.
     void reset(double X, double Y) override {
+        const auto keep = heldForCall();
         revive();
         setPosition(X, Y);
         std::shared_ptr<MemberList> list = _sprites;
@@ -236,6 +252,7 @@ public:
         static constexpr std::array<Transform<double>, 2> shifts{&KrTypedSpriteGroup::xTransform,
                                                                  &KrTypedSpriteGroup::yTransform};
         const std::array<double, 2> deltas{X - x, Y - y};
+        const auto keep = heldForCall();
         multiTransformChildren(shifts, deltas);
         // The setters may be a game's own and raise an error: the skip ends with this call
         // whichever way it leaves.
@@ -245,6 +262,7 @@ public:
     }
 
     double set_x(double Value) override {
+        const auto keep = heldForCarry();
         if (exists && !_skipTransformChildren && Value != x) {
             transformChildren(&KrTypedSpriteGroup::xTransform, Value - x);
         }
@@ -253,6 +271,7 @@ public:
     }
 
     double set_y(double Value) override {
+        const auto keep = heldForCarry();
         if (exists && !_skipTransformChildren && Value != y) {
             transformChildren(&KrTypedSpriteGroup::yTransform, Value - y);
         }
@@ -270,6 +289,7 @@ public:
     double get_height() const override { return extent(&KrObject::y, &KrObject::get_height); }
 
     bool set_solid(bool Solid) override {
+        const auto keep = heldForCarry();
         if (exists && Solid != get_solid()) {
             transformChildren(&KrTypedSpriteGroup::solidTransform, Solid);
         }
@@ -278,6 +298,7 @@ public:
 
     /// Turns each member by the change about its own origin; their positions do not turn.
     double set_angle(double Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != angle) {
             transformChildren(&KrTypedSpriteGroup::angleTransform, Value - angle);
         }
@@ -286,6 +307,7 @@ public:
     }
 
     bool set_moves(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != moves) {
             transformChildren(&KrTypedSpriteGroup::movesTransform, Value);
         }
@@ -294,6 +316,7 @@ public:
     }
 
     bool set_immovable(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != immovable) {
             transformChildren(&KrTypedSpriteGroup::immovableTransform, Value);
         }
@@ -304,13 +327,19 @@ public:
     /// Given to the existing members whenever the list differs (by identity) from the one the
     /// group reads now, whether or not the group exists.
     std::shared_ptr<KrCameraList> set_cameras(const std::shared_ptr<KrCameraList>& Value) override {
-        if (Value != get_cameras()) {
-            transformChildren(&KrTypedSpriteGroup::camerasTransform, Value);
+        if (Value == get_cameras()) {
+            return KrObject::set_cameras(Value);
         }
-        return KrObject::set_cameras(Value);
+        // The members' setters may change whatever Value refers to: the group stores the list
+        // it carried.
+        const auto keep = heldForCarry();
+        const std::shared_ptr<KrCameraList> cameras = Value;
+        transformChildren(&KrTypedSpriteGroup::camerasTransform, cameras);
+        return KrObject::set_cameras(cameras);
     }
 
     bool set_pixelPerfectRender(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != pixelPerfectRender) {
             transformChildren(&KrTypedSpriteGroup::pixelPerfectTransform, Value);
         }
@@ -412,6 +441,7 @@ public:
     // transform, mirroring or blend flag to keep up to date.
 
     std::int32_t set_facing(std::int32_t Direction) override {
+        const auto keep = heldForCarry();
         if (exists && Direction != facing) {
             transformChildren(&KrTypedSpriteGroup::facingTransform, Direction);
         }
@@ -422,6 +452,7 @@ public:
     /// Clamped to 0..1; the members' alphas are scaled by new / old. From 0 the factor is 0:
     /// the members of a group faded out stay at alpha 0 when it fades back in.
     double set_alpha(double Value) override {
+        const auto keep = heldForCarry();
         Value = std::clamp(Value, 0.0, 1.0);
         if (exists && Value != alpha) {
             transformChildren(&KrTypedSpriteGroup::alphaTransform, alpha > 0 ? Value / alpha : 0.0);
@@ -431,6 +462,7 @@ public:
     }
 
     std::uint32_t set_color(std::uint32_t Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != color) {
             // Colours travel as the integer the facing uses too; the bits are kept.
             transformChildren(&KrTypedSpriteGroup::gColorTransform, static_cast<std::int32_t>(Value));
@@ -440,6 +472,7 @@ public:
     }
 
     std::optional<kit::BlendMode> set_blend(std::optional<kit::BlendMode> Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != blend) {
             transformChildren(&KrTypedSpriteGroup::blendTransform, Value);
         }
@@ -448,6 +481,7 @@ public:
     }
 
     bool set_flipX(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != flipX) {
             transformChildren(&KrTypedSpriteGroup::flipXTransform, Value);
         }
@@ -456,6 +490,7 @@ public:
     }
 
     bool set_flipY(bool Value) override {
+        const auto keep = heldForCarry();
         if (exists && Value != flipY) {
             transformChildren(&KrTypedSpriteGroup::flipYTransform, Value);
         }
@@ -477,7 +512,9 @@ public:
     virtual void transformChildren(Transform<double> Function, double Value) { carry(Function, Value); }
     virtual void transformChildren(Transform<bool> Function, bool Value) { carry(Function, Value); }
     virtual void transformChildren(Transform<CameraListRef> Function, CameraListRef Value) {
-        carry<CameraListRef>(Function, Value);
+        // Every member gets the list it was called with, whatever the members' setters change.
+        const std::shared_ptr<KrCameraList> cameras = Value;
+        carry<CameraListRef>(Function, cameras);
     }
 
     /// Every function i with value i, all for one member before the next. Nothing when there
@@ -487,6 +524,7 @@ public:
         if (!group || Values.size() < Functions.size()) {
             return;
         }
+        const auto keep = heldForCarry();
         std::shared_ptr<MemberList> list = _sprites;
         for (std::size_t i = 0; list && i < list->size(); ++i) {
             Member member = (*list)[i];
@@ -513,19 +551,19 @@ public:
         if (!Sprite || !group) {
             return nullptr;
         }
-        const bool wasMember = isMember(Sprite);
-        Member added = group->add(Sprite);
+        // The sprite's setters may let go of this group or of whatever Sprite refers to.
+        const auto keep = heldForCall();
+        const Member sprite = Sprite;
+        const bool wasMember = isMember(sprite);
+        Member added = group->add(sprite);
         if (!added || wasMember) {
             return added;
         }
-        Sprite->set_x(Sprite->x + x);
-        Sprite->set_y(Sprite->y + y);
-        Sprite->set_alpha(Sprite->alpha * alpha);
-        if (Sprite->scrollFactor != nullptr && scrollFactor != nullptr) {
-            Sprite->scrollFactor->set_x(scrollFactor->x);
-            Sprite->scrollFactor->set_y(scrollFactor->y);
-        }
-        Sprite->set_cameras(_cameras);
+        sprite->set_x(sprite->x + x);
+        sprite->set_y(sprite->y + y);
+        sprite->set_alpha(sprite->alpha * alpha);
+        copyPoint(sprite, &KrSprite::scrollFactor, scrollFactor);
+        sprite->set_cameras(_cameras);
         return added;
     }
 
@@ -653,11 +691,17 @@ public:
     virtual void camerasTransform(const Member& Sprite, CameraListRef Cameras) {
         Sprite->set_cameras(Cameras);
     }
-    virtual void offsetTransform(const Member& Sprite, KrPoint* Offset) { copyPoint(Sprite->offset, Offset); }
-    virtual void originTransform(const Member& Sprite, KrPoint* Origin) { copyPoint(Sprite->origin, Origin); }
-    virtual void scaleTransform(const Member& Sprite, KrPoint* Scale) { copyPoint(Sprite->scale, Scale); }
+    virtual void offsetTransform(const Member& Sprite, KrPoint* Offset) {
+        copyPoint(Sprite, &KrSprite::offset, Offset);
+    }
+    virtual void originTransform(const Member& Sprite, KrPoint* Origin) {
+        copyPoint(Sprite, &KrSprite::origin, Origin);
+    }
+    virtual void scaleTransform(const Member& Sprite, KrPoint* Scale) {
+        copyPoint(Sprite, &KrSprite::scale, Scale);
+    }
     virtual void scrollFactorTransform(const Member& Sprite, KrPoint* ScrollFactor) {
-        copyPoint(Sprite->scrollFactor, ScrollFactor);
+        copyPoint(Sprite, &KrSprite::scrollFactor, ScrollFactor);
     }
 
     virtual void offsetCallback(KrPoint* Offset) {
@@ -690,7 +734,9 @@ private:
         if (!group || Function == nullptr) {
             return;
         }
-        // Held locally: a member's setter may destroy this group during the walk.
+        // Held locally: a member's setter may destroy this group during the walk, or let go of
+        // it.
+        const auto keep = heldForCarry();
         std::shared_ptr<MemberList> list = _sprites;
         for (std::size_t i = 0; list && i < list->size(); ++i) {
             Member member = (*list)[i];
@@ -700,15 +746,37 @@ private:
         }
     }
 
+    // The point holds itself while its change is carried (a member's setter that destroys the
+    // group lets go of it, and the transforms still read it), and the carry holds the group.
     KrPoint* makeCallbackPoint(std::shared_ptr<KrCallbackPoint>& owner, PointCallback callback) {
         owner = make<KrCallbackPoint>([this, callback](KrCallbackPoint* point) { (this->*callback)(point); });
         return owner.get();
     }
 
-    static void copyPoint(KrPoint* target, const KrPoint* source) {
-        if (target != nullptr && source != nullptr) {
-            target->set_x(source->x);
-            target->set_y(source->y);
+    // Holds this group for a public call that runs game code: the members' setters, its own
+    // setters when a game overrides them. Per call, never per member.
+    std::shared_ptr<const kit::Object> heldForCall() const { return weak_from_this().lock(); }
+
+    // Holds this group for a setter's call, when there are members to carry the value to: a
+    // member's setter may let go of the last reference to the group before the setter stores
+    // its own value. A group without members pays nothing.
+    std::shared_ptr<const kit::Object> heldForCarry() const {
+        return _sprites && !_sprites->empty() ? heldForCall() : nullptr;
+    }
+
+    // The member's point is read again for y: its x setter may be game code that destroys the
+    // member, which lets go of the point.
+    static void copyPoint(const Member& Sprite, KrPoint* KrSprite::*Field, const KrPoint* source) {
+        if (source == nullptr) {
+            return;
+        }
+        const double X = source->x;
+        const double Y = source->y;
+        if (KrPoint* target = (*Sprite).*Field) {
+            target->set_x(X);
+        }
+        if (KrPoint* target = (*Sprite).*Field) {
+            target->set_y(Y);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "kestrel/util/KrPoint.hpp"
 
 #include <functional>
+#include <memory>
 
 namespace kestrel {
 
@@ -10,7 +11,8 @@ namespace kestrel {
 ///
 /// It is owned by the object that made it and released with `destroy`, never pooled: `put`
 /// does nothing. Writes must go through `set_x`, `set_y` or the point's operations, which all
-/// use them, for the callbacks to fire.
+/// use them, for the callbacks to fire. Each of them holds the point until it returns, so a
+/// callback may let go of the point's owner.
 class KrCallbackPoint : public KrPoint {
     KIT_CLASS(KrCallbackPoint, KrPoint)
 
@@ -35,6 +37,20 @@ public:
     void destroy() override;
     double set_x(double value) override;
     double set_y(double value) override;
+
+    // The operations that change both coordinates, each holding the point until its second
+    // change is made.
+    KrPoint* add(double X = 0, double Y = 0) override;
+    KrPoint* addPoint(KrPoint* point) override;
+    KrPoint* subtract(double X = 0, double Y = 0) override;
+    KrPoint* subtractPoint(KrPoint* point) override;
+    KrPoint* copyFrom(KrPoint* point) override;
+    KrPoint* copyFromFlash(const kit::Point& point) override;
+    KrPoint* floor() override;
+    KrPoint* ceil() override;
+
+private:
+    std::shared_ptr<const kit::Object> heldForCall() const;
 };
 
 } // namespace kestrel

@@ -13,12 +13,16 @@
 #include "kit/BlendMode.hpp"
 #include "kit/Class.hpp"
 #include "kit/Error.hpp"
+#include "kit/Point.hpp"
 #include "support/Pooled.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -861,6 +865,198 @@ TEST_F(KrTypedSpriteGroupTest, AnErrorFromGameCodeLeavesTheGroupWorking) {
         }
         EXPECT_THROW(c.fail(*group, members), kit::Error);
         c.check(*group, members);
+    }
+}
+
+// A member whose setters, point changes, update and destroy are game code: a sprite group of
+// the game's own (a sprite whose points report their changes), without members. On the first
+// such call after `once` is set, it runs `once`.
+class Hook : public KrTypedSpriteGroup<KrSprite> {
+    KIT_CLASS(Hook, KrTypedSpriteGroup<KrSprite>)
+
+public:
+    std::function<void()> once;
+    // Calls on any hook since the last `once` ran.
+    static inline int callsAfter = 0;
+
+    double set_x(double Value) override { return seen(), Super::set_x(Value); }
+    double set_y(double Value) override { return seen(), Super::set_y(Value); }
+    bool set_visible(bool Value) override { return seen(), Super::set_visible(Value); }
+    bool set_active(bool Value) override { return seen(), Super::set_active(Value); }
+    bool set_exists(bool Value) override { return seen(), Super::set_exists(Value); }
+    bool set_alive(bool Value) override { return seen(), Super::set_alive(Value); }
+    bool set_solid(bool Value) override { return seen(), Super::set_solid(Value); }
+    double set_angle(double Value) override { return seen(), Super::set_angle(Value); }
+    bool set_moves(bool Value) override { return seen(), Super::set_moves(Value); }
+    bool set_immovable(bool Value) override { return seen(), Super::set_immovable(Value); }
+    std::shared_ptr<KrCameraList> set_cameras(const std::shared_ptr<KrCameraList>& Value) override {
+        return seen(), Super::set_cameras(Value);
+    }
+    bool set_pixelPerfectRender(bool Value) override { return seen(), Super::set_pixelPerfectRender(Value); }
+    std::int32_t set_facing(std::int32_t Value) override { return seen(), Super::set_facing(Value); }
+    double set_alpha(double Value) override { return seen(), Super::set_alpha(Value); }
+    std::uint32_t set_color(std::uint32_t Value) override { return seen(), Super::set_color(Value); }
+    std::optional<kit::BlendMode> set_blend(std::optional<kit::BlendMode> Value) override {
+        return seen(), Super::set_blend(Value);
+    }
+    bool set_flipX(bool Value) override { return seen(), Super::set_flipX(Value); }
+    bool set_flipY(bool Value) override { return seen(), Super::set_flipY(Value); }
+    void offsetCallback(KrPoint* Point) override { seen(), Super::offsetCallback(Point); }
+    void originCallback(KrPoint* Point) override { seen(), Super::originCallback(Point); }
+    void scaleCallback(KrPoint* Point) override { seen(), Super::scaleCallback(Point); }
+    void scrollFactorCallback(KrPoint* Point) override { seen(), Super::scrollFactorCallback(Point); }
+    void update() override { seen(), Super::update(); }
+    void destroy() override { seen(), Super::destroy(); }
+
+private:
+    void seen() {
+        ++callsAfter;
+        if (once) {
+            const std::function<void()> run = std::move(once);
+            once = nullptr;
+            callsAfter = 0;
+            run();
+        }
+    }
+};
+KIT_DEFINE_CLASS(Hook, "test.SpriteGroupHook")
+
+class GameCodeInCarryTest : public KrTypedSpriteGroupTest {
+protected:
+    using Hooks = std::vector<std::shared_ptr<Hook>>;
+    struct Case {
+        const char* what;
+        std::function<void(Group&)> call;
+        std::function<void(Group&, const Hooks&)> before = nullptr; // run unarmed
+        int member = 0; // the hook that runs the game code; -1: the case arms its own with `armed`
+    };
+
+    static std::vector<Case> cases() {
+        return {
+            {"set_x", [](Group& g) { g.set_x(5); }},
+            {"set_y", [](Group& g) { g.set_y(5); }},
+            {"set_visible", [](Group& g) { g.set_visible(false); }},
+            {"set_active", [](Group& g) { g.set_active(false); }},
+            {"set_exists", [](Group& g) { g.set_exists(false); }},
+            {"set_alive", [](Group& g) { g.set_alive(false); }},
+            {"set_solid", [](Group& g) { g.set_solid(false); }},
+            {"set_angle", [](Group& g) { g.set_angle(30); }},
+            {"set_moves", [](Group& g) { g.set_moves(false); }},
+            {"set_immovable", [](Group& g) { g.set_immovable(true); }},
+            {"set_cameras", [](Group& g) { g.set_cameras(std::make_shared<KrCameraList>()); }},
+            {"set_pixelPerfectRender", [](Group& g) { g.set_pixelPerfectRender(false); }},
+            {"set_facing", [](Group& g) { g.set_facing(KrObject::LEFT); }},
+            {"set_alpha", [](Group& g) { g.set_alpha(0.5); }},
+            {"set_color", [](Group& g) { g.set_color(0xFF00FF00); }},
+            {"set_blend", [](Group& g) { g.set_blend(kit::BlendMode::ADD); }},
+            {"set_flipX", [](Group& g) { g.set_flipX(true); }},
+            {"set_flipY", [](Group& g) { g.set_flipY(true); }},
+            {"offset", [](Group& g) { g.offset->set(1, 2); }},
+            {"origin", [](Group& g) { g.origin->set_x(3); }},
+            {"scale", [](Group& g) { g.scale->set_y(2); }},
+            {"scrollFactor", [](Group& g) { g.scrollFactor->set(0.5, 0.5); }},
+            // The points' operations that change both coordinates.
+            {"offset->add", [](Group& g) { g.offset->add(1, 1); }},
+            {"offset->addPoint", [](Group& g) { g.offset->addPoint(KrPoint::weak(1, 1)); }},
+            {"origin->subtract", [](Group& g) { g.origin->subtract(1, 1); }},
+            {"origin->subtractPoint", [](Group& g) { g.origin->subtractPoint(KrPoint::weak(1, 1)); }},
+            {"scale->copyFrom", [](Group& g) { g.scale->copyFrom(KrPoint::weak(3, 3)); }},
+            {"scale->copyFromFlash", [](Group& g) { g.scale->copyFromFlash(kit::Point(3, 3)); }},
+            {"scrollFactor->floor", [](Group& g) { g.scrollFactor->floor(); },
+             [](Group& g, const Hooks&) { g.scrollFactor->set(0.5, 0.5); }},
+            {"scrollFactor->ceil", [](Group& g) { g.scrollFactor->ceil(); },
+             [](Group& g, const Hooks&) { g.scrollFactor->set(0.5, 0.5); }},
+            {"setPosition", [](Group& g) { g.setPosition(7, 8); }},
+            {"transformChildren", [](Group& g) { g.transformChildren(&Group::xTransform, 2.0); }},
+            {"multiTransformChildren",
+             [](Group& g) {
+                 static constexpr std::array<Group::Transform<double>, 2> shifts{&Group::xTransform,
+                                                                                 &Group::yTransform};
+                 g.multiTransformChildren(shifts, std::array<double, 2>{1, 1});
+             }},
+            {"kill", [](Group& g) { g.kill(); }},
+            {"revive", [](Group& g) { g.revive(); }, [](Group& g, const Hooks&) { g.kill(); }},
+            {"reset", [](Group& g) { g.reset(3, 4); }},
+            {"update: the members' update and the group's motion", [](Group& g) { g.update(); },
+             [](Group& g, const Hooks&) { g.angularVelocity = 10; }},
+            {"destroy", [](Group& g) { g.destroy(); }},
+            {"add: the joining sprite's setters",
+             [](Group& g) {
+                 const auto joining = make<Hook>();
+                 joining->once = armed;
+                 g.add(joining);
+             },
+             [](Group& g, const Hooks&) { g.set_y(10); }, -1},
+        };
+    }
+
+    // Two hooks in a group held only by `field`, the case's game code armed in one of them.
+    Hooks runCase(const Case& c, const std::function<void()>& gameCode) {
+        field = make<Group>();
+        Hooks hooks;
+        for (int i = 0; i < 2; ++i) {
+            hooks.push_back(make<Hook>());
+            field->add(hooks.back());
+        }
+        if (c.before) {
+            c.before(*field, hooks);
+        }
+        if (c.member >= 0) {
+            hooks[static_cast<std::size_t>(c.member)]->once = gameCode;
+        }
+        armed = gameCode;
+        Hook::callsAfter = -1;
+        c.call(*field);
+        armed = nullptr;
+        EXPECT_GT(Hook::callsAfter, 0) << "the game code ran and the call went on after it";
+        return hooks;
+    }
+
+    void TearDown() override {
+        field = nullptr;
+        armed = nullptr;
+        KrTypedSpriteGroupTest::TearDown();
+    }
+
+    std::shared_ptr<Group> field;
+    static inline std::function<void()> armed;
+};
+
+// The game keeps its sprite group in a field and replaces it from a member's setter that a call
+// on the group runs: the call holds the group to its end, carries on to the members after, and
+// lets go.
+TEST_F(GameCodeInCarryTest, AMembersSetterMayLetGoOfTheGroupThatCarries) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        std::weak_ptr<Group> called;
+        runCase(c, [this, &called] {
+            called = field;
+            field = make<Group>();
+        });
+        EXPECT_TRUE(called.expired()) << "let go once the call ended";
+        EXPECT_EQ(field->get_length(), 0) << "the group that replaced it is left alone";
+    }
+}
+
+// A member's setter that destroys the group in the middle of a carry: the members after it were
+// destroyed with the group and are passed over, and the group takes further calls harmlessly.
+TEST_F(GameCodeInCarryTest, AMembersSetterMayDestroyTheGroupThatCarries) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const Hooks hooks = runCase(c, [this] { field->destroy(); });
+        // The armed member's own call goes on after the destruction (its revive brings it back):
+        // only the members after it are checked.
+        for (std::size_t i = static_cast<std::size_t>(c.member + 1); i < hooks.size(); ++i) {
+            EXPECT_FALSE(hooks[i]->exists) << "the members after it went with the group";
+        }
+        EXPECT_EQ(field->group, nullptr);
+        EXPECT_EQ(field->_sprites, nullptr);
+        EXPECT_EQ(field->offset, nullptr);
+        field->set_x(field->x + 1);
+        field->set_alpha(0.25);
+        field->kill();
+        field->destroy();
+        EXPECT_EQ(field->get_length(), 0);
     }
 }
 
