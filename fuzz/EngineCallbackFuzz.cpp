@@ -342,9 +342,7 @@ public:
     int drawFrame = -1;
 
 private:
-    Site siteOf() {
-        return memberSite(std::static_pointer_cast<KrBasic>(shared_from_this()), container);
-    }
+    Site siteOf() { return memberSite(std::static_pointer_cast<KrBasic>(shared_from_this()), container); }
 };
 KIT_DEFINE_CLASS(Actor, "fuzz.Actor")
 

@@ -6,6 +6,7 @@
 #include "kestrel/group/KrMemberIndex.hpp"
 #include "kestrel/group/KrTypedGroupIterator.hpp"
 #include "kestrel/system/KrCollisionType.hpp"
+#include "kestrel/util/KrFlagScope.hpp"
 #include "kestrel/util/KrRandom.hpp"
 #include "kestrel/util/KrSort.hpp"
 #include "kit/Class.hpp"
@@ -343,7 +344,8 @@ public:
         // Held: destroying the group lets go of the list being sorted.
         const std::shared_ptr<MemberList> list = members;
         const Comparison compare = Function;
-        const SortingScope sorting(_sorting);
+        // A comparison that sorts the group again gives the outer sort its flag back.
+        const KrFlagScope sorting(_sorting);
         KrSort::sortList(
             *list, [&compare, Order](const Member& a, const Member& b) { return compare(Order, a, b); });
     }
@@ -588,17 +590,6 @@ private:
     std::int32_t _holes = 0;
     /// True while `sort` runs, which moves members within the list's present slots.
     bool _sorting = false;
-
-    /// Sets `_sorting` for one sort, and gives the outer sort's value back when a comparison
-    /// sorts the group again.
-    struct SortingScope {
-        bool& flag;
-        const bool was;
-        explicit SortingScope(bool& sorting) : flag(sorting), was(sorting) { flag = true; }
-        ~SortingScope() { flag = was; }
-        SortingScope(const SortingScope&) = delete;
-        SortingScope& operator=(const SortingScope&) = delete;
-    };
 
     /// This group, held by a call that runs game code and reads the group afterwards. Null for a
     /// group that no `shared_ptr` owns.

@@ -6,6 +6,7 @@
 #include "kestrel/system/KrCollisionType.hpp"
 #include "kestrel/util/KrCallbackPoint.hpp"
 #include "kestrel/util/KrDestroyUtil.hpp"
+#include "kestrel/util/KrFlagScope.hpp"
 #include "kestrel/util/KrPoint.hpp"
 #include "kestrel/util/KrSort.hpp"
 #include "kit/BlendMode.hpp"
@@ -197,10 +198,10 @@ public:
     /// callback points that copy themselves to the members.
     void initVars() override {
         collisionType = KrCollisionType::SPRITEGROUP;
-        offset = makeCallbackPoint(_offsetPoint, &KrTypedSpriteGroup::offsetCallback);
-        origin = makeCallbackPoint(_originPoint, &KrTypedSpriteGroup::originCallback);
-        scale = makeCallbackPoint(_scalePoint, &KrTypedSpriteGroup::scaleCallback);
-        scrollFactor = makeCallbackPoint(_scrollFactorPoint, &KrTypedSpriteGroup::scrollFactorCallback);
+        offset = makeCallbackPoint<&KrTypedSpriteGroup::offsetCallback>(_offsetPoint);
+        origin = makeCallbackPoint<&KrTypedSpriteGroup::originCallback>(_originPoint);
+        scale = makeCallbackPoint<&KrTypedSpriteGroup::scaleCallback>(_scalePoint);
+        scrollFactor = makeCallbackPoint<&KrTypedSpriteGroup::scrollFactorCallback>(_scrollFactorPoint);
         scale->set(1, 1);
         scrollFactor->set(1, 1);
         renewPoint(velocity, _ownVelocity, 0, 0);
@@ -256,7 +257,7 @@ public:
         multiTransformChildren(shifts, deltas);
         // The setters may be a game's own and raise an error: the skip ends with this call
         // whichever way it leaves.
-        const SkipScope skipping(_skipTransformChildren);
+        const KrFlagScope skipping(_skipTransformChildren);
         set_x(X);
         set_y(Y);
     }
@@ -748,8 +749,10 @@ private:
 
     // The point holds itself while its change is carried (a member's setter that destroys the
     // group lets go of it, and the transforms still read it), and the carry holds the group.
-    KrPoint* makeCallbackPoint(std::shared_ptr<KrCallbackPoint>& owner, PointCallback callback) {
-        owner = make<KrCallbackPoint>([this, callback](KrCallbackPoint* point) { (this->*callback)(point); });
+    // The closure captures only `this`, so the point's copy of it for each call allocates nothing.
+    template <PointCallback Callback>
+    KrPoint* makeCallbackPoint(std::shared_ptr<KrCallbackPoint>& owner) {
+        owner = make<KrCallbackPoint>([this](KrCallbackPoint* point) { (this->*Callback)(point); });
         return owner.get();
     }
 
@@ -848,17 +851,6 @@ private:
             }
         }
     }
-
-    // Sets the skip for one call and gives the outer call's value back, also when an error
-    // passes through.
-    struct SkipScope {
-        bool& flag;
-        const bool was;
-        explicit SkipScope(bool& skip) : flag(skip), was(skip) { flag = true; }
-        ~SkipScope() { flag = was; }
-        SkipScope(const SkipScope&) = delete;
-        SkipScope& operator=(const SkipScope&) = delete;
-    };
 
     // Revives the hidden members that are still members and still do not exist; the list is
     // taken first, since a member's revive may hide others again. A member's revive that

@@ -33,7 +33,8 @@ KrPoint* KrCallbackPoint::set(double X, double Y) {
     const auto keep = heldForCall();
     KrPoint::set(X, Y);
     if (_setXYCallback) {
-        _setXYCallback(this);
+        const Callback callback = _setXYCallback;
+        callback(this);
     }
     return this;
 }
@@ -49,7 +50,8 @@ double KrCallbackPoint::set_x(double value) {
     const auto keep = heldForCall();
     KrPoint::set_x(value);
     if (_setXCallback) {
-        _setXCallback(this);
+        const Callback callback = _setXCallback;
+        callback(this);
     }
     return value;
 }
@@ -58,7 +60,8 @@ double KrCallbackPoint::set_y(double value) {
     const auto keep = heldForCall();
     KrPoint::set_y(value);
     if (_setYCallback) {
-        _setYCallback(this);
+        const Callback callback = _setYCallback;
+        callback(this);
     }
     return value;
 }

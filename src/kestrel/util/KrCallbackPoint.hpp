@@ -11,8 +11,8 @@ namespace kestrel {
 ///
 /// It is owned by the object that made it and released with `destroy`, never pooled: `put`
 /// does nothing. Writes must go through `set_x`, `set_y` or the point's operations, which all
-/// use them, for the callbacks to fire. Each of them holds the point until it returns, so a
-/// callback may let go of the point's owner.
+/// use them, for the callbacks to fire. Each of them holds the point until it returns and runs
+/// a copy of the callback, so a callback may let go of the point's owner or destroy the point.
 class KrCallbackPoint : public KrPoint {
     KIT_CLASS(KrCallbackPoint, KrPoint)
 

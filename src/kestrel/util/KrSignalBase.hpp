@@ -2,6 +2,7 @@
 
 #include "kestrel/interfaces/IKrDestroyable.hpp"
 #include "kestrel/interfaces/IKrSignal.hpp"
+#include "kestrel/util/KrFlagScope.hpp"
 #include "kestrel/util/KrSignalHandler.hpp"
 #include "kit/Error.hpp"
 
@@ -151,7 +152,7 @@ protected:
             const std::uint64_t order = handler->_order;
             if (function) {
                 if (handler->dispatchOnce) {
-                    const typename Handler::Calling calling(*handler);
+                    const KrFlagScope calling(handler->_calling);
                     (*function)(args...);
                 } else {
                     (*function)(args...);

@@ -30,18 +30,6 @@ public:
     /// Registration number within the signal; grows along the list, which lets a dispatch find
     /// its place again after handlers were removed or added by a listener.
     std::uint64_t _order = 0;
-
-    /// Marks a once-handler's call for its duration, whichever way the call ends.
-    class Calling {
-    public:
-        explicit Calling(KrSignalHandler& handler) : _handler(handler) { _handler._calling = true; }
-        ~Calling() { _handler._calling = false; }
-        Calling(const Calling&) = delete;
-        Calling& operator=(const Calling&) = delete;
-
-    private:
-        KrSignalHandler& _handler;
-    };
 };
 
 } // namespace kestrel
