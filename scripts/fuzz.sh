@@ -14,14 +14,15 @@ seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 
 # The engine is compiled in batches of files (a unity build), as in test.sh's builds: a third of
-# the compile time.
+# the compile time. With the engine's invariant checks: a group or camera list that game code
+# leaves inconsistent stops the run, where a build without them would go on quietly.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKR_SANITIZE=ON -DKR_BUILD_FUZZ=ON -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF \
+  -DKR_SANITIZE=ON -DKR_CHECKING=ON -DKR_BUILD_FUZZ=ON -DKR_BUILD_TESTS=OFF -DKR_BUILD_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 "${launcher[@]}" >/dev/null
 
 targets=()
