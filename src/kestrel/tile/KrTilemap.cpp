@@ -1409,8 +1409,6 @@ void KrTilemap::drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCam
     const double d = tileScaleHack * scale->y;
 
     const std::uint64_t loads = _loads;
-    // The camera may be a game's own, which lets go of the last reference to this map.
-    const std::shared_ptr<kit::Object> held = weak_from_this().lock();
     DrawStackItem* item = Camera->getDrawStackItem(cachedGraphics, false, 0);
     // A map destroyed or reloaded meanwhile has other cells, or none, and may have let go of the
     // buffer: its tiles wait for the next frame.

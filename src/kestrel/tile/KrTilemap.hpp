@@ -195,8 +195,8 @@ public:
                                                      std::int32_t NewTile = 0);
     virtual void updateBuffers();
     /// Appends the buffer's cells to the camera's batch. The camera's `getDrawStackItem` may be a
-    /// game's own: the map holds itself for the call; Buffer is the caller's to keep alive (`draw`
-    /// holds it).
+    /// game's own, which may let go of this map or the buffer: the caller holds both for the call
+    /// (`draw` does).
     virtual void drawTilemap(KrTilemapBuffer& Buffer, const std::shared_ptr<KrCamera>& Camera);
     virtual void simplifyPath(std::vector<KrPoint*>& Points);
     virtual void raySimplifyPath(std::vector<KrPoint*>& Points);
