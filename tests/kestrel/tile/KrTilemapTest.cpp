@@ -455,7 +455,9 @@ TEST_F(KrTilemapTest, ATileCallbackMayDestroyOrReloadItsOwnMap) {
 // next level in the field, which lets go of the last reference to the map being walked; a lava
 // tile clears the hero's field, which the caller handed over by reference. Neither changes the
 // map, so its walk goes on over the cells under the hero (two of them, for each hero asked about),
-// and the old level goes once the call returns.
+// and the old level goes once the call returns. The hero, held by its field alone, may ask too,
+// about a group that holds the level and a crate: the lava lets go of the hero, whose walk still
+// has the crate to test.
 TEST_F(KrTilemapTest, ATileCallbackMayLetGoOfTheMapOrTheObjectItIsAskedAbout) {
     struct Game {
         std::shared_ptr<KrTilemap> level;
@@ -463,6 +465,12 @@ TEST_F(KrTilemapTest, ATileCallbackMayLetGoOfTheMapOrTheObjectItIsAskedAbout) {
         std::shared_ptr<kestrel::KrGroup> heroes;
     };
     using Ask = std::function<void(Game&)>;
+    const auto scenery = [&](const std::shared_ptr<KrTilemap>& level) {
+        auto group = make<kestrel::KrGroup>();
+        group->add(level);
+        group->add(box(100, 100, 8, 8));
+        return group;
+    };
     const KrTilemap::ProcessCallback separate = [](const std::shared_ptr<KrObject>&,
                                                    const std::shared_ptr<KrObject>&) { return true; };
     struct Case {
@@ -485,6 +493,18 @@ TEST_F(KrTilemapTest, ATileCallbackMayLetGoOfTheMapOrTheObjectItIsAskedAbout) {
         {"with callback, lava", [](Game& g) { g.level->overlapsWithCallback(g.hero); }, false, false, 2},
         {"separation, lava", [&](Game& g) { g.level->overlapsWithCallback(g.hero, separate, true); }, false,
          true, 2},
+        {"the hero asks about a group, lava",
+         [&](Game& g) {
+             g.heroes = nullptr;
+             g.hero->overlaps(scenery(g.level));
+         },
+         false, false, 2},
+        {"the hero asks about a group at, lava",
+         [&](Game& g) {
+             g.heroes = nullptr;
+             g.hero->overlapsAt(4, 4, scenery(g.level));
+         },
+         false, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
