@@ -368,16 +368,12 @@ bool KrObject::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InSc
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
-            // A member may be a tile map whose tile callbacks are game code, which may let go of
-            // this object or of the camera the caller handed over: both are held for the walk.
-            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
-            const std::shared_ptr<KrCamera> heldCamera = Camera;
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double X, double Y, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
                     return overlapsCallback(member, X, Y, screen, camera);
                 },
-                group, 0, 0, InScreenSpace, heldCamera);
+                group, 0, 0, InScreenSpace, Camera, this);
         }
     }
     auto* other = dynamic_cast<KrObject*>(ObjectOrGroup.get());
@@ -413,15 +409,12 @@ bool KrObject::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& Ob
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
-            // Held for the walk, as in `overlaps`.
-            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
-            const std::shared_ptr<KrCamera> heldCamera = Camera;
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double atX, double atY, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
                     return overlapsAtCallback(member, atX, atY, screen, camera);
                 },
-                group, X, Y, InScreenSpace, heldCamera);
+                group, X, Y, InScreenSpace, Camera, this);
         }
     }
     auto* other = dynamic_cast<KrObject*>(ObjectOrGroup.get());

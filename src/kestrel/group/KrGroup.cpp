@@ -26,14 +26,18 @@ std::shared_ptr<KrGroupMembers> KrGroup::resolveGroup(const std::shared_ptr<KrBa
 }
 
 bool KrGroup::overlaps(const OverlapCallback& Callback, const std::shared_ptr<KrGroupMembers>& Group,
-                       double X, double Y, bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera) {
+                       double X, double Y, bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera,
+                       const kit::Object* Asking) {
     if (!Group || !Callback) {
         return false;
     }
+    const std::shared_ptr<const kit::Object> held =
+        Asking != nullptr ? Asking->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<KrCamera> camera = Camera;
     std::int32_t length = Group->get_length();
     for (std::int32_t i = 0; i < length && i < Group->get_length(); ++i) {
         std::shared_ptr<KrBasic> member = Group->memberAt(i);
-        if (member && Callback(member, X, Y, InScreenSpace, Camera)) {
+        if (member && Callback(member, X, Y, InScreenSpace, camera)) {
             return true;
         }
     }

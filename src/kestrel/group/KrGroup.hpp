@@ -33,8 +33,13 @@ public:
     /// Passes the members, in slot order, to Callback until one answers true. Members are not
     /// filtered by their flags. The walk covers the slots the group had when it began, fewer
     /// when members are spliced out meanwhile.
+    ///
+    /// A member may be a tile map whose tile callbacks are game code, which may let go of the
+    /// object that asks (Asking, whose test Callback runs) or of the caller's camera: both are
+    /// held for the walk.
     static bool overlaps(const OverlapCallback& Callback, const std::shared_ptr<KrGroupMembers>& Group,
-                         double X, double Y, bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera);
+                         double X, double Y, bool InScreenSpace, const std::shared_ptr<KrCamera>& Camera,
+                         const kit::Object* Asking = nullptr);
 };
 
 } // namespace kestrel

@@ -654,15 +654,12 @@ bool KrTilemap::overlaps(const std::shared_ptr<KrBasic>& ObjectOrGroup, bool InS
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
-            // Held for the walk: a member's tile callback may let go of this map, and the walk
-            // goes on to the next member.
-            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double, double, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
                     return tilemapOverlapsCallback(member, 0, 0, screen, camera);
                 },
-                group, 0, 0, InScreenSpace, Camera);
+                group, 0, 0, InScreenSpace, Camera, this);
         }
     }
     // Anything that is neither an object nor a map overlaps nothing.
@@ -680,13 +677,12 @@ bool KrTilemap::overlapsAt(double X, double Y, const std::shared_ptr<KrBasic>& O
     const std::int32_t kind = ObjectOrGroup->collisionType;
     if (kind == KrCollisionType::GROUP || kind == KrCollisionType::SPRITEGROUP) {
         if (std::shared_ptr<KrGroupMembers> group = KrGroup::resolveGroup(ObjectOrGroup)) {
-            const std::shared_ptr<kit::Object> held = weak_from_this().lock();
             return KrGroup::overlaps(
                 [this](const std::shared_ptr<KrBasic>& member, double atX, double atY, bool screen,
                        const std::shared_ptr<KrCamera>& camera) {
                     return tilemapOverlapsAtCallback(member, atX, atY, screen, camera);
                 },
-                group, X, Y, InScreenSpace, Camera);
+                group, X, Y, InScreenSpace, Camera, this);
         }
     }
     if (kind != KrCollisionType::OBJECT && kind != KrCollisionType::TILEMAP) {
