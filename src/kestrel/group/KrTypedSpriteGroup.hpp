@@ -116,8 +116,8 @@ public:
     void kill() override {
         const auto keep = heldForCall();
         KrBasic::kill();
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->kill();
+        if (group) {
+            group->kill();
         }
     }
 
@@ -127,22 +127,21 @@ public:
     void revive() override {
         const auto keep = heldForCall();
         KrBasic::revive();
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->revive();
+        if (group) {
+            group->revive();
         }
         reviveHiddenMembers();
     }
 
     /// The members' own update, then the group's motion, which carries them along.
     ///
-    /// Every call into the inner group that runs game code (the members' own functions, a
-    /// visitor, a comparison) holds the inner group for that call: the game code may destroy
-    /// this sprite group, which lets go of it, and the inner group's walk must still stand to
-    /// see that it was destroyed and stop.
+    /// The calls passed on to the inner group that run game code (the members' own functions, a
+    /// visitor, a comparison) need no hold here: the game code may destroy this sprite group,
+    /// which lets go of the inner group, but every such call of a group holds the group itself.
     void update() override {
         const auto keep = heldForCall();
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->update();
+        if (group) {
+            group->update();
         }
         if (moves) {
             updateMotion();
@@ -151,8 +150,8 @@ public:
 
     /// Only the members are drawn; the group has no picture.
     void draw() override {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->draw();
+        if (group) {
+            group->draw();
         }
     }
 
@@ -571,8 +570,7 @@ public:
     /// The inner group's `recycle`; a sprite it creates joins without the adjustments of `add`.
     virtual Member recycle(const kit::Class* ObjectClass = nullptr,
                            const kit::ValueList& ConstructorArgs = {}, bool Force = false) {
-        const std::shared_ptr<Group> inner = group;
-        return inner ? inner->recycle(ObjectClass, ConstructorArgs, Force) : nullptr;
+        return group ? group->recycle(ObjectClass, ConstructorArgs, Force) : nullptr;
     }
 
     /// The sprite leaves with the position, alpha and other values it has.
@@ -586,21 +584,21 @@ public:
     }
 
     virtual void sort(const typename Group::Comparison& Function, std::int32_t Order = KrSort::ASCENDING) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->sort(Function, Order);
+        if (group) {
+            group->sort(Function, Order);
         }
     }
 
     virtual void setAll(const std::string& VariableName, const kit::Value& Value, bool Recurse = true) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->setAll(VariableName, Value, Recurse);
+        if (group) {
+            group->setAll(VariableName, Value, Recurse);
         }
     }
 
     virtual void callAll(const std::string& FunctionName, const kit::ValueList& Args = {},
                          bool Recurse = true) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->callAll(FunctionName, Args, Recurse);
+        if (group) {
+            group->callAll(FunctionName, Args, Recurse);
         }
     }
 
@@ -617,28 +615,28 @@ public:
         return group ? group->getRandom(StartIndex, Length) : nullptr;
     }
     virtual void forEach(const typename Group::Callback& Function) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->forEach(Function);
+        if (group) {
+            group->forEach(Function);
         }
     }
     virtual void forEachAlive(const typename Group::Callback& Function) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->forEachAlive(Function);
+        if (group) {
+            group->forEachAlive(Function);
         }
     }
     virtual void forEachDead(const typename Group::Callback& Function) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->forEachDead(Function);
+        if (group) {
+            group->forEachDead(Function);
         }
     }
     virtual void forEachExists(const typename Group::Callback& Function) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->forEachExists(Function);
+        if (group) {
+            group->forEachExists(Function);
         }
     }
     virtual void forEachOfType(const kit::Class& ObjectClass, const typename Group::Callback& Function) {
-        if (const std::shared_ptr<Group> inner = group) {
-            inner->forEachOfType(ObjectClass, Function);
+        if (group) {
+            group->forEachOfType(ObjectClass, Function);
         }
     }
     /// Empties the member list; the former members are neither killed nor destroyed.
@@ -650,10 +648,7 @@ public:
     virtual std::int32_t get_length() const { return group ? group->length : 0; }
     virtual std::int32_t get_maxSize() const { return group ? group->maxSize : 0; }
     /// Through the inner group's setter: shrinking destroys the members beyond the new size.
-    virtual std::int32_t set_maxSize(std::int32_t Size) {
-        const std::shared_ptr<Group> inner = group;
-        return inner ? inner->set_maxSize(Size) : Size;
-    }
+    virtual std::int32_t set_maxSize(std::int32_t Size) { return group ? group->set_maxSize(Size) : Size; }
     /// The inner group's member list; null once destroyed.
     virtual std::shared_ptr<MemberList> get_members() const { return group ? group->members : nullptr; }
 

@@ -156,8 +156,9 @@ void SoundFrontEnd::update() {
     if (const std::shared_ptr<KrSound> held = music; held && held->active) {
         held->update();
     }
-    if (const std::shared_ptr<KrTypedGroup<KrSound>> sounds = list; sounds && sounds->active) {
-        sounds->update();
+    // The list's update holds the list itself.
+    if (list && list->active) {
+        list->update();
     }
 }
 
