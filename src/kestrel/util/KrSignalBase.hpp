@@ -143,7 +143,7 @@ protected:
         while (!list->ended && index < list->handlers.size()) {
             // Held locally: the listener may drop its own handler (and with it the callable).
             std::shared_ptr<Handler> handler = list->handlers[index];
-            if (handler->_calling) {
+            if (handler->dispatchOnce && handler->_calling) {
                 // A once-handler whose call started this dispatch: it runs at most once.
                 ++index;
                 continue;
@@ -151,12 +151,8 @@ protected:
             std::shared_ptr<const typename Listener::Function> function = handler->listener.function();
             const std::uint64_t order = handler->_order;
             if (function) {
-                if (handler->dispatchOnce) {
-                    const KrFlagScope calling(handler->_calling);
-                    (*function)(args...);
-                } else {
-                    (*function)(args...);
-                }
+                const KrFlagScope calling(handler->_calling);
+                (*function)(args...);
             }
             if (list->ended) {
                 return;

@@ -24,8 +24,9 @@ public:
     Listener listener;
     /// Registered with `addOnce`: removed right after its first call.
     bool dispatchOnce = false;
-    /// A once-handler's call is running: a dispatch nested in it passes the handler over, so that
-    /// it runs at most once. Cleared when the call ends, by an error too (the handler then stays).
+    /// The handler's call is running: a dispatch nested in a once-handler's call passes it over,
+    /// so that it runs at most once. Cleared when the call ends, by an error too (a once-handler
+    /// then stays).
     bool _calling = false;
     /// Registration number within the signal; grows along the list, which lets a dispatch find
     /// its place again after handlers were removed or added by a listener.
