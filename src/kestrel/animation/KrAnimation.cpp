@@ -2,7 +2,6 @@
 
 #include "kestrel/KrG.hpp"
 #include "kestrel/KrMake.hpp"
-#include "kestrel/KrSprite.hpp"
 #include "kestrel/animation/KrAnimationController.hpp"
 #include "kestrel/util/KrRandom.hpp"
 
@@ -71,9 +70,7 @@ void KrAnimation::advanceKeptAlive() {
     // The controller too, which the step reads again after each change, when its sprite holds
     // it: a callback that frees the sprite would free it with it. The game holds a controller of
     // its own making.
-    const KrSprite* const sprite = parent->_sprite;
-    const std::shared_ptr<KrAnimationController> controller =
-        sprite != nullptr && sprite->animation.get() == parent ? sprite->animation : nullptr;
+    const std::shared_ptr<KrAnimationController> controller = parent->heldThroughSprite();
     advance();
 }
 

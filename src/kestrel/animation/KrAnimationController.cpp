@@ -72,6 +72,10 @@ void KrAnimationController::forgetSprite(const KrSprite* Sprite) {
     }
 }
 
+std::shared_ptr<KrAnimationController> KrAnimationController::heldThroughSprite() const {
+    return _sprite != nullptr && _sprite->animation.get() == this ? _sprite->animation : nullptr;
+}
+
 void KrAnimationController::update() {
     if (_curAnim) {
         _curAnim->update();
@@ -97,8 +101,7 @@ KrAnimationController* KrAnimationController::copyFrom(KrAnimationController* Co
     const std::int32_t index = Controller->frameIndex;
     // Held through the sprite, which reaches it by its field alone: the callback may destroy or
     // free the sprite, and the index is set after it.
-    const std::shared_ptr<KrAnimationController> keep =
-        _sprite != nullptr && _sprite->animation.get() == this ? _sprite->animation : nullptr;
+    const std::shared_ptr<KrAnimationController> keep = heldThroughSprite();
     if (std::optional<std::string> name = Controller->get_name()) {
         set_name(name);
     }

@@ -44,6 +44,9 @@ public:
     /// Called by a sprite as it is freed: a controller that names it stops naming it, so a
     /// controller the game still holds reads no freed sprite.
     void forgetSprite(const KrSprite* Sprite);
+    /// This controller through its sprite's reference, when the sprite holds it; null for one
+    /// the game made and keeps itself. Held by a call whose callback may free the sprite.
+    std::shared_ptr<KrAnimationController> heldThroughSprite() const;
 
     /// The sprite frame index shown; -1 at first. Write through `set_frameIndex`.
     std::int32_t frameIndex = -1;

@@ -142,8 +142,7 @@ void KrFlicker::release() {
 void KrFlicker::flickerProgress(KrTimer* Timer) {
     // A callback may stop this flicker (which may then be taken from the pool again at once);
     // from then on the timer that called is no longer ours and nothing of this run may go on.
-    auto stillRunning = [this, Timer] { return timer.get() == Timer; };
-    if (!stillRunning()) {
+    if (!runs(Timer)) {
         return;
     }
     // Held: the object's setter may be the game's, and may stop this flicker, which lets go of
@@ -160,7 +159,7 @@ void KrFlicker::flickerProgress(KrTimer* Timer) {
     } catch (...) {
         // The game's code raised at the last toggle: the flicker ends there as its timer does,
         // running nothing more, or it would stay bound to the object for good.
-        if (stillRunning() && lastToggle(*Timer)) {
+        if (runs(Timer) && lastToggle(*Timer)) {
             release();
         }
         throw;
@@ -172,29 +171,28 @@ bool KrFlicker::lastToggle(const KrTimer& Timer) {
 }
 
 void KrFlicker::toggle(KrTimer& Timer, KrObject& Target) {
-    auto stillRunning = [this, &Timer] { return timer.get() == &Timer; };
     Target.set_visible(!Target.visible);
-    if (!stillRunning()) {
+    if (!runs(&Timer)) {
         return;
     }
     if (progressCallback) {
         Callback callback = progressCallback;
         callback(this);
-        if (!stillRunning()) {
+        if (!runs(&Timer)) {
             return;
         }
     }
     if (lastToggle(Timer)) {
         if (!Target.isDestroyed()) {
             Target.set_visible(endVisibility);
-            if (!stillRunning()) {
+            if (!runs(&Timer)) {
                 return;
             }
         }
         if (completionCallback) {
             Callback callback = completionCallback;
             callback(this);
-            if (!stillRunning()) {
+            if (!runs(&Timer)) {
                 return;
             }
         }

@@ -81,6 +81,9 @@ private:
     void toggle(KrTimer& Timer, KrObject& Target);
     // Whether the loop that `Timer` has just run is its last.
     static bool lastToggle(const KrTimer& Timer);
+    // Whether the run that `Timer` drives is still this flicker's: the game's code may have
+    // stopped it, and the flicker may have been taken from the pool again.
+    bool runs(const KrTimer* Timer) const { return timer.get() == Timer; }
 };
 
 } // namespace kestrel
