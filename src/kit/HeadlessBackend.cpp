@@ -1,5 +1,6 @@
 #include "kit/HeadlessBackend.hpp"
 
+#include "kit/Keyboard.hpp"
 #include "kit/Lib.hpp"
 #include "kit/MouseEvent.hpp"
 
@@ -38,6 +39,13 @@ InputEvent make(InputEvent::Kind kind) {
     return event;
 }
 
+InputEvent key(InputEvent::Kind kind, int keyCode, std::optional<int> charCode) {
+    InputEvent event = make(kind);
+    event.keyCode = keyCode;
+    event.charCode = charCode.value_or(Keyboard::charactersOf(keyCode).plain);
+    return event;
+}
+
 int buttonBit(int button) {
     return button == InputEvent::MIDDLE  ? MouseEvent::MIDDLE_BUTTON
            : button == InputEvent::RIGHT ? MouseEvent::RIGHT_BUTTON
@@ -46,18 +54,12 @@ int buttonBit(int button) {
 
 } // namespace
 
-void HeadlessBackend::keyDown(int keyCode, int charCode) {
-    InputEvent event = make(InputEvent::Kind::KeyDown);
-    event.keyCode = keyCode;
-    event.charCode = charCode;
-    push(event);
+void HeadlessBackend::keyDown(int keyCode, std::optional<int> charCode) {
+    push(key(InputEvent::Kind::KeyDown, keyCode, charCode));
 }
 
-void HeadlessBackend::keyUp(int keyCode, int charCode) {
-    InputEvent event = make(InputEvent::Kind::KeyUp);
-    event.keyCode = keyCode;
-    event.charCode = charCode;
-    push(event);
+void HeadlessBackend::keyUp(int keyCode, std::optional<int> charCode) {
+    push(key(InputEvent::Kind::KeyUp, keyCode, charCode));
 }
 
 void HeadlessBackend::mouseDown(double x, double y, int button) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace kit {
 //     auto app = kit::Application::startHeadless();  // active; Lib talks to it
 //     auto& machine = *app->headless();
 //     kit::Lib::create(onReady, 640, 480);            // returns after onReady and the focus-in
-//     machine.keyDown(kit::Keyboard::SPACE, ' ');     // delivered at the start of the next frame
+//     machine.keyDown(kit::Keyboard::SPACE);           // delivered at the start of the next frame
 //     machine.advanceTime(16);                         // Lib::getTimer() follows
 //     app->step();                                     // exactly one frame
 //     app->frame();                                    // the composed frame, a BitmapData
@@ -46,8 +47,11 @@ public:
     std::size_t pending() const { return _queue.size(); }
 
     // Shorthands for scripted input; positions are stage pixels, buttons InputEvent::MouseButton.
-    void keyDown(int keyCode, int charCode = 0);
-    void keyUp(int keyCode, int charCode = 0);
+    // A key sent without a character carries the one the SDL back end sends for it with no
+    // modifier held (Keyboard::charactersOf: 'a' for A, none for the arrows); a character given,
+    // 0 included, is sent as it is.
+    void keyDown(int keyCode, std::optional<int> charCode = std::nullopt);
+    void keyUp(int keyCode, std::optional<int> charCode = std::nullopt);
     void mouseDown(double x, double y, int button = InputEvent::LEFT);
     void mouseUp(double x, double y, int button = InputEvent::LEFT);
     void mouseMove(double x, double y);

@@ -48,6 +48,69 @@ struct Keyboard {
     static constexpr int RIGHTBRACKET = 221;
     static constexpr int QUOTE = 222;
     static constexpr int PRINT_SCREEN = 301;
+
+    // The characters a key makes on a US layout, unshifted and shifted; 0 for a key that makes
+    // none. Back ends send the unshifted one with a key that has no modifier held.
+    struct Characters {
+        int plain;
+        int shifted;
+    };
+    static constexpr Characters charactersOf(int keyCode) {
+        if (keyCode >= A && keyCode < A + 26)
+            return {'a' + (keyCode - A), 'A' + (keyCode - A)};
+        if (keyCode >= NUMBER_0 && keyCode <= NUMBER_0 + 9)
+            return {'0' + (keyCode - NUMBER_0), ")!@#$%^&*("[keyCode - NUMBER_0]};
+        if (keyCode >= NUMPAD_0 && keyCode <= NUMPAD_0 + 9)
+            return {'0' + (keyCode - NUMPAD_0), '0' + (keyCode - NUMPAD_0)};
+        switch (keyCode) {
+        case NUMPAD_MULTIPLY:
+            return {'*', '*'};
+        case NUMPAD_ADD:
+            return {'+', '+'};
+        case NUMPAD_SUBTRACT:
+            return {'-', '-'};
+        case NUMPAD_DECIMAL:
+            return {'.', '.'};
+        case BACKSPACE:
+        case TAB:
+        case ENTER:
+        case ESCAPE:
+            return {keyCode, keyCode};
+        case SPACE:
+            return {' ', ' '};
+        case DELETE:
+            return {127, 127};
+        case SEMICOLON:
+            return {';', ':'};
+        case EQUAL:
+            return {'=', '+'};
+        case COMMA:
+            return {',', '<'};
+        case MINUS:
+            return {'-', '_'};
+        case PERIOD:
+            return {'.', '>'};
+        case SLASH:
+            return {'/', '?'};
+        case BACKQUOTE:
+            return {'`', '~'};
+        case LEFTBRACKET:
+            return {'[', '{'};
+        case BACKSLASH:
+            return {'\\', '|'};
+        case RIGHTBRACKET:
+            return {']', '}'};
+        case QUOTE:
+            return {'\'', '"'};
+        default:
+            return {0, 0};
+        }
+    }
+    // A key of the number pad, whose characters no modifier changes (the pad's slash shares
+    // the main block's code).
+    static constexpr bool isNumpad(int keyCode) {
+        return keyCode == NUMPAD_DIVIDE || (keyCode >= NUMPAD_0 && keyCode <= NUMPAD_DECIMAL);
+    }
 };
 
 } // namespace kit

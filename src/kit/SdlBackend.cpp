@@ -17,120 +17,118 @@ namespace {
 struct KeyEntry {
     SDL_Scancode scancode;
     int keyCode;
-    // The character of the key on a US layout, unshifted and shifted; 0 for keys without one.
-    char plain;
-    char shifted;
 };
 
-// Every physical key the engine's keyboard knows, with its code there and the characters it
-// makes. The one place SDL's keys meet the engine's codes.
+// Every physical key the engine's keyboard knows, with its code there; the characters it makes
+// on a US layout are the code's (Keyboard::charactersOf). The one place SDL's keys meet the
+// engine's codes.
 constexpr KeyEntry KEY_TABLE[] = {
-    {SDL_SCANCODE_A, Keyboard::A + 0, 'a', 'A'},
-    {SDL_SCANCODE_B, Keyboard::A + 1, 'b', 'B'},
-    {SDL_SCANCODE_C, Keyboard::A + 2, 'c', 'C'},
-    {SDL_SCANCODE_D, Keyboard::A + 3, 'd', 'D'},
-    {SDL_SCANCODE_E, Keyboard::A + 4, 'e', 'E'},
-    {SDL_SCANCODE_F, Keyboard::A + 5, 'f', 'F'},
-    {SDL_SCANCODE_G, Keyboard::A + 6, 'g', 'G'},
-    {SDL_SCANCODE_H, Keyboard::A + 7, 'h', 'H'},
-    {SDL_SCANCODE_I, Keyboard::A + 8, 'i', 'I'},
-    {SDL_SCANCODE_J, Keyboard::A + 9, 'j', 'J'},
-    {SDL_SCANCODE_K, Keyboard::A + 10, 'k', 'K'},
-    {SDL_SCANCODE_L, Keyboard::A + 11, 'l', 'L'},
-    {SDL_SCANCODE_M, Keyboard::A + 12, 'm', 'M'},
-    {SDL_SCANCODE_N, Keyboard::A + 13, 'n', 'N'},
-    {SDL_SCANCODE_O, Keyboard::A + 14, 'o', 'O'},
-    {SDL_SCANCODE_P, Keyboard::A + 15, 'p', 'P'},
-    {SDL_SCANCODE_Q, Keyboard::A + 16, 'q', 'Q'},
-    {SDL_SCANCODE_R, Keyboard::A + 17, 'r', 'R'},
-    {SDL_SCANCODE_S, Keyboard::A + 18, 's', 'S'},
-    {SDL_SCANCODE_T, Keyboard::A + 19, 't', 'T'},
-    {SDL_SCANCODE_U, Keyboard::A + 20, 'u', 'U'},
-    {SDL_SCANCODE_V, Keyboard::A + 21, 'v', 'V'},
-    {SDL_SCANCODE_W, Keyboard::A + 22, 'w', 'W'},
-    {SDL_SCANCODE_X, Keyboard::A + 23, 'x', 'X'},
-    {SDL_SCANCODE_Y, Keyboard::A + 24, 'y', 'Y'},
-    {SDL_SCANCODE_Z, Keyboard::A + 25, 'z', 'Z'},
-    {SDL_SCANCODE_1, Keyboard::NUMBER_0 + 1, '1', '!'},
-    {SDL_SCANCODE_2, Keyboard::NUMBER_0 + 2, '2', '@'},
-    {SDL_SCANCODE_3, Keyboard::NUMBER_0 + 3, '3', '#'},
-    {SDL_SCANCODE_4, Keyboard::NUMBER_0 + 4, '4', '$'},
-    {SDL_SCANCODE_5, Keyboard::NUMBER_0 + 5, '5', '%'},
-    {SDL_SCANCODE_6, Keyboard::NUMBER_0 + 6, '6', '^'},
-    {SDL_SCANCODE_7, Keyboard::NUMBER_0 + 7, '7', '&'},
-    {SDL_SCANCODE_8, Keyboard::NUMBER_0 + 8, '8', '*'},
-    {SDL_SCANCODE_9, Keyboard::NUMBER_0 + 9, '9', '('},
-    {SDL_SCANCODE_0, Keyboard::NUMBER_0, '0', ')'},
-    {SDL_SCANCODE_KP_1, Keyboard::NUMPAD_0 + 1, '1', '1'},
-    {SDL_SCANCODE_KP_2, Keyboard::NUMPAD_0 + 2, '2', '2'},
-    {SDL_SCANCODE_KP_3, Keyboard::NUMPAD_0 + 3, '3', '3'},
-    {SDL_SCANCODE_KP_4, Keyboard::NUMPAD_0 + 4, '4', '4'},
-    {SDL_SCANCODE_KP_5, Keyboard::NUMPAD_0 + 5, '5', '5'},
-    {SDL_SCANCODE_KP_6, Keyboard::NUMPAD_0 + 6, '6', '6'},
-    {SDL_SCANCODE_KP_7, Keyboard::NUMPAD_0 + 7, '7', '7'},
-    {SDL_SCANCODE_KP_8, Keyboard::NUMPAD_0 + 8, '8', '8'},
-    {SDL_SCANCODE_KP_9, Keyboard::NUMPAD_0 + 9, '9', '9'},
-    {SDL_SCANCODE_KP_0, Keyboard::NUMPAD_0, '0', '0'},
-    {SDL_SCANCODE_KP_MULTIPLY, Keyboard::NUMPAD_MULTIPLY, '*', '*'},
-    {SDL_SCANCODE_KP_PLUS, Keyboard::NUMPAD_ADD, '+', '+'},
-    {SDL_SCANCODE_KP_MINUS, Keyboard::NUMPAD_SUBTRACT, '-', '-'},
-    {SDL_SCANCODE_KP_PERIOD, Keyboard::NUMPAD_DECIMAL, '.', '.'},
-    {SDL_SCANCODE_KP_DIVIDE, Keyboard::NUMPAD_DIVIDE, '/', '/'},
-    {SDL_SCANCODE_F1, Keyboard::F1 + 0, 0, 0},
-    {SDL_SCANCODE_F2, Keyboard::F1 + 1, 0, 0},
-    {SDL_SCANCODE_F3, Keyboard::F1 + 2, 0, 0},
-    {SDL_SCANCODE_F4, Keyboard::F1 + 3, 0, 0},
-    {SDL_SCANCODE_F5, Keyboard::F1 + 4, 0, 0},
-    {SDL_SCANCODE_F6, Keyboard::F1 + 5, 0, 0},
-    {SDL_SCANCODE_F7, Keyboard::F1 + 6, 0, 0},
-    {SDL_SCANCODE_F8, Keyboard::F1 + 7, 0, 0},
-    {SDL_SCANCODE_F9, Keyboard::F1 + 8, 0, 0},
-    {SDL_SCANCODE_F10, Keyboard::F1 + 9, 0, 0},
-    {SDL_SCANCODE_F11, Keyboard::F1 + 10, 0, 0},
-    {SDL_SCANCODE_F12, Keyboard::F1 + 11, 0, 0},
-    {SDL_SCANCODE_BACKSPACE, Keyboard::BACKSPACE, 8, 8},
-    {SDL_SCANCODE_TAB, Keyboard::TAB, 9, 9},
-    {SDL_SCANCODE_RETURN, Keyboard::ENTER, 13, 13},
-    {SDL_SCANCODE_KP_ENTER, Keyboard::ENTER, 13, 13},
-    {SDL_SCANCODE_LSHIFT, Keyboard::SHIFT, 0, 0},
-    {SDL_SCANCODE_RSHIFT, Keyboard::SHIFT, 0, 0},
-    {SDL_SCANCODE_LCTRL, Keyboard::CONTROL, 0, 0},
-    {SDL_SCANCODE_RCTRL, Keyboard::CONTROL, 0, 0},
-    {SDL_SCANCODE_LALT, Keyboard::ALT, 0, 0},
-    {SDL_SCANCODE_RALT, Keyboard::ALT, 0, 0},
-    {SDL_SCANCODE_CAPSLOCK, Keyboard::CAPS_LOCK, 0, 0},
-    {SDL_SCANCODE_ESCAPE, Keyboard::ESCAPE, 27, 27},
-    {SDL_SCANCODE_SPACE, Keyboard::SPACE, ' ', ' '},
-    {SDL_SCANCODE_PAGEUP, Keyboard::PAGE_UP, 0, 0},
-    {SDL_SCANCODE_PAGEDOWN, Keyboard::PAGE_DOWN, 0, 0},
-    {SDL_SCANCODE_END, Keyboard::END, 0, 0},
-    {SDL_SCANCODE_HOME, Keyboard::HOME, 0, 0},
-    {SDL_SCANCODE_LEFT, Keyboard::LEFT, 0, 0},
-    {SDL_SCANCODE_UP, Keyboard::UP, 0, 0},
-    {SDL_SCANCODE_RIGHT, Keyboard::RIGHT, 0, 0},
-    {SDL_SCANCODE_DOWN, Keyboard::DOWN, 0, 0},
-    {SDL_SCANCODE_INSERT, Keyboard::INSERT, 0, 0},
-    {SDL_SCANCODE_DELETE, Keyboard::DELETE, 127, 127},
-    {SDL_SCANCODE_SEMICOLON, Keyboard::SEMICOLON, ';', ':'},
-    {SDL_SCANCODE_EQUALS, Keyboard::EQUAL, '=', '+'},
-    {SDL_SCANCODE_COMMA, Keyboard::COMMA, ',', '<'},
-    {SDL_SCANCODE_MINUS, Keyboard::MINUS, '-', '_'},
-    {SDL_SCANCODE_PERIOD, Keyboard::PERIOD, '.', '>'},
-    {SDL_SCANCODE_SLASH, Keyboard::SLASH, '/', '?'},
-    {SDL_SCANCODE_GRAVE, Keyboard::BACKQUOTE, '`', '~'},
-    {SDL_SCANCODE_LEFTBRACKET, Keyboard::LEFTBRACKET, '[', '{'},
-    {SDL_SCANCODE_BACKSLASH, Keyboard::BACKSLASH, '\\', '|'},
-    {SDL_SCANCODE_RIGHTBRACKET, Keyboard::RIGHTBRACKET, ']', '}'},
-    {SDL_SCANCODE_APOSTROPHE, Keyboard::QUOTE, '\'', '"'},
-    {SDL_SCANCODE_PRINTSCREEN, Keyboard::PRINT_SCREEN, 0, 0},
+    {SDL_SCANCODE_A, Keyboard::A + 0},
+    {SDL_SCANCODE_B, Keyboard::A + 1},
+    {SDL_SCANCODE_C, Keyboard::A + 2},
+    {SDL_SCANCODE_D, Keyboard::A + 3},
+    {SDL_SCANCODE_E, Keyboard::A + 4},
+    {SDL_SCANCODE_F, Keyboard::A + 5},
+    {SDL_SCANCODE_G, Keyboard::A + 6},
+    {SDL_SCANCODE_H, Keyboard::A + 7},
+    {SDL_SCANCODE_I, Keyboard::A + 8},
+    {SDL_SCANCODE_J, Keyboard::A + 9},
+    {SDL_SCANCODE_K, Keyboard::A + 10},
+    {SDL_SCANCODE_L, Keyboard::A + 11},
+    {SDL_SCANCODE_M, Keyboard::A + 12},
+    {SDL_SCANCODE_N, Keyboard::A + 13},
+    {SDL_SCANCODE_O, Keyboard::A + 14},
+    {SDL_SCANCODE_P, Keyboard::A + 15},
+    {SDL_SCANCODE_Q, Keyboard::A + 16},
+    {SDL_SCANCODE_R, Keyboard::A + 17},
+    {SDL_SCANCODE_S, Keyboard::A + 18},
+    {SDL_SCANCODE_T, Keyboard::A + 19},
+    {SDL_SCANCODE_U, Keyboard::A + 20},
+    {SDL_SCANCODE_V, Keyboard::A + 21},
+    {SDL_SCANCODE_W, Keyboard::A + 22},
+    {SDL_SCANCODE_X, Keyboard::A + 23},
+    {SDL_SCANCODE_Y, Keyboard::A + 24},
+    {SDL_SCANCODE_Z, Keyboard::A + 25},
+    {SDL_SCANCODE_1, Keyboard::NUMBER_0 + 1},
+    {SDL_SCANCODE_2, Keyboard::NUMBER_0 + 2},
+    {SDL_SCANCODE_3, Keyboard::NUMBER_0 + 3},
+    {SDL_SCANCODE_4, Keyboard::NUMBER_0 + 4},
+    {SDL_SCANCODE_5, Keyboard::NUMBER_0 + 5},
+    {SDL_SCANCODE_6, Keyboard::NUMBER_0 + 6},
+    {SDL_SCANCODE_7, Keyboard::NUMBER_0 + 7},
+    {SDL_SCANCODE_8, Keyboard::NUMBER_0 + 8},
+    {SDL_SCANCODE_9, Keyboard::NUMBER_0 + 9},
+    {SDL_SCANCODE_0, Keyboard::NUMBER_0},
+    {SDL_SCANCODE_KP_1, Keyboard::NUMPAD_0 + 1},
+    {SDL_SCANCODE_KP_2, Keyboard::NUMPAD_0 + 2},
+    {SDL_SCANCODE_KP_3, Keyboard::NUMPAD_0 + 3},
+    {SDL_SCANCODE_KP_4, Keyboard::NUMPAD_0 + 4},
+    {SDL_SCANCODE_KP_5, Keyboard::NUMPAD_0 + 5},
+    {SDL_SCANCODE_KP_6, Keyboard::NUMPAD_0 + 6},
+    {SDL_SCANCODE_KP_7, Keyboard::NUMPAD_0 + 7},
+    {SDL_SCANCODE_KP_8, Keyboard::NUMPAD_0 + 8},
+    {SDL_SCANCODE_KP_9, Keyboard::NUMPAD_0 + 9},
+    {SDL_SCANCODE_KP_0, Keyboard::NUMPAD_0},
+    {SDL_SCANCODE_KP_MULTIPLY, Keyboard::NUMPAD_MULTIPLY},
+    {SDL_SCANCODE_KP_PLUS, Keyboard::NUMPAD_ADD},
+    {SDL_SCANCODE_KP_MINUS, Keyboard::NUMPAD_SUBTRACT},
+    {SDL_SCANCODE_KP_PERIOD, Keyboard::NUMPAD_DECIMAL},
+    {SDL_SCANCODE_KP_DIVIDE, Keyboard::NUMPAD_DIVIDE},
+    {SDL_SCANCODE_F1, Keyboard::F1 + 0},
+    {SDL_SCANCODE_F2, Keyboard::F1 + 1},
+    {SDL_SCANCODE_F3, Keyboard::F1 + 2},
+    {SDL_SCANCODE_F4, Keyboard::F1 + 3},
+    {SDL_SCANCODE_F5, Keyboard::F1 + 4},
+    {SDL_SCANCODE_F6, Keyboard::F1 + 5},
+    {SDL_SCANCODE_F7, Keyboard::F1 + 6},
+    {SDL_SCANCODE_F8, Keyboard::F1 + 7},
+    {SDL_SCANCODE_F9, Keyboard::F1 + 8},
+    {SDL_SCANCODE_F10, Keyboard::F1 + 9},
+    {SDL_SCANCODE_F11, Keyboard::F1 + 10},
+    {SDL_SCANCODE_F12, Keyboard::F1 + 11},
+    {SDL_SCANCODE_BACKSPACE, Keyboard::BACKSPACE},
+    {SDL_SCANCODE_TAB, Keyboard::TAB},
+    {SDL_SCANCODE_RETURN, Keyboard::ENTER},
+    {SDL_SCANCODE_KP_ENTER, Keyboard::ENTER},
+    {SDL_SCANCODE_LSHIFT, Keyboard::SHIFT},
+    {SDL_SCANCODE_RSHIFT, Keyboard::SHIFT},
+    {SDL_SCANCODE_LCTRL, Keyboard::CONTROL},
+    {SDL_SCANCODE_RCTRL, Keyboard::CONTROL},
+    {SDL_SCANCODE_LALT, Keyboard::ALT},
+    {SDL_SCANCODE_RALT, Keyboard::ALT},
+    {SDL_SCANCODE_CAPSLOCK, Keyboard::CAPS_LOCK},
+    {SDL_SCANCODE_ESCAPE, Keyboard::ESCAPE},
+    {SDL_SCANCODE_SPACE, Keyboard::SPACE},
+    {SDL_SCANCODE_PAGEUP, Keyboard::PAGE_UP},
+    {SDL_SCANCODE_PAGEDOWN, Keyboard::PAGE_DOWN},
+    {SDL_SCANCODE_END, Keyboard::END},
+    {SDL_SCANCODE_HOME, Keyboard::HOME},
+    {SDL_SCANCODE_LEFT, Keyboard::LEFT},
+    {SDL_SCANCODE_UP, Keyboard::UP},
+    {SDL_SCANCODE_RIGHT, Keyboard::RIGHT},
+    {SDL_SCANCODE_DOWN, Keyboard::DOWN},
+    {SDL_SCANCODE_INSERT, Keyboard::INSERT},
+    {SDL_SCANCODE_DELETE, Keyboard::DELETE},
+    {SDL_SCANCODE_SEMICOLON, Keyboard::SEMICOLON},
+    {SDL_SCANCODE_EQUALS, Keyboard::EQUAL},
+    {SDL_SCANCODE_COMMA, Keyboard::COMMA},
+    {SDL_SCANCODE_MINUS, Keyboard::MINUS},
+    {SDL_SCANCODE_PERIOD, Keyboard::PERIOD},
+    {SDL_SCANCODE_SLASH, Keyboard::SLASH},
+    {SDL_SCANCODE_GRAVE, Keyboard::BACKQUOTE},
+    {SDL_SCANCODE_LEFTBRACKET, Keyboard::LEFTBRACKET},
+    {SDL_SCANCODE_BACKSLASH, Keyboard::BACKSLASH},
+    {SDL_SCANCODE_RIGHTBRACKET, Keyboard::RIGHTBRACKET},
+    {SDL_SCANCODE_APOSTROPHE, Keyboard::QUOTE},
+    {SDL_SCANCODE_PRINTSCREEN, Keyboard::PRINT_SCREEN},
 };
 
 // The character a key that makes `c` unshifted makes shifted, on a US layout.
 int shiftedCharacter(int c) {
     for (const auto& entry : KEY_TABLE) {
-        if (entry.plain == c && entry.keyCode != Keyboard::NUMPAD_DIVIDE &&
-            !(entry.keyCode >= Keyboard::NUMPAD_0 && entry.keyCode <= Keyboard::NUMPAD_DECIMAL))
-            return entry.shifted;
+        const Keyboard::Characters characters = Keyboard::charactersOf(entry.keyCode);
+        if (characters.plain == c && !Keyboard::isNumpad(entry.keyCode))
+            return characters.shifted;
     }
     return c;
 }
@@ -198,26 +196,28 @@ int SdlBackend::keyCodeFor(int scancode) {
 
 int SdlBackend::charCodeFor(int scancode, int keycode, bool shift, bool capsLock) {
     const KeyEntry* entry = entryFor(scancode);
-    if (entry == nullptr || entry->plain == 0)
+    if (entry == nullptr)
         return 0;
-    const bool letter = entry->plain >= 'a' && entry->plain <= 'z';
-    const bool keypad = entry->keyCode == Keyboard::NUMPAD_DIVIDE ||
-                        (entry->keyCode >= Keyboard::NUMPAD_0 && entry->keyCode <= Keyboard::NUMPAD_DECIMAL);
+    const Keyboard::Characters us = Keyboard::charactersOf(entry->keyCode);
+    if (us.plain == 0)
+        return 0;
+    const bool letter = us.plain >= 'a' && us.plain <= 'z';
+    const bool keypad = Keyboard::isNumpad(entry->keyCode);
     // The layout's character where it is plain ASCII; the US one where the layout gives a
     // character beyond it or none, so a printable key never arrives without a character (the
     // keyboard would take a letter without one for a navigation key). Letters stay letters and
     // the keypad its own characters, whatever the layout.
-    int character = entry->plain;
+    int character = us.plain;
     if (letter) {
         if (keycode >= 'a' && keycode <= 'z')
             character = keycode;
         return (shift != capsLock) ? character - 'a' + 'A' : character;
     }
-    if (keypad || entry->plain < ' ')
-        return entry->plain;
+    if (keypad || us.plain < ' ')
+        return us.plain;
     if (keycode >= ' ' && keycode < 127)
         return shift ? shiftedCharacter(keycode) : keycode;
-    return shift ? entry->shifted : entry->plain;
+    return shift ? us.shifted : us.plain;
 }
 
 int SdlBackend::defaultCharCodeFor(int scancode, bool shift, bool capsLock) {

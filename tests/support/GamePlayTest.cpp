@@ -68,18 +68,18 @@ int GamePlayTest::stepUntil(const std::function<bool()>& done, int limit) {
     }
 }
 
-void GamePlayTest::tap(int keyCode, int charCode) {
+void GamePlayTest::tap(int keyCode, std::optional<int> charCode) {
     machine->keyDown(keyCode, charCode);
     step();
     machine->keyUp(keyCode, charCode);
     step();
 }
 
-void GamePlayTest::keyDown(int keyCode, int charCode) {
+void GamePlayTest::keyDown(int keyCode, std::optional<int> charCode) {
     machine->keyDown(keyCode, charCode);
 }
 
-void GamePlayTest::keyUp(int keyCode, int charCode) {
+void GamePlayTest::keyUp(int keyCode, std::optional<int> charCode) {
     machine->keyUp(keyCode, charCode);
 }
 

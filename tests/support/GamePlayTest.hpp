@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kittest {
@@ -59,9 +60,9 @@ protected:
     }
 
     /// The key goes down before the next frame and up before the one after: pressed for one step.
-    void tap(int keyCode, int charCode = 0);
-    void keyDown(int keyCode, int charCode = 0);
-    void keyUp(int keyCode, int charCode = 0);
+    void tap(int keyCode, std::optional<int> charCode = std::nullopt);
+    void keyDown(int keyCode, std::optional<int> charCode = std::nullopt);
+    void keyUp(int keyCode, std::optional<int> charCode = std::nullopt);
     void padButton(int button, bool down);
     void padAxis(double x);
 

@@ -186,6 +186,44 @@ TEST_F(KrKeyboardTest, PlatformCorrectionsRewriteTheCodeBeforeTheKeyIsFound) {
     EXPECT_TRUE(KrG::keys->pressed->NUMPADSLASH());
 }
 
+// Scripted input may leave out the character: the headless machine sends the one the real
+// window sends, so a letter is not taken for the navigation or function key that the
+// corrections make of a letter without one. Keys that make no character still send none.
+TEST_F(KrKeyboardTest, ScriptedKeysWithoutACharacterReachTheKeyboardAsThemselves) {
+    std::vector<int> codes;
+    for (int i = 0; i < 26; ++i) {
+        codes.push_back(kit::Keyboard::A + i);
+    }
+    for (int i = 0; i < 10; ++i) {
+        codes.push_back(kit::Keyboard::NUMBER_0 + i);
+        codes.push_back(kit::Keyboard::NUMPAD_0 + i);
+    }
+    for (int code : {kit::Keyboard::LEFT, kit::Keyboard::RIGHT, kit::Keyboard::UP, kit::Keyboard::DOWN,
+                     kit::Keyboard::END, kit::Keyboard::HOME, kit::Keyboard::PAGE_UP, kit::Keyboard::F1,
+                     kit::Keyboard::SPACE, kit::Keyboard::ESCAPE, kit::Keyboard::MINUS}) {
+        codes.push_back(code);
+    }
+    for (int code : codes) {
+        const std::string name = KrG::keys->keyList()[code]->name;
+        SCOPED_TRACE(name);
+        KrG::keys->reset();
+        std::string firstJust;
+        std::string state;
+        look = [&] {
+            firstJust = KrG::keys->firstJustPressed();
+            state = seen(code);
+        };
+        machine->keyDown(code);
+        frame();
+        EXPECT_EQ(firstJust, name);
+        EXPECT_EQ(state, "just pressed");
+        machine->keyUp(code);
+        frame();
+        EXPECT_EQ(state, "just released");
+        look = nullptr;
+    }
+}
+
 TEST_F(KrKeyboardTest, PrintScreenIsAKeyButNotSeenByAny) {
     machine->keyDown(kit::Keyboard::PRINT_SCREEN);
     frame();
