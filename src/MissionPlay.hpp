@@ -175,13 +175,14 @@ public:
 
     static void backToUMap(const MissionRules& r) {
         if (r.last) {
-            kestrel::KrG::switchState(kestrel::make<MenuState>());
+            leaveFor(kestrel::make<MenuState>());
         } else {
-            kestrel::KrG::switchState(kestrel::make<UMapState>());
+            leaveFor(kestrel::make<UMapState>());
         }
     }
 
-    /// The news of the death goes to the next instance of the same mission.
+    /// The news of the death goes to the next instance of the same mission, the one the reset
+    /// creates; leaving for another screen (`leaveFor`) withdraws it.
     static void youDiedTimer() {
         State::youDied = true;
         kestrel::KrG::resetState();
@@ -239,6 +240,14 @@ private:
         }
     }
 
+    /// Asks for another screen in place of any switch asked for earlier in the step. A restart
+    /// that the death timer asked for in this step is replaced, so its news of the death is
+    /// withdrawn too: the mission's next visit, however much later, starts without it.
+    static void leaveFor(const std::shared_ptr<kestrel::KrState>& next) {
+        State::youDied = false;
+        kestrel::KrG::switchState(next);
+    }
+
     static bool onFloor(State& s) { return (s.player->touching & kestrel::KrObject::FLOOR) != 0; }
 
     static void jump(State& s) { s.player->velocity->set_y(-s.player->maxVelocity->y * 0.5); }
@@ -264,7 +273,7 @@ private:
             jump(s);
         }
         if (keys->checkStatus(KrKey::ESCAPE, KrKey::JUST_RELEASED)) {
-            KrG::switchState(kestrel::make<UMapState>());
+            leaveFor(kestrel::make<UMapState>());
         }
 
         s.kestrel::KrState::update();

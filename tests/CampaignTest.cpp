@@ -297,6 +297,57 @@ TEST_F(CampaignTest, DeathRestartsTheMissionAndEscapeLeavesDuringTheDelay) {
     EXPECT_NE(current<UMapState>(), nullptr) << "the restart timer died with the mission";
 }
 
+// ESCAPE released around the step in which the restart timer fires: the world map's request may
+// replace the restart in that very step, and then the news of the death goes with it. Whatever
+// the step, the next visit starts without "You   died"; a real restart still shows it.
+TEST_F(CampaignTest, TheNewsOfADeathReachesOnlyTheRestartedMission) {
+    // The timer fires in this step after the death's.
+    const int timerStep = stepsFor(0.4);
+    struct Case {
+        const char* what;
+        // The step after the death in which ESCAPE is seen released; 0: never pressed.
+        int release;
+        const char* statusOfTheNextVisit;
+    };
+    const Case cases[] = {
+        {"released two steps before the timer fires", timerStep - 2, ""},
+        {"released the step before the timer fires", timerStep - 1, ""},
+        {"released in the step the timer fires", timerStep, ""},
+        {"not pressed: the mission restarts", 0, "You   died"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KrG::switchState(kestrel::make<UMapState>());
+        ASSERT_NE(stepUntilState<UMapState>(2), nullptr);
+        auto* mission = enterMission<MapOneState>();
+        ASSERT_NE(mission, nullptr);
+        mission->player->setPosition(mission->floor->x + mission->floor->width / 2, mission->floor->y);
+        mission->player->velocity->set(0, 0);
+        step();
+        ASSERT_FALSE(mission->player->exists) << "died";
+        if (c.release == 0) {
+            step(timerStep + 1);
+            auto* restarted = current<MapOneState>();
+            ASSERT_NE(restarted, nullptr);
+            ASSERT_NE(restarted, mission);
+            EXPECT_EQ(textOf(restarted->status), c.statusOfTheNextVisit);
+            continue;
+        }
+        keyDown(KrKey::ESCAPE);
+        step(c.release - 1);
+        keyUp(KrKey::ESCAPE);
+        step();
+        ASSERT_NE(stepUntilState<UMapState>(1), nullptr);
+        // Later, after another mission.
+        ASSERT_NE(enterMission<MapTwoState>(), nullptr);
+        step(60);
+        auto* visit = enterMission<MapOneState>();
+        ASSERT_NE(visit, nullptr);
+        EXPECT_EQ(textOf(visit->status), c.statusOfTheNextVisit);
+        EXPECT_FALSE(MapOneState::youDied);
+    }
+}
+
 // 3. Back through every screen with ESCAPE; the music switch on every screen that has it.
 TEST_F(CampaignTest, EscapeLeadsBackThroughEveryScreenAndMTogglesTheMusic) {
     ASSERT_NE(current<MenuState>(), nullptr);
