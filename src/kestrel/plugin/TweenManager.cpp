@@ -14,11 +14,12 @@ void TweenManager::update() {
     // A completion may update the manager again: its finishes are those past this mark.
     FinishScope scope(*this, _finished.size());
     _tweens.pass([this](KrTween& tween) {
-        // A tween waiting for its finish is not run on by an update called from a completion.
-        if (tween.active && !tween._finishDue) {
+        // A tween waiting for its finish, started again meanwhile or not, is not run on by an
+        // update called from a completion.
+        if (tween.active && !tween.finishDue()) {
             tween.update();
             if (tween.finished) {
-                tween._finishDue = true;
+                tween.markFinishDue();
                 _finished.push_back(tween.self());
             }
         }
@@ -27,25 +28,23 @@ void TweenManager::update() {
     // next step at the earliest.
     for (; scope.next < _finished.size(); ++scope.next) {
         KrTween* tween = _finished[scope.next].get();
-        // Restarted meanwhile (by another tween's completion, say): its new run goes on.
-        if (!tween->_finishDue) {
-            continue;
-        }
         // Cancelled or removed meanwhile: it was destroyed, and finishing it now could start a
         // looping tween that no manager holds.
         if (tween->managerSlot().listCount() > 0) {
-            // Still due while it finishes: an update called from its completion leaves it alone.
-            tween->finish();
+            // Restarted meanwhile (by another tween's completion, say), it completes the ended
+            // run and its new run goes on.
+            tween->runDueFinish();
+        } else {
+            tween->dropFinishDue();
         }
-        tween->_finishDue = false;
     }
 }
 
 void TweenManager::endFinishes(std::size_t First, std::size_t Next) {
     // Only an error leaves finishes undone, the one that raised included: those tweens run on
-    // in the next step, which ends their runs again.
+    // in the next step, which ends their runs again (a restarted one's new run just goes on).
     for (std::size_t i = Next; i < _finished.size(); ++i) {
-        _finished[i]->_finishDue = false;
+        _finished[i]->dropFinishDue();
     }
     _finished.resize(First);
 }

@@ -28,11 +28,14 @@ public:
 
     /// Updates the active tweens, each listed one once (a tween registered meanwhile is updated
     /// in the same walk, one removed before its turn is not); then finishes, in the order they
-    /// were updated, those whose run ended. A tween cancelled, removed or restarted before its
-    /// finish is not finished. Called again from inside the walk, it does nothing; called from a
-    /// completion, it leaves the tweens waiting for their finish alone. An error raised by a
+    /// were updated, those whose run ended. A tween cancelled or removed before its finish is not
+    /// finished. One started again before its finish keeps its new run: the finish counts the
+    /// ended run and calls `complete`, without stopping, repeating or removing the tween. Called
+    /// again from inside the walk, it does nothing; called from a completion, it leaves the
+    /// tweens waiting for their finish alone, restarted ones included. An error raised by a
     /// tween leaves the manager ready for the next update; the tweens whose finish it skipped
-    /// end their runs again then. Allocates nothing once its buffers have grown.
+    /// end their runs again then, but one started again meanwhile just runs its new run.
+    /// Allocates nothing once its buffers have grown.
     void update() override;
     void onStateSwitch() override;
     /// Appends the tween (again, when it is listed already) and starts it when `Start` is set;

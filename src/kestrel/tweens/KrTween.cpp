@@ -170,7 +170,7 @@ void KrTween::destroy() {
 
 void KrTween::update() {
     _secondsSinceStart += KrG::elapsed;
-    const double delay = executions > 0 ? loopDelay : startDelay;
+    const double delay = runDelay();
     if (!runs(duration)) {
         // Set to 0 or NaN while running: the run is over at once rather than divided by it.
         scale = backward ? 0 : 1;
@@ -192,10 +192,12 @@ void KrTween::update() {
 }
 
 KrTween* KrTween::start() {
-    // A run that ended in this step and waits for its finish is replaced by the new one.
-    _finishDue = false;
+    // A run that ended in this step still gets its finish, which then leaves this run going.
+    if (_finishMark == FinishMark::Due) {
+        _finishMark = FinishMark::DueRestarted;
+    }
     _secondsSinceStart = 0;
-    _delayToUse = executions > 0 ? loopDelay : startDelay;
+    _delayToUse = runDelay();
     if (runs(duration)) {
         active = true;
         finished = false;
@@ -228,6 +230,33 @@ void KrTween::finish() {
         }
     }
     endRun();
+}
+
+void KrTween::runDueFinish() {
+    if (_finishMark == FinishMark::DueRestarted) {
+        finishEndedRun();
+    } else {
+        finish();
+    }
+    // Not reached on an error: the manager drops the mark then.
+    _finishMark = FinishMark::None;
+}
+
+void KrTween::finishEndedRun() {
+    ++executions;
+    // The new run took its delay before this count; it waits as a run started after it would,
+    // keeping what it has run or waited so far.
+    const double delay = runDelay();
+    if (_secondsSinceStart > _delayToUse) {
+        _secondsSinceStart += delay - _delayToUse;
+    }
+    _delayToUse = delay;
+    if (complete) {
+        // A copy: the callback may destroy the tween, which clears `complete`. Should it raise,
+        // the new run goes on all the same.
+        std::function<void(KrTween*)> callback = complete;
+        callback(this);
+    }
 }
 
 void KrTween::endRun() {

@@ -151,7 +151,10 @@ public:
     /// One step of the current run.
     virtual void update();
     /// Runs from the beginning, after the start delay (the loop delay once a run has completed).
-    /// A tween of duration 0 (or NaN) is left inactive and never runs.
+    /// A tween of duration 0 (or NaN) is left inactive and never runs. Started while the manager
+    /// has yet to finish a run that ended, it keeps the new run: that finish counts the ended run
+    /// and calls `complete`, but neither stops, repeats nor removes the tween, and the new run
+    /// waits the loop delay, as one started after the count would.
     virtual KrTween* start();
     /// Stops the tween and removes (and so destroys) it without calling `complete`.
     virtual void cancel();
@@ -194,11 +197,31 @@ private:
     void leaveManager() {}
     // Stops, repeats or removes the tween by its type, at the end of a run.
     void endRun();
+    // The delay of a run started now: the start delay until a run has completed.
+    double runDelay() const { return executions > 0 ? loopDelay : startDelay; }
+
+    // The manager's side of a run's finish. An update that ends a run marks the finish due; the
+    // finish phase runs it, and the mark stays until it is over, so that an update called from
+    // `complete` leaves the tween alone. A finish that will not run (the tween was removed, or an
+    // error cut the phase short) drops the mark.
+    bool finishDue() const { return _finishMark != FinishMark::None; }
+    void markFinishDue() { _finishMark = FinishMark::Due; }
+    void runDueFinish();
+    void dropFinishDue() { _finishMark = FinishMark::None; }
+    // The finish of a run that ended before the tween was started again: counts the ended run and
+    // calls `complete`, and leaves the new run going.
+    void finishEndedRun();
+
+    enum class FinishMark : std::uint8_t {
+        None,
+        // A run ended and waits for its finish.
+        Due,
+        // As `Due`, and `start` has begun a new run since.
+        DueRestarted,
+    };
 
     KrManagerSlot _slot;
-    // Set by the manager when an update ends a run, until the run's finish is over; `start`
-    // clears it, so that a tween restarted before its turn is not finished.
-    bool _finishDue = false;
+    FinishMark _finishMark = FinishMark::None;
 };
 
 } // namespace kestrel

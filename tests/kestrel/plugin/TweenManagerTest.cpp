@@ -152,8 +152,9 @@ TEST_F(TweenManagerTest, RemovalsDuringTheWalkSkipNoListedTween) {
 // An error raised by a tween's game code and caught around the update leaves the manager
 // running: a tween that did not raise keeps moving in every later step, a tween whose run ended
 // in the failed step is finished in the next, and the tween that raised ends its run as its type
-// says. Before, the walk's marker stayed set and every later update did nothing, or a one-shot
-// tween whose completion raised was finished again in the next step.
+// says (one started again before its finish keeps its new run). Before, the walk's marker stayed set and
+// every later update did nothing, or a one-shot tween whose completion raised was finished again in the next
+// step.
 TEST_F(TweenManagerTest, AnErrorFromATweenLeavesTheManagerRunning) {
     kestrel::registerClass<Touchy>();
     struct Case {
@@ -178,6 +179,18 @@ TEST_F(TweenManagerTest, AnErrorFromATweenLeavesTheManagerRunning) {
         {"a one-shot's completion", withComplete(KrTween::ONESHOT, 0.016), {1}, 1, false},
         {"a persisting tween's completion", withComplete(KrTween::PERSIST, 0.016), {1}, 1, true},
         {"a looping tween's completion", withComplete(KrTween::LOOPING, 0.032), {2, 4}, 1, true},
+        {"the completion of a one-shot restarted before its finish",
+         [withComplete](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
+             auto raiser = std::make_shared<std::shared_ptr<KrTween>>();
+             kestrel::TweenSettings restarter;
+             restarter.complete = [raiser](KrTween*) { (*raiser)->start(); };
+             KrTween::num(0, 1, 0.016, &restarter);
+             *raiser = withComplete(KrTween::ONESHOT, 0.016)(gameCode);
+             return *raiser;
+         },
+         {1, 2},
+         1,
+         false},
         {"an easing",
          [](const std::function<void()>& gameCode) -> std::shared_ptr<KrTween> {
              kestrel::TweenSettings options;
@@ -253,10 +266,10 @@ TEST_F(TweenManagerTest, AnErrorFromATweenLeavesTheManagerRunning) {
 }
 
 // Two tweens end in the same step and the completion of one starts the other again ("when this
-// one ends, replay that one"): the restarted tween is not finished at its old end but runs its
-// new run. A completion that updates the manager by hand leaves the tweens waiting for their
-// finish alone. Before, a restarted one-shot tween was destroyed and a persisting one stopped at
-// its end, and a hand-made update finished both tweens twice.
+// one ends, replay that one"): the restarted tween completes the run that ended and keeps its
+// new run, which it neither stops nor leaves. A completion that updates the manager by hand
+// leaves the tweens waiting for their finish alone, a restarted one included. Before, a tween
+// restarted ahead of its finish lost the completion of its ended run.
 TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
     struct Case {
         const char* what;
@@ -271,9 +284,23 @@ TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
         bool secondListedAfter;
     };
     const Case cases[] = {
-        {"a later one-shot restarted", KrTween::PERSIST, KrTween::ONESHOT, 0, false, {1}, {2}, false},
-        {"a later persisting tween restarted", KrTween::PERSIST, KrTween::PERSIST, 0, false, {1}, {2}, true},
-        {"a later looping tween restarted", KrTween::PERSIST, KrTween::LOOPING, 0, false, {1}, {2, 3}, true},
+        {"a later one-shot restarted", KrTween::PERSIST, KrTween::ONESHOT, 0, false, {1}, {1, 2}, false},
+        {"a later persisting tween restarted",
+         KrTween::PERSIST,
+         KrTween::PERSIST,
+         0,
+         false,
+         {1},
+         {1, 2},
+         true},
+        {"a later looping tween restarted",
+         KrTween::PERSIST,
+         KrTween::LOOPING,
+         0,
+         false,
+         {1},
+         {1, 2, 3},
+         true},
         {"an earlier persisting tween restarted",
          KrTween::PERSIST,
          KrTween::PERSIST,
@@ -291,6 +318,14 @@ TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
          {1},
          true},
         {"the manager updated by hand", KrTween::PERSIST, KrTween::PERSIST, -1, true, {1}, {1}, true},
+        {"a later tween restarted, then the manager updated by hand",
+         KrTween::PERSIST,
+         KrTween::PERSIST,
+         0,
+         true,
+         {1},
+         {1, 2},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,12 +341,13 @@ TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
                 if (acted) {
                     return;
                 }
+                if (c.restarter == i) {
+                    acted = true;
+                    tweens[1 - i]->start();
+                }
                 if (c.updateByHand && i == 0) {
                     acted = true;
                     manager().update();
-                } else if (c.restarter == i) {
-                    acted = true;
-                    tweens[1 - i]->start();
                 }
             };
             tweens[i] = KrTween::num(0, 1, 0.016, &options);
@@ -324,6 +360,69 @@ TEST_F(TweenManagerTest, ATweenRestartedBeforeItsFinishRunsItsNewRun) {
         const auto& listed = manager().tweens();
         EXPECT_EQ(std::find(listed.begin(), listed.end(), tweens[1]) != listed.end(), c.secondListedAfter);
         manager().clear();
+    }
+}
+
+// The completion of tween A starts tween B again, both having ended in the same step. Whether B
+// was made before A (finished, then restarted) or after it (restarted, then finished), B
+// completes each run that ends and its new run keeps the same timing, the loop delay included.
+// Only a one-shot differs: finished first, it is gone before the restart. Before, a B made after
+// A lost the completion of its first run and waited its start delay again.
+TEST_F(TweenManagerTest, ARestartedTweenEndsAlikeWhicheverWasMadeFirst) {
+    struct Outcome {
+        // The steps (1 to 20) in which B completed.
+        std::vector<int> ended;
+        std::int32_t executions;
+        // B's progress and delay in step 12.
+        double percent;
+        double delay;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t type;
+        double loopDelay;
+        Outcome madeAfter;
+        Outcome madeFirst;
+    };
+    // Runs of 0.1 s end in the 7th step after they start; a loop delay of 0.05 s adds 3 steps.
+    const Case cases[] = {
+        {"one-shot", KrTween::ONESHOT, 0, {{7, 14}, 2, 0.8, 0}, {{7}, 1, 0, 0}},
+        {"persisting", KrTween::PERSIST, 0, {{7, 14}, 2, 0.8, 0}, {{7, 14}, 2, 0.8, 0}},
+        {"looping", KrTween::LOOPING, 0, {{7, 14}, 2, 0.8, 0}, {{7, 14}, 2, 0.8, 0}},
+        {"looping after a delay", KrTween::LOOPING, 0.05, {{7, 17}, 2, 0.3, 0.05}, {{7, 17}, 2, 0.3, 0.05}},
+    };
+    for (const Case& c : cases) {
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bFirst ? ", B made first" : ", B made after A"));
+            const Outcome& expected = bFirst ? c.madeFirst : c.madeAfter;
+            int step = 0;
+            std::vector<int> ended;
+            std::shared_ptr<kestrel::NumTween> b;
+            kestrel::TweenSettings aOptions;
+            aOptions.type = KrTween::PERSIST;
+            aOptions.complete = [&](KrTween*) { b->start(); };
+            kestrel::TweenSettings bOptions;
+            bOptions.type = c.type;
+            bOptions.loopDelay = c.loopDelay;
+            bOptions.complete = [&](KrTween*) { ended.push_back(step); };
+            if (bFirst) {
+                b = KrTween::num(0, 1, 0.1, &bOptions);
+            }
+            KrTween::num(0, 1, 0.1, &aOptions);
+            if (!bFirst) {
+                b = KrTween::num(0, 1, 0.1, &bOptions);
+            }
+            for (step = 1; step <= 20; ++step) {
+                manager().update();
+                if (step == 12) {
+                    EXPECT_NEAR(b->get_percent(), expected.percent, 1e-9);
+                    EXPECT_EQ(b->delayToUse(), expected.delay);
+                }
+            }
+            EXPECT_EQ(ended, expected.ended);
+            EXPECT_EQ(b->executions, expected.executions);
+            manager().clear();
+        }
     }
 }
 
