@@ -21,7 +21,11 @@ its status line (`status`, top right), its hint lines with their height on the s
 (`hints`, shown for the first 7 s after every start) and its win message (`win`, shown from the
 win on, with the view where the hero reached the exit). Nothing the map draws may lie under a
 text while it shows. So the border walls stop below the rows the name and the status line cover,
-where the hero cannot get; the highest platforms and their components sit low enough that the
+and the hero must not get into the first or last column above a border wall's top (a body there
+walks off the map): map three's shaft keeps it out of the band the name covers at the map's foot,
+with nothing left of the shaft to stand on in row 26 but the border, and map five's teleporter
+pad lies in a pit, since a hero that jumped into it would come out still rising over the left
+border. tests/assets/MissionMapsTest.cpp checks this with the game's own hero; the highest platforms and their components sit low enough that the
 view over a hero on the ground shows sky above them, and off the rows the hints cover in that
 view (map two's shelf below them, map four's shelf and first step above them and its second step
 below, map five's tower top below them); map three's shaft narrows to a chute at its foot, left
@@ -137,7 +141,7 @@ LEVELS = {
                 "..B..=====B.............................",
                 "..B.......B.............................",
                 "........................................",
-                "B.B...o...B............................B",
+                "B.....o...B............................B",
                 "B....=====B............................B",
                 "B...B..................................B",
                 "B...B..................................B",
@@ -205,8 +209,8 @@ LEVELS = {
                 "B............................BBBBBBBBB...............................B",
                 "B.........................BBBBBBBBBBBB...............................B",
                 "B......................BBBBBBBBBBBBBBB......X........................B",
-                "B.P.g....X.......f..BBBBBBBBBBBBBBBBBB.....XX........r.......l.E...T.B",
-                "#############..#######################...#######...#####..############",
+                "B.P.g....X.......f..BBBBBBBBBBBBBBBBBB.....XX........r.......l.E.....B",
+                "#############..#######################...#######...#####..#########TT#",
                 "#############..#######################...#######...#####..############",
                 "#############..#######################...#######...#####..############",
         ],
