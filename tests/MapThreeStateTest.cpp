@@ -1,5 +1,6 @@
 // Mission three on its real map, played: the way down the shaft at the map's left edge.
 #include "MapThreeState.hpp"
+#include "TiledLevelThree.hpp"
 
 #include "support/GamePlayTest.hpp"
 
@@ -33,13 +34,13 @@ TEST_F(MapThreeStateTest, HoldingLeftAtTheFootOfTheShaftNeverLeavesTheMap) {
         {"falling out of the shaft against its wall", 96, 740, false},
         {"falling out of the shaft, jumping on every landing", 96, 740, true},
     };
-    const double mapWidth = 1280;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KrG::switchState(kestrel::make<MapThreeState>());
         step(2);
         auto* mission = current<MapThreeState>();
         ASSERT_NE(mission, nullptr);
+        const double mapWidth = mission->level->fullWidth;
         mission->player->setPosition(c.x, c.y);
         mission->player->velocity->set(0, 0);
         keyDown(KrKey::LEFT);

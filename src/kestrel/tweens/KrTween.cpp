@@ -217,19 +217,23 @@ void KrTween::cancel() {
 
 void KrTween::finish() {
     ++executions;
-    if (complete) {
-        // A copy: the callback may destroy the tween, which clears `complete`.
-        std::function<void(KrTween*)> callback = complete;
-        try {
-            callback(this);
-        } catch (...) {
-            // The run still ends as its type says, or the tween would end it again, and call
-            // the failing callback again, in every later step.
-            endRun();
-            throw;
-        }
+    try {
+        callComplete();
+    } catch (...) {
+        // The run still ends as its type says, or the tween would end it again, and call the
+        // failing callback again, in every later step.
+        endRun();
+        throw;
     }
     endRun();
+}
+
+void KrTween::callComplete() {
+    if (complete) {
+        // A copy: the callback may destroy the tween, which clears `complete`.
+        const std::function<void(KrTween*)> callback = complete;
+        callback(this);
+    }
 }
 
 void KrTween::runDueFinish() {
@@ -251,12 +255,8 @@ void KrTween::finishEndedRun() {
         _secondsSinceStart += delay - _delayToUse;
     }
     _delayToUse = delay;
-    if (complete) {
-        // A copy: the callback may destroy the tween, which clears `complete`. Should it raise,
-        // the new run goes on all the same.
-        std::function<void(KrTween*)> callback = complete;
-        callback(this);
-    }
+    // Should it raise, the new run goes on all the same.
+    callComplete();
 }
 
 void KrTween::endRun() {

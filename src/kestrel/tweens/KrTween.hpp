@@ -197,6 +197,8 @@ private:
     void leaveManager() {}
     // Stops, repeats or removes the tween by its type, at the end of a run.
     void endRun();
+    // Calls a copy of `complete`, when set, with the tween.
+    void callComplete();
     // The delay of a run started now: the start delay until a run has completed.
     double runDelay() const { return executions > 0 ? loopDelay : startDelay; }
 
